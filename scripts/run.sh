@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs the system: the simulated device and the web-server harness
+# with the plug-in, answering JSON-RPC on a loopback port.
+#   PORT (default 8080) and ROOT (default: a new temporary directory) can be set.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+scripts/build.sh
+port=${PORT:-8080}
+root=${ROOT:-$(mktemp -d -t wlc-device-XXXXXX)}
+echo "device root: $root"
+
+build/bin/wlc-devsim --root "$root" > "$root.devsim.log" 2>&1 &
+devsim=$!
+trap 'kill $devsim 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  grep -q '^ready' "$root.devsim.log" 2>/dev/null && break
+  kill -0 $devsim 2>/dev/null || { cat "$root.devsim.log"; exit 1; }
+  sleep 0.1
+done
+cat "$root.devsim.log"
+
+echo
+echo "JSON-RPC: POST http://127.0.0.1:$port/rpc"
+echo "example:  curl -s -X POST http://127.0.0.1:$port/rpc -d '{\"method\":\"core.generate_name_with_prefix\",\"args\":{\"prefix\":\"ssid-\"}}'"
+echo
+build/bin/wlc-webd --root "$root" --plugin build/lib/libhubrpc2.so --listen "127.0.0.1:$port"

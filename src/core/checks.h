@@ -1,0 +1,24 @@
+// Request argument checks: presence and JSON type of argument paths, the
+// edit-mode refusal and a few predicates.
+#pragma once
+
+#include <string>
+
+#include "core/json.h"
+
+// Every path of spec (keys like "args.user.edit_mode", walked in sorted order)
+// must exist in req with the type of the spec's sample value. The first failure
+// writes its 400 error into resp.
+bool check_contains(json const& req, json& resp, json const& spec);
+
+// Refuses changes while the user works on the running configuration ("RU").
+bool check_edit_mode(json& resp, std::string const& mode);
+
+bool check_args(json const& req);
+bool check_required_arg(json const& req, char const* name);
+bool check_args_existing_user_params(json const& req, json& resp);
+
+bool safe_contains(json obj, std::string const& key);
+bool safe_contains_is_object(json obj, std::string const& key);
+bool safe_contains_is_array(json obj, std::string const& key);
+bool safe_contains_not_empty(json obj, std::string const& key);

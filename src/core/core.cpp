@@ -1,0 +1,157 @@
+#include "core/core.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/log.h"
+#include "core/reply.h"
+#include "core/sock-wrapper.h"
+#include "lh.h"
+
+namespace {
+
+struct frame_free {
+    void operator()(message_s* m) const { std::free(m); }
+};
+
+message_s make_header(uint16_t code, uint8_t target, size_t length) {
+    message_s header{};
+    header.code = code;
+    header.target = target;
+    header.length = static_cast<uint32_t>(length);
+    return header;
+}
+
+bool query_text(uint8_t target, char const* query, query_callback const& cb) {
+    size_t length = std::strlen(query) + 1;
+    message_s header = make_header(HUB_CODE_QUERY, target, length);
+    return hubrpc2_query_pure_(&header, query, cb, kQueryTimeoutMs);
+}
+
+bool query_operation(uint16_t code, char const* user, int sid, query_callback const& cb, int timeout_ms) {
+    cfg_operation_record record{};
+    record.value = static_cast<uint32_t>(sid);
+    if (user != nullptr) std::strncpy(record.name, user, sizeof record.name - 1);
+    message_s header = make_header(code, HUB_TARGET_CFG, sizeof record);
+    return hubrpc2_query_pure_(&header, &record, cb, timeout_ms);
+}
+
+bool query_empty(uint16_t code, query_callback const& cb) {
+    message_s header = make_header(code, HUB_TARGET_CFG, 0);
+    return hubrpc2_query_pure_(&header, nullptr, cb, kQueryTimeoutMs);
+}
+
+// Copies text into a fixed field, cut to the field's size minus one; the rest stays zero.
+void copy_field(char* field, size_t size, std::string const& text) {
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(field, text.data(), n);
+}
+
+}  // namespace
+
+bool hubrpc2_query_pure_(message_s* header, void const* payload, query_callback const& cb, int timeout_ms) {
+    auto& wrapper = get_sock_wrapper();
+    int fd = wrapper.sock();
+    if (fd < 0) {
+        WEB_LOG_ERROR("nipc[sock_conf]: sock is null");
+        return false;
+    }
+    header->unit = static_cast<uint8_t>(lh_unit_id_get());
+    message_s* raw = nullptr;
+    int rc = send_message_to_server(fd, header, payload, &raw, timeout_ms);
+    std::unique_ptr<message_s, frame_free> answer(raw);
+    if (rc != 0) {
+        wrapper.close();
+        WEB_LOG_ERROR("nipc[sock_conf]: failed to send message (errcode=%d)", rc);
+        return false;
+    }
+    if (!answer) {
+        WEB_LOG_ERROR("nipc[sock_conf]: answer is NULL");
+        return false;
+    }
+    if (answer->status == IPCHUB_STATUS_OFFLINE) {
+        answer.reset();
+        WEB_LOG_ERROR("nipc[sock_conf]: target offline");
+        return false;
+    }
+    // An empty callback throws std::bad_function_call, which the dispatcher turns into a 500 reply.
+    return cb(answer.get());
+}
+
+bool hubrpc2_query_oi(char const* query, query_callback const& cb) { return query_text(HUB_TARGET_OI, query, cb); }
+
+bool hubrpc2_query_cfg(char const* query, query_callback const& cb) { return query_text(HUB_TARGET_CFG, query, cb); }
+
+bool hubrpc2_query_rexd_monitor(void const* command, query_callback const& cb) {
+    message_s header = make_header(HUB_CODE_REXD_MONITOR, HUB_TARGET_REXD, kRexdMonitorCommandSize);
+    return hubrpc2_query_pure_(&header, command, cb, kQueryTimeoutMs);
+}
+
+bool hubrpc2_query_cfg_commit(char const* user, int sid, query_callback const& cb) {
+    return query_operation(HUB_CODE_COMMIT, user, sid, cb, kCommitTimeoutMs);
+}
+
+bool hubrpc2_query_cfg_rollback(char const* user, int sid, query_callback const& cb) {
+    return query_operation(HUB_CODE_ROLLBACK, user, sid, cb, kQueryTimeoutMs);
+}
+
+bool hubrpc2_query_cfg_restore(char const* user, int sid, query_callback const& cb) {
+    return query_operation(HUB_CODE_RESTORE, user, sid, cb, kRestoreTimeoutMs);
+}
+
+bool hubrpc2_query_cfg_confirm(char const* user, int sid, query_callback const& cb) {
+    return query_operation(HUB_CODE_CONFIRM, user, sid, cb, kConfirmTimeoutMs);
+}
+
+bool hubrpc2_query_cfg_is_changed(query_callback const& cb) { return query_empty(HUB_CODE_IS_CHANGED, cb); }
+
+bool hubrpc2_query_validate_configuration(query_callback const& cb) { return query_empty(HUB_CODE_VALIDATE, cb); }
+
+bool hubrpc2_query_cfg_get_timers(query_callback const& cb) { return query_empty(HUB_CODE_GET_TIMERS, cb); }
+
+std::string reply_payload_text(message_s const* reply) {
+    if (reply == nullptr) return std::string();
+    auto const* p = reinterpret_cast<char const*>(reply->payload());
+    size_t n = 0;
+    while (n < reply->length && p[n] != '\0') ++n;
+    return std::string(p, n);
+}
+
+bool apply_command(std::string const& command, json& resp) {
+    return hubrpc2_query_cfg(command.c_str(), [&resp](message_s* reply) {
+        if (reply->status == IPCHUB_STATUS_OK) return rpc_generic_success(resp);
+        std::string text = reply_payload_text(reply);
+        return rpc_internal_error(resp, text.empty() ? "unknown payload" : text);
+    });
+}
+
+void fill_tacacs_record(tacacs_accounting_record& record, std::string const& user, std::string const& address,
+                        std::string const& action) {
+    std::memset(&record, 0, sizeof record);
+    copy_field(record.user, sizeof record.user, user);
+    copy_field(record.address, sizeof record.address, address);
+    copy_field(record.service, sizeof record.service, "web");
+    copy_field(record.action, sizeof record.action, action);
+    record.user_flag = record.address_flag = record.service_flag = record.action_flag = 1;
+}
+
+bool write_tacacs_log(std::string const& user, std::string const& address, std::string const& action) {
+    auto record = std::make_unique<tacacs_accounting_record>();
+    fill_tacacs_record(*record, user, address, action);
+    message_s header = make_header(HUB_CODE_ACCOUNTING, HUB_TARGET_REXD, sizeof *record);
+    return hubrpc2_query_pure_(&header, record.get(), [](message_s* reply) {
+        // A reply too short to hold the result code counts as a refused record.
+        if (reply->length < 4) {
+            WEB_LOG_DEBUG("error sending message to rexd, rcode=%d", -1);
+            return false;
+        }
+        uint32_t rcode = 0;
+        std::memcpy(&rcode, reply->payload(), sizeof rcode);
+        if (rcode != 0) {
+            WEB_LOG_DEBUG("error sending message to rexd, rcode=%d", static_cast<int>(rcode));
+            return false;
+        }
+        return true;
+    }, kQueryTimeoutMs);
+}

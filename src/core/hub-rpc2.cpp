@@ -1,0 +1,160 @@
+// Host entry points and the dispatcher: the road of one request from the host
+// web server to its handler and back.
+#include "core/hub-rpc2.h"
+
+#include <exception>
+#include <map>
+#include <mutex>
+
+#include "core/core.h"
+#include "core/log.h"
+#include "core/method-table.h"
+#include "core/reply.h"
+#include "core/sock-wrapper.h"
+#include "qiv_callbacks.h"
+#include "web-log/web-log.h"
+
+namespace {
+
+// The library's process-wide objects, created at load in this order and
+// destroyed in the reverse order at unload. Nothing here talks to a daemon
+// except the messaging library's own initialisation.
+nweb::sock_wrapper<int> g_main_socket;
+nweb::sock_wrapper<int> g_techsupport_socket;
+nweb::nipc_wrapper<nipc_data*> g_nipc;
+method_table const g_method_table = build_method_table();
+
+// Read and written without a lock: the host calls from one thread.
+bool g_initialised = false;
+
+// The nine object-group set_one methods share one get_one.
+std::map<std::string, std::string> const& object_group_get_one_table() {
+    static std::map<std::string, std::string> const table = [] {
+        std::map<std::string, std::string> t;
+        for (char const* kind : {"urls", "services", "networks", "domain-names", "content-filters", "macs",
+                                 "applications", "address-ports", "ap-board-types"})
+            t.emplace(std::string("configuration.object_groups.") + kind + ".set_one",
+                      "configuration.object_groups.get_one");
+        return t;
+    }();
+    return table;
+}
+
+bool is_singleton_set_one(std::string const& method) {
+    return method == "configuration.wlc.update_manager.set_one" ||
+           method == "configuration.wlc.common_settings.set_one" ||
+           method == "configuration.aaa.radius_server.set_one";
+}
+
+// Present and neither null nor an empty array nor an empty object.
+bool not_empty_member(json const& args, char const* name) {
+    return args.is_object() && args.contains(name) && !args[name].empty();
+}
+
+json member_or_null(json const& value, char const* name) {
+    return value.is_object() && value.contains(name) ? value[name] : json();
+}
+
+// The critical reboot line and its accounting record, before the handler runs.
+void log_reboot_notice(json const& req) {
+    json args = member_or_null(req, "args");
+    json user = member_or_null(args, "user");
+    std::string name = member_or_null(user, "name").dump();
+    std::string host = member_or_null(user, "hostname").dump();
+    std::string page = member_or_null(args, "breadcrumbs").dump();
+    WEB_LOG_CRITICAL(weblog::format("user '%s' with IP '%s' on page '%s' initiated system reboot", name.c_str(),
+                                    host.c_str(), page.c_str()));
+    write_tacacs_log(name, host, "initiated system reboot on page " + page);
+}
+
+// Reads the old value of the object a set_one request is about to change.
+void pre_read(std::string const& method, json const& pre_request, json& old_value) {
+    json const& args = pre_request["args"];
+    if (!not_empty_member(args, "id") && !not_empty_member(args, "mac") && !is_singleton_set_one(method)) return;
+    auto const& groups = object_group_get_one_table();
+    auto group = groups.find(method);
+    std::string get_method =
+        group != groups.end() ? group->second : prepare_get_method_string(method, "set_one", "get_one");
+    auto it = g_method_table.find(get_method);
+    if (it == g_method_table.end()) {
+        WEB_LOG_ERROR("can't find get_one method variant for method %s", method.c_str());
+        return;
+    }
+    rpc_handler get_one = it->second;
+    get_one(pre_request, old_value);
+}
+
+}  // namespace
+
+nweb::sock_wrapper<int>& get_sock_wrapper() { return g_main_socket; }
+nweb::sock_wrapper<int>& get_sock_wrapper_show_techsupport() { return g_techsupport_socket; }
+nweb::nipc_wrapper<nipc_data*>& get_nipc_wrapper() { return g_nipc; }
+method_table const& get_method_table() { return g_method_table; }
+
+void hubrpc2_init() {
+    QIVconfig_callbacks_init();
+    QIVinfo_callbacks_init();
+}
+
+bool hubrpc2_initialised() { return g_initialised; }
+
+std::string prepare_get_method_string(std::string method, std::string const& from, std::string const& to) {
+    auto pos = method.find(from);
+    if (pos != std::string::npos) method.replace(pos, from.size(), to);
+    return method;
+}
+
+extern "C" bool hubrpc2_rpc_query(json const* request, json* response) {
+    if (!g_initialised) {
+        hubrpc2_init();
+        g_initialised = true;
+    }
+    json& resp = *response;
+    if (request == nullptr || !request->is_object() || !request->contains("method")) {
+        WEB_LOG_ERROR("undefined required field `method`");
+        return rpc_internal_error(resp, "undefined required field `method`");
+    }
+    std::string method;
+    try {
+        method = (*request)["method"].get<std::string>();
+    } catch (std::exception const& e) {
+        return rpc_internal_error(resp, e.what());
+    }
+    auto it = g_method_table.find(method);
+    if (it == g_method_table.end()) {
+        WEB_LOG_ERROR("field 'method' not found");
+        resp["error"] = rpc_error_method_not_found(method);
+        return false;
+    }
+
+    std::string failure;
+    try {
+        rpc_handler handler = it->second;
+        // The request as handlers and the audit log see it: the dispatcher's
+        // own copy, which change handlers may rewrite in place (their
+        // arguments turned into text); the host's value is never touched.
+        json req = *request;
+        json pre_request;
+        json old_value;
+        if (method.find("set_one") != std::string::npos) {
+            pre_request = req;
+            pre_request["args"]["user"]["edit_mode"] = "CA";
+        }
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        if (method == "system.reload") log_reboot_notice(req);
+        if (!pre_request.is_null()) pre_read(method, pre_request, old_value);
+        bool ok = handler(req, resp);
+        if (!ok && !(resp.is_object() && resp.contains("error"))) {
+            WEB_LOG_ERROR("executing failed");
+            rpc_internal_error(resp, "executing failed");
+        }
+        log_web(req, resp, method, g_method_table, old_value);
+        return ok;
+    } catch (std::exception const& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown";
+    }
+    // The mutex is released and the request's values are gone before the reply is written.
+    return rpc_internal_error(resp, failure);
+}

@@ -1,0 +1,19 @@
+// Host entry points of the plug-in.
+#pragma once
+
+#include <string>
+
+#include "core/json.h"
+
+// Registers the device's configuration and information libraries.
+void hubrpc2_init();
+
+// Serves one JSON-RPC request; true on success. Whenever it returns false the
+// reply holds an "error" member.
+extern "C" bool hubrpc2_rpc_query(json const* request, json* response);
+
+// The method text with its first occurrence of `from` replaced by `to`.
+std::string prepare_get_method_string(std::string method, std::string const& from, std::string const& to);
+
+// Whether the process's first request has run hubrpc2_init (for tests).
+bool hubrpc2_initialised();

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "core/reply.h"
+
+namespace {
+
+TEST(ReplyWriters, ShapesAndResults) {
+    json resp;
+    EXPECT_TRUE(rpc_generic_success(resp));
+    EXPECT_EQ(resp.dump(), R"({"data":{"message":"ok","status":200}})");
+
+    json with_data = {{"data", 1}};
+    EXPECT_FALSE(rpc_error(with_data, 404, "not found"));
+    EXPECT_EQ(with_data.dump(), R"({"data":1,"error":{"message":"not found","status":404}})");
+
+    json errs = json::array();
+    json r2;
+    EXPECT_FALSE(rpc_errors_array(r2, errs));
+    EXPECT_EQ(r2.dump(), R"({"error":{"errors":[],"status":400}})");
+
+    json r3;
+    EXPECT_FALSE(rpc_internal_errors_array(r3, errs));
+    EXPECT_EQ(r3["error"]["status"], 500);
+
+    json r4;
+    EXPECT_TRUE(rpc_always_success(json("anything"), r4));
+    EXPECT_EQ(r4["data"]["message"], "ok");
+
+    json r5;
+    EXPECT_FALSE(rpc_generic_error(r5, "m"));
+    EXPECT_EQ(r5["error"]["status"], 400);
+    EXPECT_FALSE(rpc_internal_error(r5, "n"));
+    EXPECT_EQ(r5.dump(), R"({"error":{"message":"n","status":500}})");
+}
+
+TEST(ReplyValueBuilders, ExactTexts) {
+    struct row {
+        json value;
+        int status;
+        char const* message;
+    };
+    row const rows[] = {
+        {rpc_error_response_from_qiv("boom"), 500, "invalid response from qiv ref mgr: boom"},
+        {rpc_error_invalid_header_len(), 500, "invalid response from qiv ref mgr: invalid header len"},
+        {rpc_error_invalid_not_aliquot(), 500, "invalid response from qiv ref mgr: not_aliquot"},
+        {rpc_error_invalid_more_than_max(), 500, "invalid response from qiv ref mgr: more_than_max"},
+        {rpc_error_404(), 404, "not found"},
+        {rpc_error_undefined_property_args(), 400, "undefined field `args`"},
+        {rpc_error_undefined_property_by_path("args.user"), 400, "undefined field `args.user`"},
+        {rpc_error_undefined_property_of_args("user.edit_mode"), 400, "undefined field `args.user.edit_mode`"},
+        {rpc_error_method_not_found("a.B "), 400, "method `a.B ` not found"},
+        {rpc_error_different_type_expected("number", "string"), 400, "Type string expected, actual type: number"},
+        {rpc_error_incorrect_type("id", "string"), 400, "invalid type of field `args.id`. Type should be string"},
+        {rpc_error_rcode_not_ok(-3), 400, "rcode is '-3'"},
+        {rpc_error_invalid_parameter_value("mode", "x", {"a"}), 400,
+         "parameter 'mode' has invalid value 'x'. Valid values: [a]"},
+        {rpc_error_invalid_parameter_value("mode", "x", {"a", "b"}), 400,
+         "parameter 'mode' has invalid value 'x'. Valid values: [a,b]"},
+    };
+    for (auto const& r : rows) {
+        EXPECT_EQ(r.value["status"], r.status) << r.message;
+        EXPECT_EQ(r.value["message"], r.message);
+    }
+}
+
+}  // namespace
