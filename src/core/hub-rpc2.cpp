@@ -68,15 +68,15 @@ void log_reboot_notice(json const& req) {
 }
 
 // Reads the old value of the object a set_one request is about to change.
-void pre_read(std::string const& method, json const& pre_request, json& old_value) {
+void pre_read(method_table const& table, std::string const& method, json const& pre_request, json& old_value) {
     json const& args = pre_request["args"];
     if (!not_empty_member(args, "id") && !not_empty_member(args, "mac") && !is_singleton_set_one(method)) return;
     auto const& groups = object_group_get_one_table();
     auto group = groups.find(method);
     std::string get_method =
         group != groups.end() ? group->second : prepare_get_method_string(method, "set_one", "get_one");
-    auto it = g_method_table.find(get_method);
-    if (it == g_method_table.end()) {
+    auto it = table.find(get_method);
+    if (it == table.end()) {
         WEB_LOG_ERROR("can't find get_one method variant for method %s", method.c_str());
         return;
     }
@@ -105,6 +105,10 @@ std::string prepare_get_method_string(std::string method, std::string const& fro
 }
 
 extern "C" bool hubrpc2_rpc_query(json const* request, json* response) {
+    return hubrpc2_dispatch(request, response, g_method_table);
+}
+
+bool hubrpc2_dispatch(json const* request, json* response, method_table const& table) {
     if (!g_initialised) {
         hubrpc2_init();
         g_initialised = true;
@@ -120,8 +124,8 @@ extern "C" bool hubrpc2_rpc_query(json const* request, json* response) {
     } catch (std::exception const& e) {
         return rpc_internal_error(resp, e.what());
     }
-    auto it = g_method_table.find(method);
-    if (it == g_method_table.end()) {
+    auto it = table.find(method);
+    if (it == table.end()) {
         WEB_LOG_ERROR("field 'method' not found");
         resp["error"] = rpc_error_method_not_found(method);
         return false;
@@ -142,13 +146,13 @@ extern "C" bool hubrpc2_rpc_query(json const* request, json* response) {
         }
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
         if (method == "system.reload") log_reboot_notice(req);
-        if (!pre_request.is_null()) pre_read(method, pre_request, old_value);
+        if (!pre_request.is_null()) pre_read(table, method, pre_request, old_value);
         bool ok = handler(req, resp);
         if (!ok && !(resp.is_object() && resp.contains("error"))) {
             WEB_LOG_ERROR("executing failed");
             rpc_internal_error(resp, "executing failed");
         }
-        log_web(req, resp, method, g_method_table, old_value);
+        log_web(req, resp, method, table, old_value);
         return ok;
     } catch (std::exception const& e) {
         failure = e.what();

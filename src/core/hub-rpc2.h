@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/method-table.h"
 
 // Registers the device's configuration and information libraries.
 void hubrpc2_init();
@@ -11,6 +12,10 @@ void hubrpc2_init();
 // Serves one JSON-RPC request; true on success. Whenever it returns false the
 // reply holds an "error" member.
 extern "C" bool hubrpc2_rpc_query(json const* request, json* response);
+
+// The dispatcher behind hubrpc2_rpc_query, on a given method table (the
+// process-wide one in production; tests hand it tables of their own).
+bool hubrpc2_dispatch(json const* request, json* response, method_table const& table);
 
 // The method text with its first occurrence of `from` replaced by `to`.
 std::string prepare_get_method_string(std::string method, std::string const& from, std::string const& to);
