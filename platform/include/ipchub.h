@@ -2,24 +2,25 @@
 // back, over a Unix stream socket.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <sys/socket.h>
 #include <sys/un.h>
+
+#include <cstddef>
+#include <cstdint>
 
 #define IPCHUB_SOCKET_PATH "/var/sockets/qlix_ipchub.sock"
 
 // The frame header of the hub, 52 bytes, little-endian; the payload follows it.
 #pragma pack(push, 1)
 struct message_s {
-    uint16_t code;        // message class (high byte) and operation (low byte)
+    uint16_t code;  // message class (high byte) and operation (low byte)
     uint8_t reserved0[4];
-    uint8_t target;       // daemon: 3 configuration manager, 18 operational information, 49 remote execution
-    uint8_t unit;         // the device's unit number
+    uint8_t target;  // daemon: 3 configuration manager, 18 operational information, 49 remote execution
+    uint8_t unit;    // the device's unit number
     uint8_t reserved1[6];
-    uint8_t status;       // reply: 0 success, 8 target offline, other values failure
+    uint8_t status;  // reply: 0 success, 8 target offline, other values failure
     uint8_t reserved2[5];
-    uint32_t length;      // payload length in bytes
+    uint32_t length;  // payload length in bytes
     uint8_t reserved3[28];
     // payload follows
     unsigned char* payload() { return reinterpret_cast<unsigned char*>(this) + sizeof(message_s); }
@@ -42,8 +43,7 @@ enum : uint8_t {
 // Sends `header` (its length field names the payload size) and `payload`, waits
 // up to timeout_ms for the reply and stores it in *answer (malloc'ed, header and
 // payload together; the caller frees it). Returns 0 when the exchange took place.
-int send_message_to_server(int fd, const message_s* header, const void* payload, message_s** answer,
-                           int timeout_ms);
+int send_message_to_server(int fd, const message_s* header, const void* payload, message_s** answer, int timeout_ms);
 
 // Connects a (non-blocking) socket to `address` within timeout_ms; 0 on success.
 int socket_connect_timeo(int fd, const struct sockaddr_un* address, int timeout_ms);

@@ -4,10 +4,9 @@
 // firmware store are kept in this process; a device keeps them on flash.
 #include <algorithm>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
 

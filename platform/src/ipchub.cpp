@@ -1,13 +1,14 @@
 // Client library of the IPC hub (stand-in).
 #include "ipchub.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include "device_root.h"
 
@@ -66,8 +67,7 @@ bool read_all(int fd, void* buf, size_t len, clock_type::time_point deadline) {
 
 }  // namespace
 
-int send_message_to_server(int fd, const message_s* header, const void* payload, message_s** answer,
-                           int timeout_ms) {
+int send_message_to_server(int fd, const message_s* header, const void* payload, message_s** answer, int timeout_ms) {
     if (answer == nullptr || header == nullptr || fd < 0) return -EINVAL;
     *answer = nullptr;
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);

@@ -21,8 +21,8 @@ void nipc_opts_init(nipc_opts* options, int version) {
 
 bool nipc_init(int client_kind, int flags, const nipc_opts* options, nipc_data** handle) {
     if (handle == nullptr) return false;
-    *handle = new nipc_data{client_kind, flags, options != nullptr ? options->log : nullptr,
-                            "/var/sockets/nipc_mgr.sock"};
+    *handle =
+        new nipc_data{client_kind, flags, options != nullptr ? options->log : nullptr, "/var/sockets/nipc_mgr.sock"};
     return true;
 }
 

@@ -11,4 +11,6 @@ std::atomic<int> g_info_inits{0};
 // only that the registration happened, for tests.
 void QIVconfig_callbacks_init() { ++g_config_inits; }
 void QIVinfo_callbacks_init() { ++g_info_inits; }
-int qiv_callbacks_init_count() { return g_config_inits.load() < g_info_inits.load() ? g_config_inits.load() : g_info_inits.load(); }
+int qiv_callbacks_init_count() {
+    return g_config_inits.load() < g_info_inits.load() ? g_config_inits.load() : g_info_inits.load();
+}

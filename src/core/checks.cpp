@@ -9,14 +9,20 @@ namespace {
 // The empty value of a JSON type; the three kinds of number share one.
 json empty_of(json const& value) {
     switch (value.type()) {
-        case json::value_t::object: return json::object();
-        case json::value_t::array: return json::array();
-        case json::value_t::string: return "";
-        case json::value_t::boolean: return false;
+        case json::value_t::object:
+            return json::object();
+        case json::value_t::array:
+            return json::array();
+        case json::value_t::string:
+            return "";
+        case json::value_t::boolean:
+            return false;
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return 0;
-        default: return nullptr;
+        case json::value_t::number_float:
+            return 0;
+        default:
+            return nullptr;
     }
 }
 

@@ -140,18 +140,21 @@ bool write_tacacs_log(std::string const& user, std::string const& address, std::
     auto record = std::make_unique<tacacs_accounting_record>();
     fill_tacacs_record(*record, user, address, action);
     message_s header = make_header(HUB_CODE_ACCOUNTING, HUB_TARGET_REXD, sizeof *record);
-    return hubrpc2_query_pure_(&header, record.get(), [](message_s* reply) {
-        // A reply too short to hold the result code counts as a refused record.
-        if (reply->length < 4) {
-            WEB_LOG_DEBUG("error sending message to rexd, rcode=%d", -1);
-            return false;
-        }
-        uint32_t rcode = 0;
-        std::memcpy(&rcode, reply->payload(), sizeof rcode);
-        if (rcode != 0) {
-            WEB_LOG_DEBUG("error sending message to rexd, rcode=%d", static_cast<int>(rcode));
-            return false;
-        }
-        return true;
-    }, kQueryTimeoutMs);
+    return hubrpc2_query_pure_(
+        &header, record.get(),
+        [](message_s* reply) {
+            // A reply too short to hold the result code counts as a refused record.
+            if (reply->length < 4) {
+                WEB_LOG_DEBUG("error sending message to rexd, rcode=%d", -1);
+                return false;
+            }
+            uint32_t rcode = 0;
+            std::memcpy(&rcode, reply->payload(), sizeof rcode);
+            if (rcode != 0) {
+                WEB_LOG_DEBUG("error sending message to rexd, rcode=%d", static_cast<int>(rcode));
+                return false;
+            }
+            return true;
+        },
+        kQueryTimeoutMs);
 }

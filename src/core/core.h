@@ -36,8 +36,8 @@ enum hub_code : uint16_t {
 // Payload of commit, confirm, rollback and restore.
 #pragma pack(push, 1)
 struct cfg_operation_record {
-    uint32_t value;   // the session id of the requesting user
-    char name[328];   // the user name, always NUL-terminated
+    uint32_t value;  // the session id of the requesting user
+    char name[328];  // the user name, always NUL-terminated
 };
 
 // Payload of an accounting record (code 0x4405).

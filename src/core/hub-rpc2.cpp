@@ -42,8 +42,7 @@ std::map<std::string, std::string> const& object_group_get_one_table() {
 
 bool is_singleton_set_one(std::string const& method) {
     return method == "configuration.wlc.update_manager.set_one" ||
-           method == "configuration.wlc.common_settings.set_one" ||
-           method == "configuration.aaa.radius_server.set_one";
+           method == "configuration.wlc.common_settings.set_one" || method == "configuration.aaa.radius_server.set_one";
 }
 
 // Present and neither null nor an empty array nor an empty object.

@@ -13,7 +13,8 @@ namespace {
 enum local_level { kLocalDebug = 1, kLocalAudit = 2, kLocalWarning = 3, kLocalError = 4 };
 
 void to_syslog(int gate, int level, const char* letter, const char* mnemonic, const std::string& text) {
-    if (SYSLOG_flag_get(kFacility, gate)) SYSLOG_message(level, "%%%s-%s-%s: %s", "WEB", letter, mnemonic, text.c_str());
+    if (SYSLOG_flag_get(kFacility, gate))
+        SYSLOG_message(level, "%%%s-%s-%s: %s", "WEB", letter, mnemonic, text.c_str());
 }
 
 void to_local(int level, where w, const std::string& text) {

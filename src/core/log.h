@@ -35,7 +35,8 @@ std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace weblog
 
-#define WEB_LOG_WHERE ::weblog::where{__FILE__, __LINE__, __func__}
+#define WEB_LOG_WHERE \
+    ::weblog::where { __FILE__, __LINE__, __func__ }
 // An error line followed by its debug line.
 #define WEB_LOG_ERROR(...) ::weblog::error_text(WEB_LOG_WHERE, ::weblog::format(__VA_ARGS__))
 // An error line without its debug line (the interface-descriptor conversion error).

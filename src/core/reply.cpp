@@ -74,9 +74,7 @@ json rpc_error_incorrect_type(char const* field, char const* type) {
     return rpc_error_response(400, std::string("invalid type of field `args.") + field + "`. Type should be " + type);
 }
 
-json rpc_error_rcode_not_ok(int rcode) {
-    return rpc_error_response(400, "rcode is '" + std::to_string(rcode) + "'");
-}
+json rpc_error_rcode_not_ok(int rcode) { return rpc_error_response(400, "rcode is '" + std::to_string(rcode) + "'"); }
 
 json rpc_error_invalid_parameter_value(std::string const& param, std::string const& value,
                                        std::vector<std::string> const& valid) {

@@ -1,9 +1,10 @@
 #include "core/sock-wrapper.h"
 
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "core/log.h"
 #include "ipchub.h"

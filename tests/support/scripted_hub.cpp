@@ -1,12 +1,13 @@
 #include "support/scripted_hub.h"
 
-#include <algorithm>
-#include <cstring>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 #include "device_root.h"
 
@@ -127,7 +128,8 @@ void scripted_hub::serve_client(int fd) {
         header.code = req.header.code;
         header.target = req.header.target;
         header.status = reply.status;
-        header.length = static_cast<uint32_t>(reply.length >= 0 ? reply.length : static_cast<int64_t>(reply.payload.size()));
+        header.length =
+            static_cast<uint32_t>(reply.length >= 0 ? reply.length : static_cast<int64_t>(reply.payload.size()));
         if (!write_exact(fd, &header, sizeof header)) break;
         if (!reply.payload.empty() && !write_exact(fd, reply.payload.data(), reply.payload.size())) break;
     }

@@ -26,8 +26,8 @@ struct hub_request {
 struct hub_reply {
     uint8_t status = 0;
     std::string payload;
-    int64_t length = -1;    // overrides the header's length when set
-    bool drop = false;      // close the connection instead of answering
+    int64_t length = -1;  // overrides the header's length when set
+    bool drop = false;    // close the connection instead of answering
 };
 
 class scripted_hub {

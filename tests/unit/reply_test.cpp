@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/reply.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
