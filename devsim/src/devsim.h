@@ -1,18 +1,44 @@
 // The simulated device's extension points. Every daemon of the device is a
 // module of wlc-devsim that registers what it serves at start-up:
 //   - hub targets: handlers of frames whose header names their target byte;
+//   - hub codes: handlers of one (target, code) pair, consulted before the
+//     target's handler, so that several modules can serve one target;
 //   - control commands: verbs of the control socket that tests use to seed
 //     state, inject faults and read what the device received;
 //   - listeners: extra Unix sockets of their own (managers, push readers).
 // All device state is guarded by one mutex, taken around every handler call.
+//
+// A module in a file of its own:
+//
+//     namespace {
+//     devsim::reply on_query(devsim::frame const& f) { ... }
+//     devsim::module const cfg_module("configuration manager", [] {
+//         devsim::register_code(3, 0x1400, on_query);
+//         devsim::register_control("cfg_seed", [](devsim::json const& req) { ... });
+//     });
+//     }  // namespace
+//
+// Registration calls are made from a module's init (they may also be made
+// from static initialisers: the registries are built on first use). Init runs
+// once the device tree exists under root() and WLC_DEVICE_ROOT names it, so
+// the platform's device_path() resolves under the root too; the sockets listen
+// only after every init has run.
+//
+// How a hub frame is answered, in this order:
+//   1. a fault armed with the control verbs "drop_next" (close the connection)
+//      or "script" (a canned reply for the frame's target);
+//   2. a target switched offline ("offline") answers status 8, empty payload;
+//   3. the handler registered with register_code(target, code);
+//   4. the handler registered with register_target(target);
+//   5. no handler: status 8, empty payload.
+// Every frame is recorded (control verb "frames") before it is answered.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "ipchub.h"
 
@@ -24,6 +50,9 @@ using json = nlohmann::json;
 struct frame {
     message_s header{};
     std::string payload;
+
+    // The payload up to its first NUL (never past its length).
+    std::string text() const;
 };
 
 // The answer to a frame: status byte and payload. `length` overrides the
@@ -34,15 +63,32 @@ struct reply {
     int64_t length = -1;
 };
 
+// Reply helpers: status 0 with a payload; a status with a text payload.
+reply ok(std::string payload = std::string());
+reply failure(uint8_t status, std::string text = std::string());
+
 using target_handler = std::function<reply(frame const&)>;
 using control_handler = std::function<json(json const&)>;
 
 // Registers the handler of one hub target; a target without a handler answers status 8.
 void register_target(uint8_t target, target_handler handler);
 
+// Registers the handler of one message code of a target. It is consulted
+// before the target's own handler; a later registration of the same pair
+// replaces the earlier one.
+void register_code(uint8_t target, uint16_t code, target_handler handler);
+
 // Registers a control verb; the request is {"cmd": name, ...}, the handler's
-// result is sent back (an object; {"error": text} on failure).
+// result is sent back (an object; {"error": text} on failure). A handler that
+// throws is answered {"error": what()}.
 void register_control(std::string const& name, control_handler handler);
+
+// Registers an extra listening Unix socket at a device path (such as
+// "/var/sockets/rexd.sock"). Each accepted connection runs `serve(fd)` on a
+// thread of its own, without the state mutex (take it around state access);
+// the descriptor is closed when serve returns. The socket file is created
+// before "ready" and removed at exit.
+void register_listener(std::string const& device_path, std::function<void(int fd)> serve);
 
 // The lock of all device state. Target and control handlers run under it.
 std::recursive_mutex& state_mutex();
@@ -51,10 +97,19 @@ std::recursive_mutex& state_mutex();
 std::string const& root();
 std::string path(std::string const& device_path);
 
+// The scenario file's content (--scenario FILE); an empty object without one.
+json const& scenario();
+
+// Whether the device is shutting down (SIGTERM/SIGINT received); listener
+// loops and timers of modules poll it.
+bool stopping();
+
 // Modules register themselves through a static object of this type in their
 // source file; `init` runs once the root exists, before the sockets listen.
+// `shutdown`, when given, runs at exit before the sockets are removed.
 struct module {
     module(char const* name, std::function<void()> init);
+    module(char const* name, std::function<void()> init, std::function<void()> shutdown);
 };
 
 }  // namespace devsim
