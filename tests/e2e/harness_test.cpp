@@ -1,0 +1,43 @@
+// The web-server harness end to end: HTTP in, the plug-in, the simulated device.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/devsim.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using testing_support::devsim_process;
+using testing_support::temp_root;
+using testing_support::webd_process;
+
+class harness : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(device.ready());
+        ASSERT_TRUE(web.ready());
+    }
+
+    temp_root root;
+    devsim_process device;
+    webd_process web;
+};
+
+TEST_F(harness, generate_name_with_prefix) {
+    auto r = web.post({{"method", "core.generate_name_with_prefix"}, {"args", {{"prefix", "ssid-"}}}});
+    ASSERT_EQ(r.status, 200) << web.output();
+    nlohmann::json reply = r.json();
+    ASSERT_TRUE(reply.contains("data")) << r.body;
+    std::string name = reply["data"].value("available_name", "");
+    EXPECT_TRUE(std::regex_match(name, std::regex("ssid-[0-9a-f]{8}"))) << name;
+}
+
+TEST_F(harness, body_that_is_not_json_is_refused) {
+    for (char const* body : {"{\"method\": ", "not json", ""}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(web.post_raw(body).status, 400);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "support/devsim.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "device_root.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+using json = nlohmann::json;
+using clock_type = std::chrono::steady_clock;
+
+// The output of a child, filled by a reader thread until the pipe closes.
+struct child_process::shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string output;
+    bool closed = false;
+    std::thread reader;
+};
+
+child_process::~child_process() { stop(); }
+
+std::string child_process::start(std::vector<std::string> const& argv, std::string const& ready_prefix,
+                                 int timeout_ms) {
+    stop();
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    std::vector<char*> args;
+    for (auto const& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        return std::string();
+    }
+    pid_ = pid;
+    shared_ = std::make_shared<shared>();
+    auto s = shared_;
+    int out = fds[0];
+    s->reader = std::thread([s, out] {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = ::read(out, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            std::lock_guard<std::mutex> lock(s->mutex);
+            if (n <= 0) {
+                s->closed = true;
+                s->changed.notify_all();
+                break;
+            }
+            s->output.append(buf, static_cast<size_t>(n));
+            s->changed.notify_all();
+        }
+        ::close(out);
+    });
+
+    std::string line;
+    {
+        std::unique_lock<std::mutex> lock(s->mutex);
+        auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+        auto found = [&] {
+            size_t pos = 0;
+            while (pos < s->output.size()) {
+                size_t eol = s->output.find('\n', pos);
+                if (eol == std::string::npos) break;
+                if (s->output.compare(pos, ready_prefix.size(), ready_prefix) == 0) {
+                    line = s->output.substr(pos, eol - pos);
+                    return true;
+                }
+                pos = eol + 1;
+            }
+            return s->closed;
+        };
+        s->changed.wait_until(lock, deadline, found);
+    }
+    if (line.empty()) stop();
+    return line;
+}
+
+int child_process::stop() {
+    int status = -1;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        auto deadline = clock_type::now() + std::chrono::seconds(5);
+        for (;;) {
+            pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_ || (r < 0 && errno != EINTR)) break;
+            if (clock_type::now() >= deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        pid_ = -1;
+    }
+    if (shared_ && shared_->reader.joinable()) shared_->reader.join();
+    return status;
+}
+
+std::string child_process::output() const {
+    if (!shared_) return std::string();
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->output;
+}
+
+devsim_process::devsim_process(std::string scenario_file) : scenario_(std::move(scenario_file)) { start(); }
+
+devsim_process::~devsim_process() { stop(); }
+
+bool devsim_process::start() {
+    root_ = device::root();
+    if (root_.empty()) {
+        ADD_FAILURE() << "no device root: create a temp_root before the simulated device";
+        return false;
+    }
+    std::vector<std::string> argv = {WLC_DEVSIM_BIN, "--root", root_};
+    if (!scenario_.empty()) {
+        argv.push_back("--scenario");
+        argv.push_back(scenario_);
+    }
+    if (process_.start(argv, "ready", 10000).empty()) {
+        ADD_FAILURE() << "wlc-devsim did not get ready; its output:\n" << process_.output();
+        return false;
+    }
+    return true;
+}
+
+void devsim_process::stop() { process_.stop(); }
+
+json devsim_process::control(json const& request) {
+    auto fail = [&](std::string const& text) {
+        ADD_FAILURE() << "control " << request.dump() << ": " << text;
+        return json{{"error", text}};
+    };
+    std::string file = root_ + "/var/sockets/devsim-control.sock";
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (file.size() >= sizeof addr.sun_path) return fail("control socket path too long");
+    std::memcpy(addr.sun_path, file.c_str(), file.size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct closer {
+        int fd;
+        ~closer() { ::close(fd); }
+    } closing{fd};
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return fail(std::string("connect: ") + std::strerror(errno));
+    std::string line = request.dump() + "\n";
+    size_t sent = 0;
+    while (sent < line.size()) {
+        ssize_t n = ::send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(std::string("send: ") + std::strerror(errno));
+        sent += static_cast<size_t>(n);
+    }
+    std::string reply;
+    auto deadline = clock_type::now() + std::chrono::seconds(10);
+    char buf[65536];
+    while (reply.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
+        pollfd pfd{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&pfd, 1, static_cast<int>(left)) <= 0) return fail("no reply");
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail("connection closed without a reply");
+        reply.append(buf, static_cast<size_t>(n));
+    }
+    json value = json::parse(reply.substr(0, reply.find('\n')), nullptr, false);
+    if (value.is_discarded()) return fail("reply is not JSON: " + reply);
+    return value;
+}
+
+json http_result::json() const { return nlohmann::json::parse(body, nullptr, false); }
+
+namespace {
+
+// A loopback port nobody listens on right now.
+int free_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+}  // namespace
+
+webd_process::webd_process() {
+    std::string root = device::root();
+    if (root.empty()) {
+        ADD_FAILURE() << "no device root: create a temp_root before the harness";
+        return;
+    }
+    // Another process may take the port between the probe and the bind: try a few.
+    for (int attempt = 0; attempt < 5 && !process_.running(); ++attempt) {
+        port_ = free_port();
+        if (port_ == 0) continue;
+        std::string listen = "127.0.0.1:" + std::to_string(port_);
+        process_.start({WLC_WEBD_BIN, "--root", root, "--plugin", WLC_PLUGIN_LIB, "--listen", listen}, "listening on",
+                       10000);
+    }
+    if (!process_.running()) ADD_FAILURE() << "wlc-webd did not start; its output:\n" << process_.output();
+}
+
+webd_process::~webd_process() { process_.stop(); }
+
+http_result webd_process::post_raw(std::string const& body, std::string const& content_type) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(60, 0);
+    http_result result;
+    auto res = client.Post("/rpc", body, content_type);
+    if (res) {
+        result.status = res->status;
+        result.body = res->body;
+    }
+    return result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,98 @@
+// The simulated device and the web-server harness as child processes of a
+// test, both running in the current device root (see temp_root.h).
+//
+//     testing_support::temp_root root;
+//     testing_support::devsim_process device;        // waits for "ready"
+//     ASSERT_TRUE(device.ready());
+//     device.control({{"cmd", "offline"}, {"target", 3}, {"value", true}});
+//
+//     testing_support::webd_process web;             // needs the device running
+//     auto r = web.post(json{{"method", "..."}, {"args", json::object()}});
+//     EXPECT_EQ(r.status, 200);
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A child process whose standard output and error are collected.
+class child_process {
+public:
+    child_process() = default;
+    ~child_process();
+    child_process(child_process const&) = delete;
+    child_process& operator=(child_process const&) = delete;
+
+    // Starts argv[0] with the given arguments and waits up to timeout_ms for
+    // an output line starting with `ready_prefix`; returns that line, or ""
+    // when the process did not get there (it is then stopped).
+    std::string start(std::vector<std::string> const& argv, std::string const& ready_prefix, int timeout_ms);
+    // SIGTERM, then SIGKILL when the process has not ended after 5 s. Returns
+    // the exit status as waitpid gives it (-1 when nothing ran).
+    int stop();
+    bool running() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+    // Everything the process wrote to standard output and error so far.
+    std::string output() const;
+
+private:
+    struct shared;
+    int pid_ = -1;
+    std::shared_ptr<shared> shared_;
+};
+
+// wlc-devsim with --root set to the current device root.
+class devsim_process {
+public:
+    // Starts the device (with a scenario file when one is given) and waits for
+    // "ready" up to 10 s; a device that does not get ready fails the test with
+    // its output.
+    explicit devsim_process(std::string scenario_file = std::string());
+    ~devsim_process();
+
+    bool start();
+    void stop();
+    bool ready() const { return process_.running(); }
+    std::string output() const { return process_.output(); }
+    std::string const& root() const { return root_; }
+
+    // Sends one control request and returns its reply; a failed exchange fails
+    // the test and returns {"error": text}.
+    nlohmann::json control(nlohmann::json const& request);
+
+private:
+    std::string root_;
+    std::string scenario_;
+    child_process process_;
+};
+
+struct http_result {
+    int status = 0;  // HTTP status, 0 when no answer came
+    std::string body;
+    nlohmann::json json() const;  // the body parsed (discarded value when it is not JSON)
+};
+
+// wlc-webd serving the plug-in on a free loopback port in the current root.
+class webd_process {
+public:
+    webd_process();
+    ~webd_process();
+
+    bool ready() const { return process_.running(); }
+    int port() const { return port_; }
+    std::string output() const { return process_.output(); }
+    void stop() { process_.stop(); }
+
+    // POSTs a body to /rpc.
+    http_result post_raw(std::string const& body, std::string const& content_type = "application/json");
+    http_result post(nlohmann::json const& request) { return post_raw(request.dump()); }
+
+private:
+    int port_ = 0;
+    child_process process_;
+};
+
+}  // namespace testing_support
