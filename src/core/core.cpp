@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/command-guard.h"
 #include "core/log.h"
 #include "core/reply.h"
 #include "core/sock-wrapper.h"
@@ -24,6 +25,11 @@ message_s make_header(uint16_t code, uint8_t target, size_t length) {
 }
 
 bool query_text(uint8_t target, char const* query, query_callback const& cb) {
+    // A request whose command texts were refused sends nothing (command-guard.h).
+    if (!command_text_sendable(query)) {
+        WEB_LOG_ERROR("command text refused, nothing sent");
+        return false;
+    }
     size_t length = std::strlen(query) + 1;
     message_s header = make_header(HUB_CODE_QUERY, target, length);
     return hubrpc2_query_pure_(&header, query, cb, kQueryTimeoutMs);

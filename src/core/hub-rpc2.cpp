@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/log.h"
 #include "core/method-table.h"
@@ -144,9 +145,12 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
             pre_request["args"]["user"]["edit_mode"] = "CA";
         }
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        command_guard_reset();
         if (method == "system.reload") log_reboot_notice(req);
         if (!pre_request.is_null()) pre_read(table, method, pre_request, old_value);
         bool ok = handler(req, resp);
+        // A refused command text is answered as a validation error on its field.
+        if (command_guard_report(req, resp)) ok = false;
         if (!ok && !(resp.is_object() && resp.contains("error"))) {
             WEB_LOG_ERROR("executing failed");
             rpc_internal_error(resp, "executing failed");

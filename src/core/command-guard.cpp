@@ -1,0 +1,137 @@
+#include "core/command-guard.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/log.h"
+#include "core/reply.h"
+
+namespace {
+
+struct refusal {
+    std::string field;
+    std::string text;
+    bool secret;
+};
+
+std::vector<refusal>& refusals() {
+    thread_local std::vector<refusal> list;
+    return list;
+}
+
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
+
+bool has_control(std::string const& text) {
+    for (unsigned char c : text)
+        if (is_control(c)) return true;
+    return false;
+}
+
+// The prefixes that travel inside a path slot and carry their own separator.
+std::string strip_prefixes(std::string const& text) {
+    static char const* const prefixes[] = {"@JSON|", "@UPRE|", "@NOENDGC|"};
+    size_t pos = 0;
+    bool found = true;
+    while (found) {
+        found = false;
+        for (char const* prefix : prefixes) {
+            size_t n = std::strlen(prefix);
+            if (text.compare(pos, n, prefix) == 0) {
+                pos += n;
+                found = true;
+            }
+        }
+    }
+    return text.substr(pos);
+}
+
+// Whether text[i] lies inside a bridge request's "<#" ... "#>" span, whose
+// JSON may hold the separator inside its strings.
+bool in_bridge_span(std::string const& text, size_t i) {
+    size_t open = text.find("<#");
+    size_t close = text.rfind("#>");
+    return open != std::string::npos && close != std::string::npos && close > open && i > open && i < close;
+}
+
+// The dotted path of the first string member of `node` equal to `text`.
+bool find_member(json const& node, std::string const& text, std::string const& prefix, std::string& found) {
+    if (node.is_string()) {
+        if (node.get_ref<std::string const&>() != text) return false;
+        found = prefix;
+        return true;
+    }
+    if (node.is_object()) {
+        for (auto it = node.begin(); it != node.end(); ++it)
+            if (find_member(it.value(), text, prefix.empty() ? it.key() : prefix + "." + it.key(), found)) return true;
+    } else if (node.is_array()) {
+        for (size_t i = 0; i < node.size(); ++i)
+            if (find_member(node[i], text, prefix.empty() ? std::to_string(i) : prefix + "." + std::to_string(i),
+                            found))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool command_text_allowed(std::string const& text, command_slot slot) {
+    if (has_control(text)) return false;
+    if (slot == command_slot::value) {
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '|' && !in_bridge_span(text, i)) return false;
+        return true;
+    }
+    std::string rest = slot == command_slot::path ? strip_prefixes(text) : text;
+    return rest.find_first_of("|#") == std::string::npos;
+}
+
+void command_guard_refuse(std::string const& field, std::string const& text, bool secret) {
+    // The refused text itself is never logged: it may hold line breaks or a secret.
+    WEB_LOG_ERROR("refused command text in field %s", field.c_str());
+    refusals().push_back(refusal{field, text, secret});
+}
+
+bool command_guard_check(std::string const& field, std::string const& text, command_slot slot, bool secret) {
+    if (command_text_allowed(text, slot)) return true;
+    command_guard_refuse(field, text, secret);
+    return false;
+}
+
+bool command_guard_refused() { return !refusals().empty(); }
+
+void command_guard_reset() { refusals().clear(); }
+
+bool command_text_sendable(char const* text) {
+    if (text == nullptr || command_guard_refused()) return false;
+    bool transaction = std::strncmp(text, "@A|", 3) == 0;
+    for (char const* p = text; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == '\n' && transaction) continue;
+        if (is_control(c)) return false;
+    }
+    return true;
+}
+
+bool command_guard_report(json const& req, json& resp) {
+    if (!command_guard_refused()) return false;
+    json const empty = json::object();
+    json const& args = req.is_object() && req.contains("args") ? req["args"] : empty;
+    json errors = json::array();
+    for (auto const& r : refusals()) {
+        std::string name = r.field;
+        bool direct = args.is_object() && args.contains(r.field) && args[r.field].is_string() &&
+                      args[r.field].get_ref<std::string const&>() == r.text;
+        std::string found;
+        if (!direct && find_member(args, r.text, "", found)) name = found;
+        json desc = {{"msg", "must not contain '|', '#', a line break, a control character or NUL"},
+                     {"type", "TYPE_STRING"}};
+        if (!r.secret) desc["value"] = r.text;
+        json error = {{"desc", desc}, {"name", name}};
+        if (!errors.empty() && errors.back() == error) continue;
+        errors.push_back(std::move(error));
+    }
+    command_guard_reset();
+    if (resp.is_object()) resp.erase("data");
+    rpc_errors_array(resp, errors);
+    return true;
+}

@@ -1,0 +1,66 @@
+#include "core/records.h"
+
+#include "core/reply.h"
+
+namespace {
+
+// A refusal of the device is passed on with its own text.
+bool refused(message_s const* reply, json& out) {
+    if (reply->status == IPCHUB_STATUS_OK) return false;
+    std::string text = reply_payload_text(reply);
+    out = rpc_error_response_from_qiv(text.empty() ? "unknown payload" : text.c_str());
+    return true;
+}
+
+bool send(std::string const& query, hub_target target, query_callback const& cb) {
+    return target == HUB_TARGET_OI ? hubrpc2_query_oi(query.c_str(), cb) : hubrpc2_query_cfg(query.c_str(), cb);
+}
+
+}  // namespace
+
+bool record_list_length_ok(uint64_t length, size_t record_size, size_t max_count) {
+    if (record_size == 0) return false;
+    return length % record_size == 0 && length / record_size <= max_count;
+}
+
+bool decode_record_list(message_s const* reply, size_t record_size, size_t max_count, json& out,
+                        std::function<json(unsigned char const* record)> const& each) {
+    if (refused(reply, out)) return false;
+    uint64_t length = reply->length;
+    if (!record_list_length_ok(length, record_size, max_count)) {
+        out = rpc_error_invalid_header_len();
+        return false;
+    }
+    json list = json::array();
+    size_t count = length / record_size;
+    unsigned char const* base = reply->payload();
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char const* record = base + i * record_size;
+        if (record_is_valid(record)) list.push_back(each(record));
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool decode_record_single(message_s const* reply, size_t record_size, json& out,
+                          std::function<json(unsigned char const* record)> const& convert) {
+    if (refused(reply, out)) return false;
+    if (record_size == 0 || reply->length != record_size) {
+        out = rpc_error_invalid_header_len();
+        return false;
+    }
+    out = convert(reply->payload());
+    return true;
+}
+
+bool query_record_list(std::string const& query, size_t record_size, size_t max_count, json& out,
+                       std::function<json(unsigned char const* record)> const& each, hub_target target) {
+    return send(query, target,
+                [&](message_s* reply) { return decode_record_list(reply, record_size, max_count, out, each); });
+}
+
+bool query_record_single(std::string const& query, size_t record_size, json& out,
+                         std::function<json(unsigned char const* record)> const& convert, hub_target target) {
+    return send(query, target,
+                [&](message_s* reply) { return decode_record_single(reply, record_size, out, convert); });
+}

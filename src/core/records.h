@@ -1,0 +1,116 @@
+// Binary record replies of the device's daemons: the list reader (length
+// rule and valid flag), the singleton reader, and EntryArrayWrapper, the view
+// the family readers walk records with.
+//
+// A list reply's payload (from byte 52 of the frame, length L at byte 20) is
+// an array of fixed-size records of S bytes. It is accepted when L is a whole
+// multiple of S and holds at most N records (L < (N + 1) * S); L = 0 is an
+// empty list. Record i starts at byte 52 + i * S; a record counts only when
+// bit 0 of its byte 4 (the valid flag) is set. A singleton read accepts only
+// L = S. Any other L stores rpc_error_invalid_header_len() in the reader's
+// output; a reply whose status is not 0 stores the device's own text.
+//
+// Adding a family reader is a record layout (a packed struct of the platform
+// headers with static_asserts), a converter record -> json, and one call:
+//
+//     bool get_all_profiles(json& out, char const* mode) {
+//         attr_params p{mode, "wlc", "radius-profiles"};
+//         p.value2 = "all";
+//         return get_record_list<QIVconfig_wlc_radius_profile_s>(p.perform_operation(OBJ_GET_BY_FILTER), 400, out,
+//                                                               radius_profile2json);
+//     }
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "core/core.h"
+#include "core/json.h"
+#include "ipchub.h"
+
+// A read-only view over `count` records of type T laid out back to back
+// (T is a packed record layout: its alignment is 1 and sizeof(T) is S).
+template <typename T>
+class EntryArrayWrapper {
+public:
+    EntryArrayWrapper(void const* data, size_t count) : data_(static_cast<unsigned char const*>(data)), count_(count) {}
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    T const& operator[](size_t i) const { return *reinterpret_cast<T const*>(data_ + i * sizeof(T)); }
+    unsigned char const* raw(size_t i) const { return data_ + i * sizeof(T); }
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T const*;
+        using reference = T const&;
+        iterator(unsigned char const* p) : p_(p) {}
+        reference operator*() const { return *reinterpret_cast<T const*>(p_); }
+        pointer operator->() const { return reinterpret_cast<T const*>(p_); }
+        iterator& operator++() {
+            p_ += sizeof(T);
+            return *this;
+        }
+        bool operator==(iterator const& o) const { return p_ == o.p_; }
+        bool operator!=(iterator const& o) const { return p_ != o.p_; }
+
+    private:
+        unsigned char const* p_;
+    };
+    iterator begin() const { return iterator(data_); }
+    iterator end() const { return iterator(data_ + count_ * sizeof(T)); }
+
+private:
+    unsigned char const* data_;
+    size_t count_;
+};
+
+// Whether the record's valid flag (bit 0 of byte 4) is set.
+inline bool record_is_valid(unsigned char const* record) { return (record[4] & 0x01) != 0; }
+
+// The length rule of list replies.
+bool record_list_length_ok(uint64_t length, size_t record_size, size_t max_count);
+
+// Decodes a list reply: `each` is called for every valid record, in order,
+// and returns its JSON object, appended to out (an array). On a refused
+// reply out holds the error object and the result is false.
+bool decode_record_list(message_s const* reply, size_t record_size, size_t max_count, json& out,
+                        std::function<json(unsigned char const* record)> const& each);
+
+// Decodes a singleton reply (exactly one record, the valid flag not consulted).
+bool decode_record_single(message_s const* reply, size_t record_size, json& out,
+                          std::function<json(unsigned char const* record)> const& convert);
+
+// Sends `query` to the configuration manager (or, with target
+// HUB_TARGET_OI, to the operational-information service) and decodes the
+// reply. A transport failure returns false and leaves out as it was.
+bool query_record_list(std::string const& query, size_t record_size, size_t max_count, json& out,
+                       std::function<json(unsigned char const* record)> const& each,
+                       hub_target target = HUB_TARGET_CFG);
+bool query_record_single(std::string const& query, size_t record_size, json& out,
+                         std::function<json(unsigned char const* record)> const& convert,
+                         hub_target target = HUB_TARGET_CFG);
+
+// Typed forms over a record layout T.
+template <typename T>
+bool get_record_list(std::string const& query, size_t max_count, json& out,
+                     std::function<json(T const&)> const& convert, hub_target target = HUB_TARGET_CFG) {
+    return query_record_list(
+        query, sizeof(T), max_count, out,
+        [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
+}
+
+template <typename T>
+bool get_record_single(std::string const& query, json& out, std::function<json(T const&)> const& convert,
+                       hub_target target = HUB_TARGET_CFG) {
+    return query_record_single(
+        query, sizeof(T), out,
+        [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
+}
