@@ -29,7 +29,11 @@ json answer(std::string const& line) {
     return run_control(request);
 }
 
-module const control_core("control", [] { register_control("ping", [](json const&) { return json{{"ok", true}}; }); });
+// "ping" answers once the device serves; "scenario" shows the scenario the device runs.
+module const control_core("control", [] {
+    register_control("ping", [](json const&) { return json{{"ok", true}}; });
+    register_control("scenario", [](json const&) { return json{{"scenario", scenario()}}; });
+});
 
 }  // namespace
 

@@ -153,7 +153,7 @@ bool devsim_process::start() {
     return true;
 }
 
-void devsim_process::stop() { process_.stop(); }
+int devsim_process::stop() { return process_.stop(); }
 
 json devsim_process::control(json const& request) {
     auto fail = [&](std::string const& text) {

@@ -1,6 +1,26 @@
 // The simulated device and the web-server harness as child processes of a
 // test, both running in the current device root (see temp_root.h).
 //
+// Control verbs of the simulated device's core (modules add their own):
+//   ping                               {"ok": true}
+//   scenario                           {"scenario": the --scenario file's JSON}
+//   offline {target, value}            the target answers status 8 while value is true
+//   script {target, replies: [...]}    canned replies for the target's next frames, one per
+//                                      frame, before its real handler; each reply has
+//                                      status, payload | payload_hex, length (header
+//                                      length sent instead of the real one), drop (close
+//                                      the connection instead), delay_ms
+//   drop_next {count}                  close the connection on the next count frames
+//   delay {ms}                         delay every reply
+//   frames / frames_clear              the frames received (code, target, unit, status,
+//                                      length, payload_hex, text); clearing also resets
+//                                      the counts
+//   query_counts                       {"counts": [{target, code, code_hex, count}]}
+//   connections                        {"accepted": n, "open": n} of the hub socket
+//   accounting                         {"records": [{user, address, service, action, flags}]}
+//   accounting_rcode {value}           the result code answered to following records
+// Bad arguments and unknown verbs are answered {"error": text}.
+//
 //     testing_support::temp_root root;
 //     testing_support::devsim_process device;        // waits for "ready"
 //     ASSERT_TRUE(device.ready());
@@ -54,7 +74,8 @@ public:
     ~devsim_process();
 
     bool start();
-    void stop();
+    // Stops the device; returns the exit status as waitpid gives it.
+    int stop();
     bool ready() const { return process_.running(); }
     std::string output() const { return process_.output(); }
     std::string const& root() const { return root_; }
