@@ -28,9 +28,10 @@
 //   1. a fault armed with the control verbs "drop_next" (close the connection)
 //      or "script" (a canned reply for the frame's target);
 //   2. a target switched offline ("offline") answers status 8, empty payload;
-//   3. the handler registered with register_code(target, code);
-//   4. the handler registered with register_target(target);
-//   5. no handler: status 8, empty payload.
+//   3. the filters registered with register_filter(target, code), around
+//   4. the handler registered with register_code(target, code), else
+//   5. the handler registered with register_target(target), else
+//   6. status 8, empty payload.
 // Every frame is recorded (control verb "frames") before it is answered.
 #pragma once
 
@@ -77,6 +78,17 @@ void register_target(uint8_t target, target_handler handler);
 // before the target's own handler; a later registration of the same pair
 // replaces the earlier one.
 void register_code(uint8_t target, uint16_t code, target_handler handler);
+
+// A filter sees a frame of one (target, code) before its handler and decides
+// what to answer: its own reply, or next(frame), the handler's (possibly
+// altered). `next` answers status 8 when nobody serves the pair.
+using frame_filter = std::function<reply(frame const&, target_handler const& next)>;
+
+// Registers a filter of one message code of a target. Filters apply whatever
+// the order of module inits (which is not defined): use one to wrap what
+// another module serves instead of looking its handler up. Several filters of
+// one pair run in registration order, the first registered outermost.
+void register_filter(uint8_t target, uint16_t code, frame_filter filter);
 
 // Registers a control verb; the request is {"cmd": name, ...}, the handler's
 // result is sent back (an object; {"error": text} on failure). A handler that

@@ -28,6 +28,10 @@ std::vector<listener_entry> const& listeners();
 // The handler of (target, code), else of the target; false when neither exists.
 bool find_handler(uint8_t target, uint16_t code, target_handler& out);
 
+// What answers a frame of (target, code): the handler wrapped in the pair's
+// filters; false when there is neither a handler nor a filter.
+bool resolve(uint8_t target, uint16_t code, target_handler& out);
+
 // Runs one control request (under the state mutex) and returns its reply object.
 json run_control(json const& request);
 

@@ -85,7 +85,7 @@ decision decide(frame const& f) {
         return d;
     }
     target_handler handler;
-    if (s.offline.count(f.header.target) != 0 || !find_handler(f.header.target, f.header.code, handler)) {
+    if (s.offline.count(f.header.target) != 0 || !resolve(f.header.target, f.header.code, handler)) {
         d.answer = failure(IPCHUB_STATUS_OFFLINE);
         return d;
     }

@@ -15,6 +15,7 @@ namespace {
 struct registry {
     std::map<uint8_t, target_handler> targets;
     std::map<std::pair<uint8_t, uint16_t>, target_handler> codes;
+    std::map<std::pair<uint8_t, uint16_t>, std::vector<frame_filter>> filters;
     std::map<std::string, control_handler> controls;
     std::vector<core::listener_entry> listeners;
     std::vector<core::module_entry> modules;
@@ -58,6 +59,11 @@ void register_target(uint8_t target, target_handler handler) {
 void register_code(uint8_t target, uint16_t code, target_handler handler) {
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     reg().codes[{target, code}] = std::move(handler);
+}
+
+void register_filter(uint8_t target, uint16_t code, frame_filter filter) {
+    std::lock_guard<std::recursive_mutex> lock(state_mutex());
+    if (filter) reg().filters[{target, code}].push_back(std::move(filter));
 }
 
 void register_control(std::string const& name, control_handler handler) {
@@ -108,6 +114,22 @@ bool find_handler(uint8_t target, uint16_t code, target_handler& out) {
         return true;
     }
     return false;
+}
+
+bool resolve(uint8_t target, uint16_t code, target_handler& out) {
+    target_handler handler;
+    bool served = find_handler(target, code, handler);
+    auto f = reg().filters.find({target, code});
+    if (f == reg().filters.end() || f->second.empty()) {
+        if (served) out = std::move(handler);
+        return served;
+    }
+    if (!served) handler = [](frame const&) { return failure(IPCHUB_STATUS_OFFLINE); };
+    // Innermost first: the last registered filter wraps the handler, the first one wraps them all.
+    for (auto it = f->second.rbegin(); it != f->second.rend(); ++it)
+        handler = [filter = *it, next = std::move(handler)](frame const& fr) { return filter(fr, next); };
+    out = std::move(handler);
+    return true;
 }
 
 json run_control(json const& request) {
