@@ -143,10 +143,10 @@ TEST_F(devsim, scripted_replies_are_consumed_in_order_per_target) {
     EXPECT_TRUE(device.control({{"cmd", "query_counts"}})["counts"].empty());
 }
 
-TEST_F(devsim, remote_execution_codes_without_a_module_are_unsupported) {
+TEST_F(devsim, remote_execution_codes_nobody_serves_are_unsupported) {
     hub_client hub;
     ASSERT_TRUE(hub.connected());
-    auto a = hub.exchange(0x4402, 49, std::string(1372, '\0'));
+    auto a = hub.exchange(0x44ff, 49, "x");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->status, 1);
     EXPECT_EQ(a->payload, "unsupported");

@@ -17,6 +17,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(device.ready());
         ASSERT_TRUE(web.ready());
+        auto r = web.login_admin();
+        ASSERT_EQ(r.status, 200) << r.body;
     }
 
     temp_root root;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "device_root.h"
+#include "support/temp_root.h"
 
 extern char** environ;
 
@@ -239,17 +240,32 @@ webd_process::webd_process() {
 
 webd_process::~webd_process() { process_.stop(); }
 
-http_result webd_process::post_raw(std::string const& body, std::string const& content_type) {
+http_result webd_process::post_raw(std::string const& body, std::string const& content_type,
+                                   std::string const& target) {
     httplib::Client client("127.0.0.1", port_);
     client.set_connection_timeout(5, 0);
     client.set_read_timeout(60, 0);
+    httplib::Headers headers;
+    if (!cookie_.empty()) headers.emplace("Cookie", cookie_);
     http_result result;
-    auto res = client.Post("/rpc", body, content_type);
+    auto res = client.Post(target, headers, body, content_type);
     if (res) {
         result.status = res->status;
         result.body = res->body;
+        std::string set_cookie = res->get_header_value("Set-Cookie");
+        if (!set_cookie.empty()) cookie_ = set_cookie.substr(0, set_cookie.find(';'));
     }
     return result;
+}
+
+http_result webd_process::login(std::string const& user, std::string const& password) {
+    return post_raw(json{{"username", user}, {"password", password}}.dump(), "application/json", "/login");
+}
+
+http_result webd_process::login_admin() {
+    std::string password = read_file(device::device_path("/etc/initial-admin-password"));
+    while (!password.empty() && (password.back() == '\n' || password.back() == '\r')) password.pop_back();
+    return login("admin", password);
 }
 
 }  // namespace testing_support

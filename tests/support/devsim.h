@@ -107,12 +107,19 @@ public:
     std::string output() const { return process_.output(); }
     void stop() { process_.stop(); }
 
-    // POSTs a body to /rpc.
-    http_result post_raw(std::string const& body, std::string const& content_type = "application/json");
+    // Logs in with POST /login; on success later requests carry the session cookie.
+    http_result login(std::string const& user, std::string const& password);
+    // Logs in as "admin" with the password the simulated device generated at its first run.
+    http_result login_admin();
+
+    // POSTs a body to /rpc (or another path), with the session cookie once logged in.
+    http_result post_raw(std::string const& body, std::string const& content_type = "application/json",
+                         std::string const& target = "/rpc");
     http_result post(nlohmann::json const& request) { return post_raw(request.dump()); }
 
 private:
     int port_ = 0;
+    std::string cookie_;
     child_process process_;
 };
 
