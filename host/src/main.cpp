@@ -1,22 +1,46 @@
 // wlc-webd: the web-server harness. Loads the plug-in with dlopen and serves
-// JSON-RPC over HTTP on a loopback address.
+// JSON-RPC over HTTP on a loopback address, behind logins:
+//
+//   POST /login   {"username": ..., "password": ...}: checks the password
+//                 against the device's accounts, opens the session with the
+//                 plug-in ("auth.login") and sets an HttpOnly session cookie.
+//   POST /logout  closes the session ("auth.logout") and clears the cookie.
+//   POST /rpc     one request object {"method", "args"} of a logged-in
+//                 session; args.user is filled from the session (and, for the
+//                 methods that carry it, args.sid), and the plug-in's reply is
+//                 answered with HTTP 200 whatever it says.
+//
+// The "auth.*" methods are the web server's own: no client may call them.
+#include <crypt.h>
 #include <dlfcn.h>
+#include <httplib.h>
+#include <sys/random.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <string>
-
-#include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
 
 using json = nlohmann::json;
 
 namespace {
 
 using query_fn = bool (*)(json const*, json*);
+using steady = std::chrono::steady_clock;
+
+constexpr char kCookieName[] = "wlc_session";
+// The session manager's timers are refreshed at most this often per session.
+constexpr std::chrono::seconds kTimerRefreshInterval{5};
 
 struct options {
     std::string root;
@@ -25,9 +49,7 @@ struct options {
     int port = 8080;
 };
 
-void usage() {
-    std::fprintf(stderr, "usage: wlc-webd --root DIR --plugin PATH [--listen 127.0.0.1:PORT]\n");
-}
+void usage() { std::fprintf(stderr, "usage: wlc-webd --root DIR --plugin PATH [--listen 127.0.0.1:PORT]\n"); }
 
 bool parse_listen(std::string const& text, options& opt) {
     auto colon = text.rfind(':');
@@ -37,11 +59,240 @@ bool parse_listen(std::string const& text, options& opt) {
     return opt.port > 0 && opt.port < 65536;
 }
 
-// The harness serves only the local machine: the plug-in trusts the identity
-// the web server hands it, and until logins exist that identity is fixed.
-bool is_loopback(std::string const& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+// The harness serves only the local machine.
+bool is_loopback(std::string const& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
+
+// Methods that only the web server itself calls.
+bool is_web_server_method(std::string const& method) { return method.rfind("auth.", 0) == 0; }
+
+// Methods that name the acting session in args.sid.
+bool carries_sid(std::string const& method) {
+    static std::set<std::string> const methods = {
+        "configuration.edit_mode.enable",
+        "configuration.edit_mode.disable",
+        "configuration.edit_mode.is_available",
+        "configuration.user.change_password",
+    };
+    return methods.count(method) != 0;
 }
+
+struct web_session {
+    std::string name;
+    std::string address;
+    std::string edit_mode = "RU";
+    int sid = 0;
+    int number = 0;  // the web server's session number
+    steady::time_point refreshed;
+};
+
+std::string random_token() {
+    unsigned char bytes[32];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0) throw std::runtime_error("no random bytes");
+        got += static_cast<size_t>(n);
+    }
+    static char const digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 0xf];
+    }
+    return out;
+}
+
+bool same_text(std::string const& a, std::string const& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+// Checks a password against the device's accounts (<root>/etc/shadow, salted
+// crypt hashes; a locked or missing account never matches).
+bool check_password(std::string const& root, std::string const& user, std::string const& password) {
+    if (user.empty() || user.find_first_of(":\n") != std::string::npos) return false;
+    std::ifstream in(root + "/etc/shadow");
+    std::string line;
+    while (std::getline(in, line)) {
+        auto colon = line.find(':');
+        if (colon == std::string::npos || line.compare(0, colon, user) != 0 || colon != user.size()) continue;
+        auto end = line.find(':', colon + 1);
+        std::string hash = line.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+        if (hash.size() < 4 || hash[0] != '$') return false;
+        auto data = std::make_unique<crypt_data>();
+        char const* h = ::crypt_r(password.c_str(), hash.c_str(), data.get());
+        return h != nullptr && same_text(hash, h);
+    }
+    return false;
+}
+
+std::string cookie_token(httplib::Request const& req) {
+    std::string header = req.get_header_value("Cookie");
+    std::string const key = std::string(kCookieName) + "=";
+    size_t pos = 0;
+    while (pos < header.size()) {
+        size_t end = header.find(';', pos);
+        if (end == std::string::npos) end = header.size();
+        size_t start = header.find_first_not_of(' ', pos);
+        if (start < end && header.compare(start, key.size(), key) == 0)
+            return header.substr(start + key.size(), end - start - key.size());
+        pos = end + 1;
+    }
+    return std::string();
+}
+
+void answer(httplib::Response& resp, int status, json const& body) {
+    resp.status = status;
+    resp.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+json error_body(int status, std::string const& message) {
+    return json{{"error", {{"status", status}, {"message", message}}}};
+}
+
+class harness {
+public:
+    harness(options opt, query_fn query) : opt_(std::move(opt)), query_(query) {}
+
+    json call(json const& request) {
+        json reply;
+        std::lock_guard<std::mutex> lock(plugin_mutex_);  // one request at a time
+        query_(&request, &reply);
+        return reply;
+    }
+
+    void login(httplib::Request const& req, httplib::Response& resp) {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || !body.contains("username") || !body["username"].is_string() ||
+            !body.contains("password") || !body["password"].is_string())
+            return answer(resp, 400, error_body(400, "username and password required"));
+        std::string user = body["username"].get<std::string>();
+        if (!check_password(opt_.root, user, body["password"].get<std::string>()))
+            return answer(resp, 401, error_body(401, "invalid user name or password"));
+
+        web_session s;
+        s.name = user;
+        s.address = req.remote_addr;
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            s.number = next_number_++;
+        }
+        json reply = call(json{{"method", "auth.login"},
+                               {"args",
+                                {{"username", user},
+                                 {"pid", static_cast<int>(::getpid())},
+                                 {"session_id", s.number},
+                                 {"hostname", s.address}}}});
+        if (!reply.contains("data") || !reply["data"].contains("sid"))
+            return answer(resp, 403,
+                          reply.contains("error") ? json{{"error", reply["error"]}} : error_body(403, "login refused"));
+        s.sid = reply["data"]["sid"].get<int>();
+        s.refreshed = steady::now();
+        std::string token = random_token();
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            sessions_[token] = s;
+        }
+        resp.set_header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+        json data = reply["data"];
+        data["username"] = user;
+        answer(resp, 200, json{{"data", data}});
+    }
+
+    void logout(httplib::Request const& req, httplib::Response& resp) {
+        std::string token = cookie_token(req);
+        std::optional<web_session> s;
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            auto it = sessions_.find(token);
+            if (it != sessions_.end()) {
+                s = it->second;
+                sessions_.erase(it);
+            }
+        }
+        if (!s) return answer(resp, 401, error_body(401, "not logged in"));
+        json reply = call(json{{"method", "auth.logout"}, {"args", {{"sid", s->sid}, {"session_id", s->number}}}});
+        resp.set_header("Set-Cookie", std::string(kCookieName) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+        answer(resp, 200, reply);
+    }
+
+    void rpc(httplib::Request const& req, httplib::Response& resp) {
+        std::string token = cookie_token(req);
+        std::optional<web_session> s = find(token);
+        if (!s) return answer(resp, 401, error_body(401, "not logged in"));
+
+        json request = json::parse(req.body, nullptr, false);
+        if (request.is_discarded()) return answer(resp, 400, json{{"error", "request body is not JSON"}});
+        std::string method;
+        if (request.is_object() && request.contains("method") && request["method"].is_string())
+            method = request["method"].get<std::string>();
+        if (is_web_server_method(method))
+            return answer(resp, 403, error_body(403, "method `" + method + "` is served to the web server only"));
+
+        if (!refresh_timers(token, *s)) return answer(resp, 401, error_body(401, "session expired"));
+
+        if (request.is_object()) {
+            json& args = request["args"];
+            if (args.is_null()) args = json::object();
+            if (args.is_object()) {
+                args["user"] =
+                    json{{"name", s->name}, {"hostname", s->address}, {"edit_mode", s->edit_mode}, {"sid", s->sid}};
+                if (carries_sid(method)) args["sid"] = s->sid;
+            }
+        }
+        json reply = call(request);
+        bool ok = reply.contains("data") && !reply.contains("error");
+        if (ok && method == "configuration.edit_mode.enable") set_edit_mode(token, "CA");
+        if (ok && method == "configuration.edit_mode.disable") set_edit_mode(token, "RU");
+        answer(resp, 200, reply);
+    }
+
+private:
+    std::optional<web_session> find(std::string const& token) {
+        if (token.empty()) return std::nullopt;
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        auto it = sessions_.find(token);
+        if (it == sessions_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    void set_edit_mode(std::string const& token, char const* mode) {
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        auto it = sessions_.find(token);
+        if (it != sessions_.end()) it->second.edit_mode = mode;
+    }
+
+    // Refreshes the session manager's timers of a session in use. A session
+    // the manager no longer knows ends here too.
+    bool refresh_timers(std::string const& token, web_session const& s) {
+        if (steady::now() - s.refreshed < kTimerRefreshInterval) return true;
+        json reply = call(
+            json{{"method", "auth.session.timer.update"},
+                 {"args", {{"username", s.name}, {"pid", static_cast<int>(::getpid())}, {"session_id", s.number}}}});
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        auto it = sessions_.find(token);
+        if (it == sessions_.end()) return false;
+        if (reply.contains("data")) {
+            it->second.refreshed = steady::now();
+            return true;
+        }
+        // {"message": "failed"} without a status: the manager refused the session.
+        if (reply.contains("error") && reply["error"].is_object() && !reply["error"].contains("status")) {
+            sessions_.erase(it);
+            return false;
+        }
+        return true;  // the manager could not be asked: keep the session
+    }
+
+    options opt_;
+    query_fn query_;
+    std::mutex plugin_mutex_;
+    std::mutex sessions_mutex_;
+    std::map<std::string, web_session> sessions_;
+    int next_number_ = 1;
+};
 
 }  // namespace
 
@@ -72,6 +323,7 @@ int main(int argc, char** argv) {
                      opt.host.c_str());
         return 2;
     }
+    while (opt.root.size() > 1 && opt.root.back() == '/') opt.root.pop_back();
     ::setenv("WLC_DEVICE_ROOT", opt.root.c_str(), 1);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -86,30 +338,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    harness web(opt, query);
     httplib::Server server;
-    std::mutex plugin_mutex;  // the web server hands the plug-in one request at a time
-    server.Post("/rpc", [&](httplib::Request const& http_req, httplib::Response& http_resp) {
-        json request = json::parse(http_req.body, nullptr, false);
-        if (request.is_discarded()) {
-            http_resp.status = 400;
-            http_resp.set_content(R"({"error":"request body is not JSON"})", "application/json");
-            return;
-        }
-        if (request.is_object()) {
-            json& args = request["args"];
-            if (args.is_null()) args = json::object();
-            if (args.is_object()) {
-                args["user"] = json{{"name", "admin"}, {"hostname", http_req.remote_addr}, {"edit_mode", "CA"},
-                                    {"sid", 1}};
-            }
-        }
-        json reply;
-        {
-            std::lock_guard<std::mutex> lock(plugin_mutex);
-            query(&request, &reply);
-        }
-        http_resp.status = 200;
-        http_resp.set_content(reply.dump(), "application/json");
+    server.Post("/login", [&](httplib::Request const& q, httplib::Response& r) { web.login(q, r); });
+    server.Post("/logout", [&](httplib::Request const& q, httplib::Response& r) { web.logout(q, r); });
+    server.Post("/rpc", [&](httplib::Request const& q, httplib::Response& r) { web.rpc(q, r); });
+    server.set_exception_handler([](httplib::Request const&, httplib::Response& r, std::exception_ptr) {
+        answer(r, 500, error_body(500, "internal error"));
     });
 
     if (!server.bind_to_port(opt.host.c_str(), opt.port)) {

@@ -1,0 +1,264 @@
+#include "accounts.h"
+
+#include <crypt.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "devsim.h"
+#include "devsim_core.h"
+
+namespace devsim::accounts {
+namespace {
+
+constexpr uint32_t kFirstUid = 1000;
+constexpr uint16_t kHubQuery = 0x1400;
+constexpr uint16_t kHubCommit = 0x1241;
+constexpr uint16_t kHubRollback = 0x1242;
+constexpr uint16_t kHubConfirm = 0x1247;
+constexpr uint8_t kCfgTarget = 3;
+constexpr int kHighestPermissions = 15;
+
+struct record {
+    account a;
+    std::string hash;                  // running configuration; "!" when locked
+    std::vector<std::string> history;  // hashes used before
+    std::optional<std::string> candidate;
+};
+
+std::map<std::string, record>& table() {
+    static std::map<std::string, record> t;
+    return t;
+}
+
+// Writes a file whole with the given mode (replacing it atomically).
+bool write_file(std::string const& file, std::string const& text, mode_t mode) {
+    std::string tmp = file + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "we");
+    if (f == nullptr) return false;
+    ::fchmod(fileno(f), mode);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok && std::rename(tmp.c_str(), file.c_str()) == 0;
+}
+
+std::string random_bytes(size_t n) {
+    std::string out(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::getrandom(&out[got], n - got, 0);
+        if (r <= 0) throw std::runtime_error("no random bytes");
+        got += static_cast<size_t>(r);
+    }
+    return out;
+}
+
+std::string random_password() {
+    static char const alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    std::string bytes = random_bytes(20);
+    std::string out;
+    for (unsigned char c : bytes) out += alphabet[c % (sizeof alphabet - 1)];
+    return out;
+}
+
+std::string sha512_crypt(std::string const& password) {
+    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (::crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt) == nullptr)
+        throw std::runtime_error("cannot make a salt");
+    auto data = std::make_unique<crypt_data>();
+    char const* hash = ::crypt_r(password.c_str(), salt, data.get());
+    if (hash == nullptr || hash[0] == '*') throw std::runtime_error("cannot hash a password");
+    return hash;
+}
+
+bool matches(std::string const& password, std::string const& hash) {
+    if (hash.size() < 4 || hash[0] != '$') return false;
+    auto data = std::make_unique<crypt_data>();
+    char const* h = ::crypt_r(password.c_str(), hash.c_str(), data.get());
+    return h != nullptr && hash == h;
+}
+
+void save() {
+    json list = json::array();
+    std::string passwd, shadow;
+    for (auto const& [name, r] : table()) {
+        list.push_back(json{{"name", name},
+                            {"uid", r.a.uid},
+                            {"gid", r.a.gid},
+                            {"permissions", r.a.permissions},
+                            {"hash", r.hash},
+                            {"history", r.history}});
+        passwd += name + ":x:" + std::to_string(r.a.uid) + ":" + std::to_string(r.a.gid) + "::/:/bin/false\n";
+        shadow += name + ":" + r.hash + ":::::::\n";
+    }
+    write_file(path("/etc/accounts.json"), list.dump(2) + "\n", 0600);
+    write_file(path("/etc/passwd"), passwd, 0644);
+    write_file(path("/etc/shadow"), shadow, 0600);
+}
+
+uint32_t next_uid() {
+    uint32_t uid = kFirstUid;
+    for (auto const& [name, r] : table())
+        if (r.a.uid >= uid && r.a.name != "remote") uid = r.a.uid + 1;
+    return uid;
+}
+
+void add(std::string const& name, std::string const& hash, int permissions, uint32_t uid) {
+    record r;
+    r.a = account{name, uid, uid, permissions};
+    r.hash = hash;
+    table()[name] = r;
+}
+
+void load_or_create() {
+    table().clear();
+    std::ifstream in(path("/etc/accounts.json"));
+    if (in) {
+        json list = json::parse(in, nullptr, false);
+        if (list.is_array()) {
+            for (auto const& e : list) {
+                record r;
+                r.a = account{e.value("name", ""), e.value("uid", 0u), e.value("gid", 0u), e.value("permissions", 1)};
+                r.hash = e.value("hash", "!");
+                r.history = e.value("history", std::vector<std::string>());
+                if (!r.a.name.empty()) table()[r.a.name] = r;
+            }
+            save();
+            return;
+        }
+    }
+    // First start: the administrator gets a random password, kept for the owner only.
+    std::string password = random_password();
+    add("admin", sha512_crypt(password), kHighestPermissions, kFirstUid);
+    // Stands for users known only to a remote server; it has no password.
+    add("remote", "!", 1, 1999);
+    std::string file = path("/etc/initial-admin-password");
+    if (!write_file(file, password + "\n", 0600)) throw std::runtime_error("cannot write " + file);
+    save();
+    std::printf("initial administrator password of \"admin\" written to %s\n", file.c_str());
+    std::fflush(stdout);
+}
+
+// "CA|access|users|<login>|#|ATTR_SET|hash|sha512 none <hex>": the login and the hex text.
+bool parse_password_command(std::string const& text, std::string& login, std::string& hex) {
+    static std::string const head = "CA|access|users|";
+    static std::string const tail = "|#|ATTR_SET|hash|sha512 none ";
+    if (text.compare(0, head.size(), head) != 0) return false;
+    size_t end = text.find('|', head.size());
+    if (end == std::string::npos || text.compare(end, tail.size(), tail) != 0) return false;
+    login = text.substr(head.size(), end - head.size());
+    hex = text.substr(end + tail.size());
+    return !login.empty() && hex.find_first_of("|\n") == std::string::npos;
+}
+
+reply call(target_handler const& original, frame const& f, reply fallback) { return original ? original(f) : fallback; }
+
+// The hub handlers of the password command and of the commit cycle wrap
+// whatever the configuration manager registered for those codes.
+void wrap_hub() {
+    target_handler query, commit, rollback, confirm;
+    core::find_handler(kCfgTarget, kHubQuery, query);
+    core::find_handler(kCfgTarget, kHubCommit, commit);
+    core::find_handler(kCfgTarget, kHubRollback, rollback);
+    core::find_handler(kCfgTarget, kHubConfirm, confirm);
+    register_code(kCfgTarget, kHubQuery, [query](frame const& f) {
+        std::string login, hex;
+        if (!parse_password_command(f.text(), login, hex)) return call(query, f, failure(8));
+        std::string error;
+        if (!set_candidate_password(login, hex, error)) return failure(1, error);
+        return ok();
+    });
+    register_code(kCfgTarget, kHubCommit, [commit](frame const& f) {
+        reply r = call(commit, f, ok());
+        if (r.status == 0) commit_candidate();
+        return r;
+    });
+    register_code(kCfgTarget, kHubRollback, [rollback](frame const& f) {
+        reply r = call(rollback, f, ok());
+        if (r.status == 0)
+            for (auto& [name, rec] : table()) rec.candidate.reset();
+        return r;
+    });
+    register_code(kCfgTarget, kHubConfirm, [confirm](frame const& f) { return call(confirm, f, ok()); });
+}
+
+module const accounts_module("accounts", [] {
+    load_or_create();
+    wrap_hub();
+    register_control("accounts", [](json const&) {
+        json list = json::array();
+        for (auto const& [name, r] : table())
+            list.push_back(json{{"name", name},
+                                {"uid", r.a.uid},
+                                {"gid", r.a.gid},
+                                {"permissions", r.a.permissions},
+                                {"has_candidate", r.candidate.has_value()}});
+        return json{{"accounts", list}};
+    });
+    register_control("account_add", [](json const& req) {
+        std::string name = req.value("name", "");
+        std::string password = req.value("password", "");
+        if (name.empty() || name.find_first_of(":\n|#") != std::string::npos || password.empty())
+            return json{{"error", "name and password required"}};
+        auto old = table().find(name);
+        uint32_t uid = old != table().end() ? old->second.a.uid : next_uid();
+        add(name, sha512_crypt(password), req.value("permissions", 1), uid);
+        save();
+        return json{{"ok", true}, {"uid", uid}};
+    });
+});
+
+}  // namespace
+
+std::optional<account> by_uid(uint32_t uid) {
+    for (auto const& [name, r] : table())
+        if (r.a.uid == uid) return r.a;
+    return std::nullopt;
+}
+
+std::optional<account> by_name(std::string const& name) {
+    auto it = table().find(name);
+    if (it == table().end()) return std::nullopt;
+    return it->second.a;
+}
+
+bool set_candidate_password(std::string const& login, std::string const& hex, std::string& error) {
+    auto it = table().find(login);
+    if (it == table().end()) {
+        error = "% user '" + login + "' does not exist";
+        return false;
+    }
+    std::string password;
+    if (!core::from_hex(hex, password) || password.empty() || password.find('\0') != std::string::npos) {
+        error = "% invalid password value";
+        return false;
+    }
+    record& r = it->second;
+    bool used = matches(password, r.hash) || (r.candidate && matches(password, *r.candidate));
+    for (auto const& h : r.history) used = used || matches(password, h);
+    if (used) {
+        error = "% Error: this password already used, choose another one";
+        return false;
+    }
+    r.candidate = sha512_crypt(password);
+    return true;
+}
+
+void commit_candidate() {
+    bool changed = false;
+    for (auto& [name, r] : table()) {
+        if (!r.candidate) continue;
+        if (!r.hash.empty() && r.hash != "!") r.history.push_back(r.hash);
+        r.hash = *r.candidate;
+        r.candidate.reset();
+        changed = true;
+    }
+    if (changed) save();
+}
+
+}  // namespace devsim::accounts

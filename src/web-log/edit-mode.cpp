@@ -1,0 +1,72 @@
+// Edit mode: the right to change the candidate configuration, granted by the
+// session manager to one session at a time. These handlers only ask.
+#include <string>
+
+#include "core/checks.h"
+#include "core/json.h"
+#include "core/reply.h"
+#include "core/session-mgr-wrappers.h"
+
+namespace {
+
+// The holder's name, read up to its NUL and never past its field.
+json holder_of(session_mgr_cfg_cmd_t const& reply) {
+    size_t len = 0;
+    while (len < sizeof reply.holder_name && reply.holder_name[len] != '\0') ++len;
+    return json{{"sid", reply.holder_sid}, {"name", std::string(reply.holder_name, len)}};
+}
+
+bool invalid_session(json& resp) {
+    resp["error"] = json{{"status", 400}, {"message", "invalid session id"}};
+    return false;
+}
+
+// The session id of the request; false with the check's 400 error when it is
+// missing or not a number, and nothing is asked.
+bool read_sid(json const& req, json& resp, int& sid) {
+    if (!check_contains(req, resp, json{{"args.sid", 0}})) return false;
+    sid = req["args"]["sid"].get<int>();
+    return true;
+}
+
+}  // namespace
+
+bool rpc_configuration_enable_edit_mode(json const& req, json& resp) {
+    int sid = -1;
+    if (!read_sid(req, resp, sid)) return false;
+    return hubrpc2_query_cfg_enable_edit_mode(sid, [&](void* data) {
+        if (data == nullptr) return false;
+        auto const& reply = *static_cast<session_mgr_cfg_cmd_t const*>(data);
+        if (reply.rcode == SESSION_MGR_RC_INVALID_SID) return invalid_session(resp);
+        if (reply.rcode == SESSION_MGR_RC_EDIT_LOCKED) {
+            resp["error"] = json{{"status", 409},
+                                 {"message", "configuration has already been locked by another user"},
+                                 {"locked_by", holder_of(reply)}};
+            return false;
+        }
+        return rpc_success(resp, json{{"status", "configuration edit mode enabled"}});
+    });
+}
+
+bool rpc_configuration_disable_edit_mode(json const& req, json& resp) {
+    int sid = -1;
+    if (!read_sid(req, resp, sid)) return false;
+    return hubrpc2_query_cfg_disable_edit_mode(sid, [&](void* data) {
+        if (data == nullptr) return false;
+        auto const& reply = *static_cast<session_mgr_cfg_cmd_t const*>(data);
+        if (reply.rcode == SESSION_MGR_RC_INVALID_SID) return invalid_session(resp);
+        return rpc_success(resp, json{{"status", "configuration edit mode disabled"}});
+    });
+}
+
+bool rpc_configuration_is_edit_mode_available(json const& req, json& resp) {
+    int sid = -1;
+    if (!read_sid(req, resp, sid)) return false;
+    return hubrpc2_query_is_edit_mode_available(sid, [&](void* data) {
+        if (data == nullptr) return false;
+        auto const& reply = *static_cast<session_mgr_cfg_cmd_t const*>(data);
+        json result{{"is_edit_mode_available", reply.rcode == SESSION_MGR_RC_EDIT_AVAILABLE}};
+        if (reply.rcode == SESSION_MGR_RC_EDIT_LOCKED) result["locked_by"] = holder_of(reply);
+        return rpc_success(resp, result);
+    });
+}
