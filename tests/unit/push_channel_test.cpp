@@ -1,0 +1,190 @@
+// The push channel: envelope bytes, reconnects after the listener goes away,
+// sessions ids of requests and received envelopes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "classes/hub-rpc-ws.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using testing_support::temp_root;
+
+// A listener on the push socket of the current root that accepts one
+// connection at a time and collects what arrives.
+class push_listener {
+public:
+    explicit push_listener(std::string const& path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        ::unlink(path.c_str());
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd_, 8), 0);
+        path_ = path;
+    }
+    ~push_listener() { close(); }
+
+    void close() {
+        if (client_ >= 0) ::close(client_);
+        if (fd_ >= 0) ::close(fd_);
+        client_ = fd_ = -1;
+        ::unlink(path_.c_str());
+    }
+
+    // Reads until `count` NUL-terminated messages have arrived (or 5 s pass).
+    std::vector<std::string> read_messages(size_t count) {
+        if (client_ < 0) client_ = ::accept(fd_, nullptr, nullptr);
+        std::vector<std::string> messages;
+        while (messages.size() < count) {
+            size_t nul = buffer_.find('\0');
+            if (nul != std::string::npos) {
+                messages.push_back(buffer_.substr(0, nul));
+                buffer_.erase(0, nul + 1);
+                continue;
+            }
+            pollfd pfd{client_, POLLIN, 0};
+            if (::poll(&pfd, 1, 5000) <= 0) break;
+            char chunk[4096];
+            ssize_t n = ::recv(client_, chunk, sizeof chunk, 0);
+            if (n <= 0) break;
+            buffer_.append(chunk, static_cast<size_t>(n));
+        }
+        return messages;
+    }
+
+    std::string const& pending() const { return buffer_; }
+
+private:
+    int fd_ = -1;
+    int client_ = -1;
+    std::string path_;
+    std::string buffer_;
+};
+
+hub_rpc_ws_ctx copy_success(int sid) {
+    hub_rpc_ws_ctx ctx;
+    ctx.sid = sid;
+    ctx.key = "qiv-file-copy";
+    ctx.data = {{"type", "success"}};
+    return ctx;
+}
+
+char const kEnvelope[] =
+    R"({"info":{"data":{"type":"success"},"key":"qiv-file-copy"},"name":"hub_rpc_ws_message","sid":7,"type":"HUB_RPC_WS_MESSAGE"})";
+
+class push_channel : public ::testing::Test {
+protected:
+    void SetUp() override { hub_rpc_ws_close(); }
+    void TearDown() override { hub_rpc_ws_close(); }
+    std::string socket_path() const { return root.path(HUB_RPC_WS_SOCKET_PATH); }
+    temp_root root;
+};
+
+TEST_F(push_channel, envelope_travels_as_compact_text_and_one_nul) {
+    push_listener listener(socket_path());
+    ASSERT_TRUE(send_message_to_ws(copy_success(7)));
+    auto messages = listener.read_messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], kEnvelope);
+    EXPECT_EQ(listener.pending(), "");
+}
+
+TEST_F(push_channel, no_listener_loses_the_notification_and_the_next_one_connects) {
+    EXPECT_FALSE(send_message_to_ws(copy_success(1)));
+    EXPECT_FALSE(send_message_to_ws(copy_success(2)));
+    push_listener listener(socket_path());
+    ASSERT_TRUE(send_message_to_ws(copy_success(3)));
+    auto messages = listener.read_messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"sid\":3"), std::string::npos);
+}
+
+TEST_F(push_channel, restarted_listener_is_reached_again_without_killing_the_process) {
+    {
+        push_listener first(socket_path());
+        ASSERT_TRUE(send_message_to_ws(copy_success(1)));
+        ASSERT_EQ(first.read_messages(1).size(), 1u);
+    }
+    push_listener second(socket_path());
+    // The send on the dead connection is reported lost (and raises no SIGPIPE).
+    EXPECT_FALSE(send_message_to_ws(copy_success(2)));
+    ASSERT_TRUE(send_message_to_ws(copy_success(3)));
+    auto messages = second.read_messages(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"sid\":3"), std::string::npos);
+}
+
+TEST_F(push_channel, concurrent_notifications_never_interleave) {
+    push_listener listener(socket_path());
+    constexpr int kThreads = 8;
+    constexpr int kEach = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            hub_rpc_ws_ctx ctx;
+            ctx.sid = t;
+            ctx.key = "qiv-monitor";
+            ctx.data = {{"filler", std::string(3000, static_cast<char>('a' + t))}};
+            for (int i = 0; i < kEach; ++i) send_message_to_ws(ctx);
+        });
+    }
+    auto messages = listener.read_messages(kThreads * kEach);
+    for (auto& th : threads) th.join();
+    ASSERT_EQ(messages.size(), static_cast<size_t>(kThreads * kEach));
+    for (auto const& m : messages) {
+        json parsed = json::parse(m, nullptr, false);
+        ASSERT_FALSE(parsed.is_discarded()) << m.substr(0, 80);
+        int sid = parsed["sid"].get<int>();
+        EXPECT_EQ(parsed["info"]["data"]["filler"], std::string(3000, static_cast<char>('a' + sid)));
+    }
+}
+
+TEST(push_sid, from_request) {
+    struct row {
+        json req;
+        int sid;
+    } const rows[] = {
+        {json::object(), -127},
+        {{{"args", {{"user", {{"name", "admin"}}}}}}, -127},
+        {{{"args", {{"user", {{"sid", 12}}}}}}, 12},
+        {{{"args", {{"user", {{"sid", 12.9}}}}}}, 12},
+        {{{"args", {{"user", {{"sid", true}}}}}}, 1},
+        {{{"args", {{"user", {{"sid", -3}}}}}}, -3},
+        {{{"args", "text"}}, -127},
+    };
+    for (auto const& r : rows) EXPECT_EQ(extract_sid_from_req(r.req), r.sid) << r.req.dump();
+    EXPECT_THROW(extract_sid_from_req(json{{"args", {{"user", {{"sid", "12"}}}}}}), json::type_error);
+}
+
+TEST(push_sid, from_message) {
+    temp_root root;
+    struct row {
+        std::string message;
+        int sid;
+        std::string left;
+    } const rows[] = {
+        {kEnvelope, 7,
+         R"({"info":{"data":{"type":"success"},"key":"qiv-file-copy"},"name":"hub_rpc_ws_message","type":"HUB_RPC_WS_MESSAGE"})"},
+        {R"({ "a" : 1 })", -127, R"({"a":1})"},
+        {"not json", -127, "not json"},
+        {"[1,2]", -127, "[1,2]"},
+        {R"({"sid":"7"})", -127, R"({"sid":"7"})"},
+    };
+    for (auto const& r : rows) {
+        std::string message = r.message;
+        EXPECT_EQ(extract_sid_from_message(message), r.sid) << r.message;
+        EXPECT_EQ(message, r.left);
+    }
+}
+
+}  // namespace
