@@ -105,7 +105,7 @@ constexpr char kType[] = "rexd-test";
 
 // The daemon side: both listening sockets under the test's device root, and
 // one background operation whose handler records every chunk it is given.
-class RexdClient : public ::testing::Test {
+class rexd_client : public ::testing::Test {
 protected:
     void SetUp() override {
         data_listen_ = listen_at(REXD_DATA_SOCKET_PATH);
@@ -172,7 +172,7 @@ protected:
     std::vector<unsigned long> handled_ids_;
 };
 
-TEST_F(RexdClient, ClientSocketsCarryTheWorkerThreadIdAndVanishAfterTheRun) {
+TEST_F(rexd_client, ClientSocketsCarryTheWorkerThreadIdAndVanishAfterTheRun) {
     unsigned long id = start(REXD_FLAG_ATTACH);
     attach();
     std::string data_client = device::device_path("/var/sockets/rexd." + std::to_string(id) + ".client");
@@ -188,7 +188,7 @@ TEST_F(RexdClient, ClientSocketsCarryTheWorkerThreadIdAndVanishAfterTheRun) {
 }
 
 // The end report in both byte orders, and one whose word 1 is zero.
-TEST_F(RexdClient, EndReportInBothByteOrders) {
+TEST_F(rexd_client, EndReportInBothByteOrders) {
     struct end_case {
         char const* what;
         std::string message;
@@ -214,7 +214,7 @@ TEST_F(RexdClient, EndReportInBothByteOrders) {
     }
 }
 
-TEST_F(RexdClient, ShortManagementMessageIsSkippedAndTheRunGoesOn) {
+TEST_F(rexd_client, ShortManagementMessageIsSkippedAndTheRunGoesOn) {
     int32_t exit_code = -1000;
     unsigned long id = start(REXD_FLAG_ATTACH, &exit_code);
     attach();
@@ -227,7 +227,7 @@ TEST_F(RexdClient, ShortManagementMessageIsSkippedAndTheRunGoesOn) {
     EXPECT_EQ(exit_code, 3);
 }
 
-TEST_F(RexdClient, OutputReachesTheHandlerOfItsOperation) {
+TEST_F(rexd_client, OutputReachesTheHandlerOfItsOperation) {
     unsigned long id = start(REXD_FLAG_ATTACH);
     attach();
     send_bytes(data_, "Got 10\n");
@@ -242,7 +242,7 @@ TEST_F(RexdClient, OutputReachesTheHandlerOfItsOperation) {
     for (auto handled : handled_ids_) EXPECT_EQ(handled, id);
 }
 
-TEST_F(RexdClient, ChunksAreCutAtTheirSizeAndAtTheirFirstNul) {
+TEST_F(rexd_client, ChunksAreCutAtTheirSizeAndAtTheirFirstNul) {
     unsigned long id = start(REXD_FLAG_ATTACH);
     attach();
     std::string full(kRexdChunkSize, 'a');
@@ -259,7 +259,7 @@ TEST_F(RexdClient, ChunksAreCutAtTheirSizeAndAtTheirFirstNul) {
     EXPECT_EQ(got[1], std::string(10, 'b'));
 }
 
-TEST_F(RexdClient, UnreadOutputFlagConnectsButHandsNothingOn) {
+TEST_F(rexd_client, UnreadOutputFlagConnectsButHandsNothingOn) {
     unsigned long id = start(REXD_FLAG_ATTACH | REXD_FLAG_NO_OUTPUT);
     attach();
     send_bytes(data_, "Got 10\n");
@@ -269,7 +269,7 @@ TEST_F(RexdClient, UnreadOutputFlagConnectsButHandsNothingOn) {
     EXPECT_TRUE(chunks().empty());
 }
 
-TEST_F(RexdClient, WithoutAttachOnlyTheManagementSocketConnects) {
+TEST_F(rexd_client, WithoutAttachOnlyTheManagementSocketConnects) {
     unsigned long id = start(0);
     attach(false);
     EXPECT_EQ(accept_within(data_listen_, 100), -1);
@@ -277,7 +277,7 @@ TEST_F(RexdClient, WithoutAttachOnlyTheManagementSocketConnects) {
     EXPECT_TRUE(ended(id));
 }
 
-TEST_F(RexdClient, HangUpEndsTheRunWithoutReadingTheRest) {
+TEST_F(rexd_client, HangUpEndsTheRunWithoutReadingTheRest) {
     unsigned long id = start(REXD_FLAG_ATTACH);
     attach();
     send_bytes(data_, "late output");
@@ -289,7 +289,7 @@ TEST_F(RexdClient, HangUpEndsTheRunWithoutReadingTheRest) {
 
 // SIGINT sent to the worker (what a cancel does) reaches the daemon as a
 // management message and leaves the host running.
-TEST_F(RexdClient, SignalToTheWorkerIsForwardedToTheDaemon) {
+TEST_F(rexd_client, SignalToTheWorkerIsForwardedToTheDaemon) {
     unsigned long id = start(REXD_FLAG_ATTACH);
     attach();
     {
@@ -302,7 +302,7 @@ TEST_F(RexdClient, SignalToTheWorkerIsForwardedToTheDaemon) {
     EXPECT_TRUE(ended(id));
 }
 
-TEST_F(RexdClient, SignalRightAfterStartDoesNotEndTheHost) {
+TEST_F(rexd_client, SignalRightAfterStartDoesNotEndTheHost) {
     for (int i = 0; i < 20; ++i) {
         unsigned long id = start(REXD_FLAG_ATTACH);
         {
@@ -320,7 +320,7 @@ TEST_F(RexdClient, SignalRightAfterStartDoesNotEndTheHost) {
     }
 }
 
-TEST_F(RexdClient, StaleClientSocketFileIsReplaced) {
+TEST_F(rexd_client, StaleClientSocketFileIsReplaced) {
     // A file left at a client path by an earlier run does not stop the next one.
     std::thread probe([this] {
         unsigned long self = static_cast<unsigned long>(pthread_self());
@@ -343,12 +343,12 @@ TEST_F(RexdClient, StaleClientSocketFileIsReplaced) {
     probe.join();
 }
 
-class RexdClientWithoutDaemon : public ::testing::Test {
+class rexd_client_without_daemon : public ::testing::Test {
 protected:
     temp_root root_;
 };
 
-TEST_F(RexdClientWithoutDaemon, MissingDaemonFailsTheRunAndLeavesNoFiles) {
+TEST_F(rexd_client_without_daemon, MissingDaemonFailsTheRunAndLeavesNoFiles) {
     int result = 0;
     unsigned long self = 0;
     std::thread worker([&] {
@@ -363,7 +363,7 @@ TEST_F(RexdClientWithoutDaemon, MissingDaemonFailsTheRunAndLeavesNoFiles) {
     EXPECT_NE(::access(device::device_path("/var/sockets/rexd." + std::to_string(self) + ".client").c_str(), F_OK), 0);
 }
 
-TEST_F(RexdClientWithoutDaemon, OperationLeavesTheListWhenItsRunFails) {
+TEST_F(rexd_client_without_daemon, OperationLeavesTheListWhenItsRunFails) {
     rexd_operation op;
     op.type = kType;
     op.file = "x";
@@ -374,7 +374,7 @@ TEST_F(RexdClientWithoutDaemon, OperationLeavesTheListWhenItsRunFails) {
     }));
 }
 
-TEST_F(RexdClientWithoutDaemon, RemoteHostIsRefused) {
+TEST_F(rexd_client_without_daemon, RemoteHostIsRefused) {
     int result = 0;
     std::thread worker([&] { result = remote_execution(rexd_ctx{REXD_FLAG_ATTACH, nullptr}, 1); });
     worker.join();
@@ -382,7 +382,7 @@ TEST_F(RexdClientWithoutDaemon, RemoteHostIsRefused) {
     EXPECT_TRUE(any_line_contains(testing_support::local_log_lines(), "remote connection not supported!"));
 }
 
-TEST(RexdMgmtMessage, ConvertsNetworkOrderOnly) {
+TEST(rexd_mgmt_message, ConvertsNetworkOrderOnly) {
     rexd_mgmt_message network{};
     std::memcpy(&network, mgmt_bytes(0, {0, 0, 0, 1}, {0, 0, 1, 2}).data(), 12);
     rexd_mgmt_message_to_host(network);
