@@ -1,0 +1,196 @@
+// The configuration manager of the simulated device: hub target 3, query
+// code 0x1400 (command texts and transactions, see datastore.h).
+//
+// Control verbs:
+//   cfg_seed {datastore: "CA"|"RU"|"both", text | lines: [...]}
+//        replaces the datastore(s) with the configuration of the text
+//        (render's form) or of the change commands given one a line
+//   cfg_dump {datastore}      {"text": the rendered configuration, "same": CA equals RU}
+//   cfg_apply {text}          applies a query text as a frame would, without
+//                             counting it: {"ok", "payload" | "payload_hex"}
+//   cfg_refuse {nth, text}    refuses the nth query from now (1: the next) with text
+//   cfg_refuse {pattern, text} refuses every query whose text matches the
+//                             regular expression (ECMAScript search)
+//   cfg_refuse {clear: true}  removes every refusal and the crafted length
+//   cfg_length {length}       the next query's reply carries this header length
+//   cfg_commands              {"commands": the query texts received, in order}
+//   cfg_counts                {"counts": {kind: n}}: kind is the operation
+//                             ("OBJ_GET_BY_FILTER", ...) or "transaction"
+//   cfg_log_clear             forgets the texts and counts
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cfg/datastore.h"
+#include "devsim.h"
+
+namespace devsim::cfg {
+
+namespace {
+
+constexpr uint8_t kTarget = 3;
+constexpr uint16_t kQueryCode = 0x1400;
+constexpr uint8_t kRefused = 1;
+
+struct pattern_refusal {
+    std::regex pattern;
+    std::string text;
+};
+
+struct faults {
+    long nth = 0;  // queries left before the refused one (0: none armed)
+    std::string nth_text;
+    std::vector<pattern_refusal> patterns;
+    std::optional<int64_t> length;
+};
+
+faults& armed() {
+    static faults f;
+    return f;
+}
+
+std::vector<std::string>& received() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+std::map<std::string, long>& counts() {
+    static std::map<std::string, long> c;
+    return c;
+}
+
+// The kind of a query text: "transaction", or its operation.
+std::string kind_of(std::string const& text) {
+    if (text.compare(0, 3, "@A|") == 0) return "transaction";
+    size_t hash = text.find("|#|");
+    size_t start = hash == std::string::npos ? (text.compare(0, 2, "#|") == 0 ? 2 : std::string::npos) : hash + 3;
+    if (start == std::string::npos) return "malformed";
+    size_t end = text.find('|', start);
+    std::string op = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (op == "OBJ_DEFAULT" && text.compare(end, 12, "|OBJ_CREATE") == 0) return "OBJ_DEFAULT|OBJ_CREATE";
+    return op;
+}
+
+reply answer(outcome const& o) {
+    reply r;
+    r.status = o.ok ? 0 : kRefused;
+    r.payload = o.payload;
+    if (o.text) r.payload.push_back('\0');
+    return r;
+}
+
+std::string hex_of(std::string const& bytes) {
+    static char const digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 0x0f]);
+    }
+    return out;
+}
+
+reply on_query(frame const& f) {
+    std::string text = f.text();
+    received().push_back(text);
+    ++counts()[kind_of(text)];
+    auto& fl = armed();
+    reply r;
+    bool refused = false;
+    if (fl.nth > 0 && --fl.nth == 0) {
+        r = failure(kRefused, fl.nth_text + std::string(1, '\0'));
+        refused = true;
+    }
+    for (auto const& p : fl.patterns) {
+        if (refused) break;
+        if (std::regex_search(text, p.pattern)) {
+            r = failure(kRefused, p.text + std::string(1, '\0'));
+            refused = true;
+        }
+    }
+    if (!refused) r = answer(apply(text));
+    if (fl.length) {
+        r.length = *fl.length;
+        fl.length.reset();
+    }
+    return r;
+}
+
+std::vector<std::string> stores_of(json const& req) {
+    std::string name = req.value("datastore", std::string("CA"));
+    if (name == "both") return {"CA", "RU"};
+    if (name != "CA" && name != "RU") throw std::invalid_argument("datastore must be CA, RU or both");
+    return {name};
+}
+
+json seed(json const& req) {
+    std::string text;
+    if (req.contains("lines")) {
+        for (auto const& l : req.at("lines")) text += l.get<std::string>() + "\n";
+    } else {
+        text = req.value("text", std::string());
+    }
+    tree t;
+    std::string error;
+    if (!load(text, t, error)) return json{{"error", error}};
+    for (auto const& s : stores_of(req)) datastore(s) = t;
+    write_files();
+    return json{{"ok", true}};
+}
+
+json refuse(json const& req) {
+    auto& fl = armed();
+    if (req.value("clear", false)) {
+        fl = faults{};
+        return json{{"ok", true}};
+    }
+    std::string text = req.value("text", std::string("refused"));
+    if (req.contains("nth")) {
+        long n = req.at("nth").get<long>();
+        if (n < 1) return json{{"error", "nth counts from 1"}};
+        fl.nth = n;
+        fl.nth_text = text;
+        return json{{"ok", true}};
+    }
+    if (req.contains("pattern")) {
+        fl.patterns.push_back(pattern_refusal{std::regex(req.at("pattern").get<std::string>()), text});
+        return json{{"ok", true}};
+    }
+    return json{{"error", "cfg_refuse needs nth, pattern or clear"}};
+}
+
+devsim::module const cfg_module("configuration manager", [] {
+    register_code(kTarget, kQueryCode, on_query);
+    register_control("cfg_seed", seed);
+    register_control("cfg_dump", [](json const& req) {
+        auto stores = stores_of(req);
+        return json{{"text", render(datastore(stores.front()))}, {"same", same(candidate(), running())}};
+    });
+    register_control("cfg_apply", [](json const& req) {
+        outcome o = apply(req.at("text").get<std::string>());
+        json out = {{"ok", o.ok}};
+        if (o.text)
+            out["payload"] = o.payload;
+        else
+            out["payload_hex"] = hex_of(o.payload);
+        return out;
+    });
+    register_control("cfg_refuse", refuse);
+    register_control("cfg_length", [](json const& req) {
+        armed().length = req.at("length").get<int64_t>();
+        return json{{"ok", true}};
+    });
+    register_control("cfg_commands", [](json const&) { return json{{"commands", received()}}; });
+    register_control("cfg_counts", [](json const&) { return json{{"counts", counts()}}; });
+    register_control("cfg_log_clear", [](json const&) {
+        received().clear();
+        counts().clear();
+        return json{{"ok", true}};
+    });
+    write_files();
+});
+
+}  // namespace
+
+}  // namespace devsim::cfg

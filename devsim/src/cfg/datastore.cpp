@@ -1,0 +1,656 @@
+#include "cfg/datastore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "device_root.h"
+#include "devsim.h"
+
+namespace devsim::cfg {
+
+namespace {
+
+using json = nlohmann::json;
+using element_list = std::vector<std::pair<std::string, node>>;
+
+// ---------------------------------------------------------------- parsing
+
+// Splits at "|", keeping a bridge request's "<#" ... "#>" span whole.
+std::vector<std::string> tokens_of(std::string const& s) {
+    size_t open = s.find("<#");
+    size_t close = s.rfind("#>");
+    bool span = open != std::string::npos && close != std::string::npos && close > open;
+    std::vector<std::string> out;
+    std::string cur;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '|' && !(span && i > open && i < close)) {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(s[i]);
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+struct command {
+    bool json_reply = false;
+    std::string store = "CA";
+    std::vector<std::string> path;
+    std::string op;
+    std::vector<std::string> args;
+};
+
+bool parse(std::string const& text, command& c, std::string& error) {
+    auto t = tokens_of(text);
+    size_t i = 0;
+    if (i < t.size() && t[i] == "@JSON") {
+        c.json_reply = true;
+        ++i;
+    }
+    if (i < t.size() && (t[i] == "CA" || t[i] == "RU")) c.store = t[i++];
+    for (; i < t.size() && t[i] != "#"; ++i) {
+        if (t[i] == "@UPRE" || t[i] == "@NOENDGC") continue;
+        if (t[i].empty()) {
+            error = "empty path slot";
+            return false;
+        }
+        c.path.push_back(t[i]);
+    }
+    if (i >= t.size()) {
+        error = "missing '#' after the path";
+        return false;
+    }
+    ++i;
+    if (i >= t.size() || t[i].empty()) {
+        error = "missing operation";
+        return false;
+    }
+    c.op = t[i++];
+    if (c.op == "OBJ_DEFAULT" && i < t.size() && t[i] == "OBJ_CREATE") {
+        c.op = "OBJ_DEFAULT|OBJ_CREATE";
+        ++i;
+    }
+    c.args.assign(t.begin() + static_cast<long>(i), t.end());
+    return true;
+}
+
+bool is_read(std::string const& op) {
+    return op == "OBJ_GET_BY_FILTER" || op == "OBJ_GET" || op == "ATTR_GET" || op == "OBJ_GET_ELEM_NAMES";
+}
+
+// ---------------------------------------------------------------- resolution
+
+enum class where { object, list, element };
+
+struct target {
+    where kind = where::object;
+    node_desc const* desc = nullptr;  // the object's, or the list's (also for its elements)
+    node* data = nullptr;             // the object or element
+    element_list* list = nullptr;     // the list, or the element's list
+    size_t index = 0;                 // the element's place in its list
+    std::string path;                 // the path text, for errors
+};
+
+element_list::iterator find_element(element_list& list, std::string const& id) {
+    return std::find_if(list.begin(), list.end(), [&](auto const& e) { return e.first == id; });
+}
+
+// Resolves a path. Writes create missing objects and lists; reads see an
+// empty node in their place (held in `scratch`) and change nothing.
+bool resolve(node& root, std::vector<std::string> const& path, bool write, target& t, std::string& error,
+             node& scratch_node, element_list& scratch_list) {
+    t.kind = where::object;
+    t.desc = &schema();
+    t.data = &root;
+    for (auto const& part : path) {
+        t.path += (t.path.empty() ? "" : "|") + part;
+        if (t.kind == where::list) {
+            auto it = find_element(*t.list, part);
+            if (it == t.list->end()) {
+                error =
+                    "element '" + part + "' not found in '" + t.path.substr(0, t.path.size() - part.size() - 1) + "'";
+                return false;
+            }
+            t.kind = where::element;
+            t.index = static_cast<size_t>(it - t.list->begin());
+            t.data = &it->second;
+            continue;
+        }
+        auto child = t.desc->children.find(part);
+        if (child == t.desc->children.end()) {
+            error = "unknown path '" + t.path + "'";
+            return false;
+        }
+        if (child->second.node_kind == node_desc::kind::object) {
+            auto it = t.data->objects.find(part);
+            if (it != t.data->objects.end()) {
+                t.data = &it->second;
+            } else if (write) {
+                t.data = &t.data->objects[part];
+            } else {
+                scratch_node = node{};
+                t.data = &scratch_node;
+            }
+            t.kind = where::object;
+        } else {
+            auto it = t.data->lists.find(part);
+            if (it != t.data->lists.end()) {
+                t.list = &it->second;
+            } else if (write) {
+                t.list = &t.data->lists[part];
+            } else {
+                scratch_list.clear();
+                t.list = &scratch_list;
+            }
+            t.kind = where::list;
+        }
+        t.desc = &child->second;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- output
+
+json node_json(node const& n, node_desc const& d) {
+    json out = json::object();
+    for (auto const& a : d.attrs) {
+        if (a.set_valued) {
+            json members = json::object();
+            auto it = n.sets.find(a.name);
+            if (it != n.sets.end())
+                for (auto const& m : it->second) members[m] = json::object();
+            out[a.name] = members;
+        } else {
+            auto it = n.attrs.find(a.name);
+            out[a.name] = shown_value(a, it != n.attrs.end() ? it->second : a.default_value);
+        }
+    }
+    static node const empty;
+    for (auto const& child : d.children) {
+        if (child.second.node_kind == node_desc::kind::object) {
+            auto it = n.objects.find(child.first);
+            out[child.first] = node_json(it != n.objects.end() ? it->second : empty, child.second);
+        } else {
+            json list = json::object();
+            auto it = n.lists.find(child.first);
+            if (it != n.lists.end())
+                for (auto const& e : it->second) list[e.first] = node_json(e.second, child.second);
+            out[child.first] = list;
+        }
+    }
+    return out;
+}
+
+// JSON text whose strings may hold bytes that are not UTF-8.
+std::string json_text(json const& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+bool encode(node_desc const& d, std::string const& id, node const& n, std::string& payload, std::string& error) {
+    if (d.record_size == 0 || !d.encode) {
+        error = "no record form for this path; read it with @JSON";
+        return false;
+    }
+    size_t at = payload.size();
+    payload.resize(at + d.record_size, '\0');
+    auto* record = reinterpret_cast<unsigned char*>(&payload[at]);
+    d.encode(element_view{id, n, d}, record);
+    if (d.record_size > 4) record[4] |= 0x01;
+    return true;
+}
+
+// ---------------------------------------------------------------- changes
+
+bool check_id(node_desc const& d, std::string const& id, std::string& error) {
+    if (id.empty()) {
+        error = "empty element name";
+        return false;
+    }
+    if (id.size() > d.id_max_length) {
+        error = "element name longer than " + std::to_string(d.id_max_length);
+        return false;
+    }
+    for (unsigned char c : id)
+        if (c < 0x20 || c == 0x7f || c == '#' || c == '|') {
+            error = "element name holds a character that is not allowed";
+            return false;
+        }
+    return true;
+}
+
+bool room_for_one(target const& t, std::string& error) {
+    if (t.desc->max_count != 0 && t.list->size() >= t.desc->max_count) {
+        error = "maximum number of elements (" + std::to_string(t.desc->max_count) + ") reached in '" + t.path + "'";
+        return false;
+    }
+    return true;
+}
+
+attr_desc const* attribute_of(target const& t, std::string const& name, std::string& error) {
+    attr_desc const* a = t.desc->find_attr(name);
+    if (a == nullptr) error = "unknown attribute '" + name + "' of '" + t.path + "'";
+    return a;
+}
+
+bool set_attribute(target const& t, std::string const& name, std::string const& value, std::string& error) {
+    attr_desc const* a = attribute_of(t, name, error);
+    if (a == nullptr) return false;
+    if (a->set_valued) {
+        error = "attribute '" + name + "' holds a set: use ATTR_SET_BF and ATTR_CLEAR_BF";
+        return false;
+    }
+    std::string stored;
+    if (!normalise_value(*a, value, stored, error)) return false;
+    t.data->attrs[name] = stored;
+    return true;
+}
+
+bool need_args(command const& c, size_t n, std::string& error) {
+    if (c.args.size() < n) {
+        error = c.op + ": missing value";
+        return false;
+    }
+    return true;
+}
+
+bool change_list(command const& c, target& t, std::string& error) {
+    if (c.op == "OBJ_CREATE") {
+        if (!need_args(c, 1, error)) return false;
+        std::string const& id = c.args[0];
+        if (!check_id(*t.desc, id, error)) return false;
+        if ((c.args.size() - 1) % 3 != 0) {
+            error = "OBJ_CREATE: trailing values must be ATTR_SET|attribute|value";
+            return false;
+        }
+        auto it = find_element(*t.list, id);
+        if (it == t.list->end()) {
+            if (!room_for_one(t, error)) return false;
+            t.list->emplace_back(id, node{});
+            it = t.list->end() - 1;
+        }
+        target e = t;
+        e.kind = where::element;
+        e.data = &it->second;
+        e.path += "|" + id;
+        for (size_t i = 1; i < c.args.size(); i += 3) {
+            if (c.args[i] != "ATTR_SET") {
+                error = "OBJ_CREATE: unexpected '" + c.args[i] + "'";
+                return false;
+            }
+            if (!set_attribute(e, c.args[i + 1], c.args[i + 2], error)) return false;
+        }
+        return true;
+    }
+    if (c.op == "OBJ_DEFAULT|OBJ_CREATE") {
+        if (!need_args(c, 1, error)) return false;
+        if (!check_id(*t.desc, c.args[0], error)) return false;
+        auto it = find_element(*t.list, c.args[0]);
+        if (it != t.list->end()) {
+            it->second = node{};
+            return true;
+        }
+        if (!room_for_one(t, error)) return false;
+        t.list->emplace_back(c.args[0], node{});
+        return true;
+    }
+    if (c.op == "OBJ_COPY") {
+        if (!need_args(c, 2, error)) return false;
+        auto from = find_element(*t.list, c.args[0]);
+        if (from == t.list->end()) {
+            error = "element '" + c.args[0] + "' not found in '" + t.path + "'";
+            return false;
+        }
+        if (!check_id(*t.desc, c.args[1], error)) return false;
+        if (find_element(*t.list, c.args[1]) != t.list->end()) {
+            error = "element '" + c.args[1] + "' already exists in '" + t.path + "'";
+            return false;
+        }
+        if (!room_for_one(t, error)) return false;
+        node copy = from->second;
+        t.list->emplace_back(c.args[1], std::move(copy));
+        return true;
+    }
+    if (c.op == "OBJ_DEFAULT") {
+        t.list->clear();
+        return true;
+    }
+    if (c.op == "OBJ_DEFAULT_BY_FILTER") {
+        if (!need_args(c, 1, error)) return false;
+        std::string const& filter = c.args[0];
+        if (filter == "all") {
+            t.list->clear();
+            return true;
+        }
+        size_t blank = filter.find(' ');
+        std::string name = filter.substr(0, blank);
+        std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
+        if (attribute_of(t, name, error) == nullptr) return false;
+        t.list->erase(std::remove_if(t.list->begin(), t.list->end(),
+                                     [&](auto const& e) {
+                                         return element_view{e.first, e.second, *t.desc}.value(name) == value;
+                                     }),
+                      t.list->end());
+        return true;
+    }
+    error = "operation " + c.op + " not allowed on the list '" + t.path + "'";
+    return false;
+}
+
+bool change_object(command const& c, target& t, std::string& error) {
+    if (c.op == "ATTR_SET") {
+        if (!need_args(c, 2, error)) return false;
+        if (c.args.size() > 2) {
+            error = "ATTR_SET: too many values";
+            return false;
+        }
+        return set_attribute(t, c.args[0], c.args[1], error);
+    }
+    if (c.op == "ATTR_DEFAULT") {
+        // Values after the attribute (a builder's leftovers) are ignored.
+        if (!need_args(c, 1, error)) return false;
+        if (attribute_of(t, c.args[0], error) == nullptr) return false;
+        t.data->attrs.erase(c.args[0]);
+        t.data->sets.erase(c.args[0]);
+        return true;
+    }
+    if (c.op == "ATTR_SET_BF" || c.op == "ATTR_CLEAR_BF") {
+        if (!need_args(c, 2, error)) return false;
+        attr_desc const* a = attribute_of(t, c.args[0], error);
+        if (a == nullptr) return false;
+        if (!a->set_valued) {
+            error = "attribute '" + a->name + "' is not a set";
+            return false;
+        }
+        std::string member;
+        if (!normalise_value(*a, c.args[1], member, error)) return false;
+        auto& members = t.data->sets[a->name];
+        auto it = std::find(members.begin(), members.end(), member);
+        if (c.op == "ATTR_SET_BF" && it == members.end()) members.push_back(member);
+        if (c.op == "ATTR_CLEAR_BF" && it != members.end()) members.erase(it);
+        if (members.empty()) t.data->sets.erase(a->name);
+        return true;
+    }
+    if (c.op == "OBJ_DEFAULT") {
+        if (t.kind == where::element)
+            t.list->erase(t.list->begin() + static_cast<long>(t.index));
+        else
+            *t.data = node{};
+        return true;
+    }
+    if (c.op == "OBJ_DEFAULT|OBJ_CREATE") {
+        *t.data = node{};
+        return true;
+    }
+    error = "operation " + c.op + " not allowed on '" + (t.path.empty() ? std::string("/") : t.path) + "'";
+    return false;
+}
+
+bool known_operation(std::string const& op) {
+    static char const* const ops[] = {"ATTR_SET",
+                                      "ATTR_DEFAULT",
+                                      "OBJ_DEFAULT",
+                                      "OBJ_CREATE",
+                                      "OBJ_GET_BY_FILTER",
+                                      "OBJ_DEFAULT|OBJ_CREATE",
+                                      "OBJ_DEFAULT_BY_FILTER",
+                                      "OBJ_GET",
+                                      "OBJ_COPY",
+                                      "OBJ_DO",
+                                      "ATTR_GET",
+                                      "OBJ_GET_ELEM_NAMES",
+                                      "ATTR_SET_BF",
+                                      "ATTR_CLEAR_BF"};
+    for (char const* o : ops)
+        if (op == o) return true;
+    return false;
+}
+
+bool apply_parsed_change(tree& t, command const& c, std::string& error) {
+    if (!known_operation(c.op)) {
+        error = "unknown operation '" + c.op + "'";
+        return false;
+    }
+    if (is_read(c.op)) {
+        error = "a read is not a change";
+        return false;
+    }
+    target where_to;
+    node scratch;
+    element_list scratch_list;
+    if (!resolve(t, c.path, true, where_to, error, scratch, scratch_list)) return false;
+    if (c.op == "OBJ_DO") return true;
+    if (where_to.kind == where::list) return change_list(c, where_to, error);
+    return change_object(c, where_to, error);
+}
+
+// ---------------------------------------------------------------- reads
+
+bool filter_matches(target const& t, std::string const& id, node const& n, std::string const& filter) {
+    if (filter == "all" || filter.empty()) return true;
+    size_t blank = filter.find(' ');
+    std::string name = filter.substr(0, blank);
+    std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
+    return element_view{id, n, *t.desc}.value(name) == value;
+}
+
+outcome read(tree& store, command const& c) {
+    outcome out;
+    target t;
+    node scratch;
+    element_list scratch_list;
+    std::string error;
+    auto fail = [&](std::string e) {
+        out.ok = false;
+        out.text = true;
+        out.payload = std::move(e);
+        return out;
+    };
+    if (!resolve(store, c.path, false, t, error, scratch, scratch_list)) return fail(error);
+
+    if (c.op == "OBJ_GET_ELEM_NAMES") {
+        if (t.kind != where::list) return fail("OBJ_GET_ELEM_NAMES needs a list path");
+        for (auto const& e : *t.list) out.payload += e.first + " ";
+        return out;
+    }
+    if (c.op == "ATTR_GET") {
+        if (t.kind == where::list) return fail("ATTR_GET needs an object path");
+        if (c.args.empty()) return fail("ATTR_GET: missing attribute");
+        attr_desc const* a = attribute_of(t, c.args[0], error);
+        if (a == nullptr) return fail(error);
+        element_view v{std::string(), *t.data, *t.desc};
+        if (a->set_valued) {
+            for (auto const& m : v.members(a->name)) out.payload += m + " ";
+        } else {
+            out.payload = shown_value(*a, v.value(a->name));
+        }
+        return out;
+    }
+    // OBJ_GET and OBJ_GET_BY_FILTER
+    std::string filter = c.args.empty() ? "all" : c.args[0];
+    if (t.kind == where::list) {
+        if (filter != "all") {
+            size_t blank = filter.find(' ');
+            if (t.desc->find_attr(filter.substr(0, blank)) == nullptr) return fail("unknown filter '" + filter + "'");
+        }
+        if (c.json_reply) {
+            json j = json::object();
+            for (auto const& e : *t.list)
+                if (filter_matches(t, e.first, e.second, filter)) j[e.first] = node_json(e.second, *t.desc);
+            out.payload = json_text(j);
+            return out;
+        }
+        out.text = false;
+        for (auto const& e : *t.list)
+            if (filter_matches(t, e.first, e.second, filter) && !encode(*t.desc, e.first, e.second, out.payload, error))
+                return fail(error);
+        return out;
+    }
+    if (c.op == "OBJ_GET_BY_FILTER") return fail("OBJ_GET_BY_FILTER needs a list path");
+    std::string id = t.kind == where::element ? (*t.list)[t.index].first : std::string();
+    if (c.json_reply) {
+        json j = node_json(*t.data, *t.desc);
+        if (t.kind == where::element) j = json{{id, j}};
+        out.payload = json_text(j);
+        return out;
+    }
+    out.text = false;
+    if (!encode(*t.desc, id, *t.data, out.payload, error)) return fail(error);
+    return out;
+}
+
+// ---------------------------------------------------------------- render
+
+void render_node(node const& n, node_desc const& d, std::string const& path, std::vector<std::string>& lines) {
+    std::string prefix = path.empty() ? std::string() : path + "|";
+    for (auto const& a : d.attrs) {
+        auto it = n.attrs.find(a.name);
+        if (it != n.attrs.end()) lines.push_back(prefix + "#|ATTR_SET|" + a.name + "|" + command_value(a, it->second));
+        auto s = n.sets.find(a.name);
+        if (s != n.sets.end())
+            for (auto const& m : s->second)
+                lines.push_back(prefix + "#|ATTR_SET_BF|" + a.name + "|" + command_value(a, m));
+    }
+    for (auto const& child : d.children) {
+        std::string child_path = prefix + child.first;
+        if (child.second.node_kind == node_desc::kind::object) {
+            auto it = n.objects.find(child.first);
+            if (it != n.objects.end()) render_node(it->second, child.second, child_path, lines);
+        } else {
+            auto it = n.lists.find(child.first);
+            if (it == n.lists.end()) continue;
+            for (auto const& e : it->second) {
+                lines.push_back(child_path + "|#|OBJ_CREATE|" + e.first);
+                render_node(e.second, child.second, child_path + "|" + e.first, lines);
+            }
+        }
+    }
+}
+
+void write_file(std::string const& device_file, std::string const& text) {
+    std::string file = devsim::path(device_file);
+    device::make_dirs(file.substr(0, file.rfind('/')));
+    std::string tmp = file + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
+        out << text;
+    }
+    std::rename(tmp.c_str(), file.c_str());
+}
+
+}  // namespace
+
+tree& candidate() {
+    static tree t;
+    return t;
+}
+
+tree& running() {
+    static tree t;
+    return t;
+}
+
+tree& datastore(std::string const& name) { return name == "RU" ? running() : candidate(); }
+
+bool same(tree const& a, tree const& b) { return render(a) == render(b); }
+
+bool apply_change(tree& t, std::string const& command_text, std::string& error) {
+    command c;
+    if (!parse(command_text, c, error)) return false;
+    if (c.store != "CA") {
+        error = "datastore " + c.store + " is read-only";
+        return false;
+    }
+    if (c.json_reply) {
+        error = "@JSON is for reads";
+        return false;
+    }
+    return apply_parsed_change(t, c, error);
+}
+
+outcome apply(std::string const& text) {
+    outcome out;
+    auto fail = [&](std::string e) {
+        out.ok = false;
+        out.payload = std::move(e);
+        return out;
+    };
+    if (text.compare(0, 3, "@A|") == 0) {
+        std::string rest = text.substr(3);
+        if (rest.compare(0, 3, "CA|") != 0 && rest != "CA") return fail("a transaction applies to the candidate (CA)");
+        std::string body = rest.size() > 3 ? rest.substr(3) : std::string();
+        if (body.empty()) return out;
+        tree work = candidate();
+        size_t start = 0;
+        size_t line = 1;
+        while (start <= body.size()) {
+            size_t end = body.find('\n', start);
+            if (end == std::string::npos) end = body.size();
+            std::string error;
+            if (!apply_change(work, body.substr(start, end - start), error))
+                return fail("command " + std::to_string(line) + ": " + error);
+            start = end + 1;
+            ++line;
+        }
+        candidate() = std::move(work);
+        write_files();
+        return out;
+    }
+    command c;
+    std::string error;
+    if (!parse(text, c, error)) return fail(error);
+    if (!known_operation(c.op)) return fail("unknown operation '" + c.op + "'");
+    if (is_read(c.op)) return read(datastore(c.store), c);
+    if (c.store != "CA") return fail("datastore " + c.store + " is read-only");
+    if (c.op == "OBJ_DO") {
+        target t;
+        node scratch;
+        element_list scratch_list;
+        if (!resolve(candidate(), c.path, false, t, error, scratch, scratch_list)) return fail(error);
+        return out;
+    }
+    tree work = candidate();
+    if (!apply_parsed_change(work, c, error)) return fail(error);
+    candidate() = std::move(work);
+    write_files();
+    return out;
+}
+
+std::string render(tree const& t) {
+    std::vector<std::string> lines;
+    render_node(t, schema(), std::string(), lines);
+    std::string text = "#!/usr/bin/clish\n";
+    for (auto const& l : lines) text += l + "\n";
+    return text;
+}
+
+bool load(std::string const& text, tree& out, std::string& error) {
+    tree work;
+    size_t start = 0;
+    size_t line = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string l = text.substr(start, end - start);
+        start = end + 1;
+        ++line;
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.empty() || (line == 1 && l.compare(0, 2, "#!") == 0)) continue;
+        std::string e;
+        if (!apply_change(work, l, e)) {
+            error = "line " + std::to_string(line) + ": " + e;
+            return false;
+        }
+    }
+    out = std::move(work);
+    return true;
+}
+
+void write_files() {
+    write_file("/mnt/data/system/running_config", render(running()));
+    write_file("/mnt/data/system/candidate_config", render(candidate()));
+}
+
+}  // namespace devsim::cfg
