@@ -171,8 +171,11 @@ struct fm_api_dir_out_t {
 };
 
 // Runs the operation of the block and returns once it has ended; 0 = success.
-// Calls the block's progress, keep-alive and finished callbacks meanwhile.
-// On failure ctx.error holds the reason.
+// Calls the progress callback for every step, the keep-alive callback while
+// the operation runs, and the finished callback with the history entry and
+// the result text (null when there is none) once it has ended; a failed
+// tech-support dump skips the finished callback. On failure ctx.error holds
+// the reason.
 int fm_api_send_fm_op_req_and_poll_result(fm_api_req_t* block);
 
 // Sends one request about the operation block->op_id without waiting; 0 = sent.

@@ -165,7 +165,9 @@ int fm_api_send_fm_op_req_and_poll_result(fm_api_req_t* block) {
         copy_text(entry->text, sizeof entry->text, text);
         bool has_result = status.contains("result") && status["result"].is_string();
         std::string result = has_result ? status["result"].get<std::string>() : std::string();
-        if (block->finished_cb != nullptr)
+        // A failed dump reports its reason through the context alone.
+        bool report = state == FM_STATE_DONE || op != FM_OP_TECH_SUPPORT;
+        if (report && block->finished_cb != nullptr)
             block->finished_cb(entry.get(), block->finished_arg, has_result ? result.c_str() : nullptr);
         if (state == FM_STATE_DONE) return 0;
         set_error(ctx, text.empty() ? "fm_api: operation failed" : text);

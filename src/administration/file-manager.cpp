@@ -222,19 +222,23 @@ bool is_file_config(std::string const& meta_path) {
     return std::memcmp(head, kConfigSignature, kConfigSignatureLen) == 0;
 }
 
-json list_directory(std::string const& meta_path) {
+namespace {
+
+// The listing with the journal storage path already read (or read on demand
+// when `journal` is null, only once there is something to list).
+json list_directory_with(std::string const& meta_path, std::string const* journal) {
     auto data = get_directory_data(meta_path);
     std::unique_ptr<fm_dir_record_t, free_deleter> records(data.second);
     json entries = json::array();
     size_t count = records ? data.first / sizeof(fm_dir_record_t) : 0;
     if (count == 0) return entries;
-    std::string journal = get_journal_storage_path();
+    std::string journal_path = journal != nullptr ? *journal : get_journal_storage_path();
     for (size_t i = 0; i < count; ++i) {
         fm_dir_record_t const& r = records.get()[i];
         std::string name = bounded(r.name, sizeof r.name);
         std::string entry_path = meta_path + name;
         bool is_directory = r.type == 0;
-        if (is_directory && is_journal_protected(entry_path, journal)) continue;
+        if (is_directory && is_journal_protected(entry_path, journal_path)) continue;
         bool ok = false;
         std::string download_path = meta_to_linux(entry_path, ok);
         std::string type = is_directory ? "Directory" : (is_file_config(entry_path) ? "Config" : "File");
@@ -250,6 +254,10 @@ json list_directory(std::string const& meta_path) {
     return entries;
 }
 
+}  // namespace
+
+json list_directory(std::string const& meta_path) { return list_directory_with(meta_path, nullptr); }
+
 bool rpc_file_manager_supported_filesystems_get(json const& /*req*/, json& resp) {
     return rpc_success(resp, get_supported_filesystems());
 }
@@ -263,8 +271,11 @@ bool rpc_file_manager_directory_get(json const& req, json& resp) {
     bool known = false;
     meta_to_linux(path, known);
     if (known && checked_linux_path(path).empty()) return rpc_generic_error(resp, "invalid path");
-    if (is_journal_protected(path, get_journal_storage_path())) return rpc_generic_error(resp, "forbidden directory");
-    return rpc_success(resp, list_directory(path));
+    // The journal storage is read once for the request: for the path itself
+    // and for the entries of its listing.
+    std::string journal = get_journal_storage_path();
+    if (is_journal_protected(path, journal)) return rpc_generic_error(resp, "forbidden directory");
+    return rpc_success(resp, list_directory_with(path, &journal));
 }
 
 bool rpc_file_manager_path_delete(json const& req, json& resp) {

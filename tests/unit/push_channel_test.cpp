@@ -1,75 +1,19 @@
 // The push channel: envelope bytes, reconnects after the listener goes away,
 // sessions ids of requests and received envelopes.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "classes/hub-rpc-ws.h"
+#include "support/push_reader.h"
 #include "support/temp_root.h"
 
 namespace {
 
 using testing_support::temp_root;
-
-// A listener on the push socket of the current root that accepts one
-// connection at a time and collects what arrives.
-class push_listener {
-public:
-    explicit push_listener(std::string const& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        ::unlink(path.c_str());
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(fd_, 8), 0);
-        path_ = path;
-    }
-    ~push_listener() { close(); }
-
-    void close() {
-        if (client_ >= 0) ::close(client_);
-        if (fd_ >= 0) ::close(fd_);
-        client_ = fd_ = -1;
-        ::unlink(path_.c_str());
-    }
-
-    // Reads until `count` NUL-terminated messages have arrived (or 5 s pass).
-    std::vector<std::string> read_messages(size_t count) {
-        if (client_ < 0) client_ = ::accept(fd_, nullptr, nullptr);
-        std::vector<std::string> messages;
-        while (messages.size() < count) {
-            size_t nul = buffer_.find('\0');
-            if (nul != std::string::npos) {
-                messages.push_back(buffer_.substr(0, nul));
-                buffer_.erase(0, nul + 1);
-                continue;
-            }
-            pollfd pfd{client_, POLLIN, 0};
-            if (::poll(&pfd, 1, 5000) <= 0) break;
-            char chunk[4096];
-            ssize_t n = ::recv(client_, chunk, sizeof chunk, 0);
-            if (n <= 0) break;
-            buffer_.append(chunk, static_cast<size_t>(n));
-        }
-        return messages;
-    }
-
-    std::string const& pending() const { return buffer_; }
-
-private:
-    int fd_ = -1;
-    int client_ = -1;
-    std::string path_;
-    std::string buffer_;
-};
+using push_listener = testing_support::push_reader;
 
 hub_rpc_ws_ctx copy_success(int sid) {
     hub_rpc_ws_ctx ctx;
