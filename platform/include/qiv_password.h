@@ -18,8 +18,8 @@ struct QIVconfig_password_s {
 static_assert(sizeof(QIVconfig_password_s) == 524, "password record is 524 bytes");
 static_assert(offsetof(QIVconfig_password_s, text) == 4, "password text at 4");
 
-// Decodes the record into out (len bytes, zero-terminated). For the encrypted
-// mode the text is the device's encrypted form, which is decrypted. Returns the
-// length of the decoded text, or -1 when the record cannot be decoded or the
-// text does not fit.
+// Decodes the record into out (len bytes, zero-terminated). In the encrypted
+// mode (1) the text is the device's encrypted form, which is decrypted; mode 0
+// holds plain text. Returns the length of the decoded text, or -1 when the
+// record cannot be decoded or the text does not fit.
 int QIVconfig_password_stringize_to_ascii(QIVconfig_password_s const* password, char* out, size_t len);

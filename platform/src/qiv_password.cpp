@@ -2,9 +2,37 @@
 #include "qiv_password.h"
 
 #include <cstring>
+#include <string>
+
+#include "qiv_secret.h"
+
+namespace {
+
+void wipe(std::string& s) {
+    volatile char* p = s.empty() ? nullptr : &s[0];
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
+}  // namespace
 
 int QIVconfig_password_stringize_to_ascii(QIVconfig_password_s const* password, char* out, size_t len) {
     if (password == nullptr || out == nullptr || len == 0) return -1;
     std::memset(out, 0, len);
-    return -1;
+    std::string text(password->text, strnlen(password->text, sizeof password->text));
+    std::string plain;
+    bool ok = false;
+    if (password->mode == QIVCONFIG_PASSWORD_MODE_ENCRYPTED) {
+        ok = qiv_secret::decrypt(text, plain);
+    } else if (password->mode == 0) {
+        plain = text;
+        ok = true;
+    }
+    int result = -1;
+    if (ok && plain.size() < len) {
+        std::memcpy(out, plain.data(), plain.size());
+        result = static_cast<int>(plain.size());
+    }
+    wipe(plain);
+    return result;
 }

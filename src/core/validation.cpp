@@ -39,13 +39,19 @@ std::string range_text(char const* type) {
     return range != nullptr ? range : "description is nullptr";
 }
 
+// The catalogue takes zero-terminated texts: a text holding NUL is refused
+// rather than checked only up to its first NUL.
+bool catalogue_valid(char const* type, std::string const& text) {
+    return text.find('\0') == std::string::npos && ltv_value_valid(type, text.c_str());
+}
+
 // Latin-text test, then the type catalogue; one error at most.
 bool check_text(json& errors, std::string const& field, char const* type, std::string const& text) {
     if (!latin_text(text)) {
         errors.push_back(validation_error(field, refused_desc(kLatinMsg, type, field, text)));
         return false;
     }
-    if (ltv_value_valid(type, text.c_str())) return true;
+    if (catalogue_valid(type, text)) return true;
     errors.push_back(validation_error(field, refused_desc(range_text(type), type, field, text)));
     return false;
 }
@@ -156,7 +162,7 @@ bool qiv_validate_field_value_by_xml_bridge_static_addr(json& errors, json const
         errors.push_back(validation_error(field, refused_desc(kLatinMsg, type, field, text)));
         return false;
     }
-    if (ltv_value_valid(type, text.c_str())) return true;
+    if (catalogue_valid(type, text)) return true;
     json desc = refused_desc(range_text(type), type, field, text);
     desc["id"] = id_text(obj);
     desc["secondary"] = secondary;
