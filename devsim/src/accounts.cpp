@@ -156,40 +156,42 @@ bool parse_password_command(std::string const& text, std::string& login, std::st
     return !login.empty() && hex.find_first_of("|\n") == std::string::npos;
 }
 
-reply call(target_handler const& original, frame const& f, reply fallback) { return original ? original(f) : fallback; }
+// What the configuration manager answers, or `fallback` while nobody serves
+// the code (the accounts then run the commit cycle on their own).
+reply pass_on(frame const& f, target_handler const& next, reply fallback) {
+    target_handler handler;
+    if (!core::find_handler(f.header.target, f.header.code, handler)) return fallback;
+    return next(f);
+}
 
-// The hub handlers of the password command and of the commit cycle wrap
-// whatever the configuration manager registered for those codes.
-void wrap_hub() {
-    target_handler query, commit, rollback, confirm;
-    core::find_handler(kCfgTarget, kHubQuery, query);
-    core::find_handler(kCfgTarget, kHubCommit, commit);
-    core::find_handler(kCfgTarget, kHubRollback, rollback);
-    core::find_handler(kCfgTarget, kHubConfirm, confirm);
-    register_code(kCfgTarget, kHubQuery, [query](frame const& f) {
+// The password command and the commit cycle are filters around whatever the
+// configuration manager serves for those codes.
+void filter_hub() {
+    register_filter(kCfgTarget, kHubQuery, [](frame const& f, target_handler const& next) {
         std::string login, hex;
-        if (!parse_password_command(f.text(), login, hex)) return call(query, f, failure(8));
+        if (!parse_password_command(f.text(), login, hex)) return next(f);
         std::string error;
         if (!set_candidate_password(login, hex, error)) return failure(1, error);
         return ok();
     });
-    register_code(kCfgTarget, kHubCommit, [commit](frame const& f) {
-        reply r = call(commit, f, ok());
+    register_filter(kCfgTarget, kHubCommit, [](frame const& f, target_handler const& next) {
+        reply r = pass_on(f, next, ok());
         if (r.status == 0) commit_candidate();
         return r;
     });
-    register_code(kCfgTarget, kHubRollback, [rollback](frame const& f) {
-        reply r = call(rollback, f, ok());
+    register_filter(kCfgTarget, kHubRollback, [](frame const& f, target_handler const& next) {
+        reply r = pass_on(f, next, ok());
         if (r.status == 0)
             for (auto& [name, rec] : table()) rec.candidate.reset();
         return r;
     });
-    register_code(kCfgTarget, kHubConfirm, [confirm](frame const& f) { return call(confirm, f, ok()); });
+    register_filter(kCfgTarget, kHubConfirm,
+                    [](frame const& f, target_handler const& next) { return pass_on(f, next, ok()); });
 }
 
 module const accounts_module("accounts", [] {
     load_or_create();
-    wrap_hub();
+    filter_hub();
     register_control("accounts", [](json const&) {
         json list = json::array();
         for (auto const& [name, r] : table())
