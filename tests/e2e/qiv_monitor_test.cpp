@@ -335,6 +335,25 @@ TEST_F(qiv_monitor_e2e, listed_busy_file_and_cancel) {
     }));
 }
 
+TEST_F(qiv_monitor_e2e, background_operation_argument_errors) {
+    speed(10, 200);
+    json first = start({{"interface", "bridge 1"}, {"file", "cap.pcap"}});
+    ASSERT_TRUE(first.contains("data")) << first.dump();
+    unsigned long id = first["data"]["id"].get<unsigned long>();
+    // Files are compared exactly: another spelling is another file.
+    json other = start({{"interface", "bridge 1"}, {"file", "Cap.pcap"}});
+    ASSERT_TRUE(other.contains("data")) << other.dump();
+
+    // A number among the ids ends the request; the ids before it were handled.
+    json cancel = rpc("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id), 5}}});
+    EXPECT_EQ(cancel["error"]["status"], 500) << cancel.dump();
+    EXPECT_TRUE(ended(id));
+
+    EXPECT_EQ(rpc("administration.diagnostics.background_operation.cancel", {{"ids", "1"}})["error"]["status"], 400);
+    EXPECT_EQ(rpc("administration.diagnostics.background_operation.get_all")["error"]["status"], 400);
+    EXPECT_EQ(rpc("administration.diagnostics.background_operation.get_all", {{"type", 1}})["error"]["status"], 400);
+}
+
 TEST_F(qiv_monitor_e2e, cancel_right_after_start_keeps_the_host) {
     speed(10, 50);
     for (int i = 0; i < 5; ++i) {
