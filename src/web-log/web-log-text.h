@@ -1,4 +1,4 @@
-// Shared pieces of the audit writers: reading texts out of requests and
+// What the audit writers share: reading texts out of requests and
 // replies, and writing one audit line to its three sinks.
 #pragma once
 
