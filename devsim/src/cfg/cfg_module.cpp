@@ -69,7 +69,8 @@ std::string kind_of(std::string const& text) {
     if (start == std::string::npos) return "malformed";
     size_t end = text.find('|', start);
     std::string op = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (op == "OBJ_DEFAULT" && text.compare(end, 12, "|OBJ_CREATE") == 0) return "OBJ_DEFAULT|OBJ_CREATE";
+    if (op == "OBJ_DEFAULT" && end != std::string::npos && text.compare(end, 11, "|OBJ_CREATE") == 0)
+        return "OBJ_DEFAULT|OBJ_CREATE";
     return op;
 }
 
