@@ -65,6 +65,8 @@ TEST(TypeCheck, LatinTextBytes) {
         {"\x90", true},
         {"\xaf", true},
         {"\xd2", true},
+        {"\xd1", false},
+        {"\xb0", false},
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.text);
