@@ -1,7 +1,16 @@
+#include "cfg/datastore.h"
 #include "fm/fm.h"
 
 namespace devsim::fm {
 
-std::string load_candidate(std::string const& /*text*/) { return "configuration manager not available"; }
+// A configuration file replaces the candidate as a whole, or not at all.
+std::string load_candidate(std::string const& text) {
+    cfg::tree loaded;
+    std::string error;
+    if (!cfg::load(text, loaded, error)) return error.empty() ? std::string("invalid configuration") : error;
+    cfg::candidate() = std::move(loaded);
+    cfg::write_files();
+    return std::string();
+}
 
 }  // namespace devsim::fm

@@ -250,7 +250,8 @@ void run_tech_support(operation& op) {
     std::string archive = path("/mnt/data/data/tech-support.txt");
     std::ofstream out(archive, std::ios::trunc);
     std::ifstream syslog(path("/var/log/syslog"));
-    out << "tech-support report\n" << syslog.rdbuf();
+    out << "tech-support report\n";
+    if (syslog && syslog.peek() != std::ifstream::traits_type::eof()) out << syslog.rdbuf();
     if (!out) return fail(op, "tech-support: cannot write the archive");
     op.state = FM_STATE_DONE;
     op.has_result = true;
