@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "device_root.h"
 #include "qiv_secret.h"
@@ -18,11 +19,13 @@ protected:
 };
 
 TEST_F(Secret, RoundTripAndShape) {
-    for (std::string secret : {"", "a", "s3cr3t pass", std::string("\x01\xff|#\n", 5)}) {
+    for (std::string const& secret : std::vector<std::string>{"", "a", "s3cr3t pass", std::string("\x01\xff|#\n", 5)}) {
         std::string enc = qiv_secret::encrypt(secret);
         EXPECT_TRUE(qiv_secret::is_encrypted(enc)) << enc;
         EXPECT_EQ(enc.find_first_of("|#\n"), std::string::npos);
-        if (!secret.empty()) EXPECT_EQ(enc.find(secret), std::string::npos);
+        if (!secret.empty()) {
+            EXPECT_EQ(enc.find(secret), std::string::npos);
+        }
         std::string back;
         ASSERT_TRUE(qiv_secret::decrypt(enc, back));
         EXPECT_EQ(back, secret);
