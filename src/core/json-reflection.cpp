@@ -126,6 +126,12 @@ void attr_params::clear_included_obj() {
     value2.clear();
 }
 
+std::string with_attr_set(std::string const& create, std::string const& attribute, std::string const& value) {
+    command_guard_check(attribute, attribute, command_slot::name);
+    command_guard_check(attribute, value, command_slot::value);
+    return join_strings({create, "ATTR_SET", attribute, value}, "|");
+}
+
 std::string stringize_transaction(std::vector<std::string>& commands) {
     // Last line of defence: a command with a line break (or any control
     // character) would split or cut the transaction on the device.

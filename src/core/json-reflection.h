@@ -72,6 +72,12 @@ struct attr_params {
     void clear_included_obj();
 };
 
+// A create command with an attribute set in the same command: `create`
+// (an OBJ_CREATE text of perform_operation) joined by "|" with "ATTR_SET",
+// the attribute and the value. The attribute and the value pass the command
+// guard like the builder's fields.
+std::string with_attr_set(std::string const& create, std::string const& attribute, std::string const& value);
+
 // "@A|CA|" followed by the commands, separated by line feeds. A command that
 // holds a line break or a control character is refused by the guard.
 std::string stringize_transaction(std::vector<std::string>& commands);

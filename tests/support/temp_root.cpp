@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/command-guard.h"
 #include "core/sock-wrapper.h"
 #include "device_root.h"
 
@@ -65,6 +66,8 @@ void reset_plugin_sockets() {
     if (main_socket.fd >= 0) main_socket.close();
     auto& ts = get_sock_wrapper_show_techsupport();
     if (ts.fd >= 0) ts.close();
+    // A command text refused in an earlier test must not block this one's queries.
+    command_guard_reset();
 }
 
 }  // namespace testing_support

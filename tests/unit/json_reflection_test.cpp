@@ -112,6 +112,17 @@ TEST_F(Builder, CommandTexts) {
     }
 }
 
+TEST_F(Builder, CreateWithAttribute) {
+    auto p = make("CA", "wlc", "locations", "l1");
+    p.included_obj = "ssids";
+    p.value2 = "s2";
+    EXPECT_EQ(with_attr_set(p.perform_operation(OBJ_CREATE), "scheduler", "w1"),
+              "CA|wlc|locations|l1|ssids|#|OBJ_CREATE|s2|ATTR_SET|scheduler|w1");
+    EXPECT_FALSE(command_guard_refused());
+    with_attr_set(p.perform_operation(OBJ_CREATE), "scheduler", "w1|ATTR_SET|x|y");
+    EXPECT_TRUE(command_guard_refused());
+}
+
 TEST_F(Builder, OperationTextsAndJson) {
     char const* texts[] = {"ATTR_SET",
                            "ATTR_DEFAULT",
