@@ -31,6 +31,8 @@
 #include <set>
 #include <string>
 
+#include "push_listener.h"
+
 using json = nlohmann::json;
 
 namespace {
@@ -40,7 +42,7 @@ using steady = std::chrono::steady_clock;
 
 constexpr char kCookieName[] = "wlc_session";
 // The session manager's timers are refreshed at most this often per session.
-constexpr std::chrono::seconds kTimerRefreshInterval{5};
+constexpr std::chrono::seconds kTimerRefreshInterval{1};
 
 struct options {
     std::string root;
@@ -243,6 +245,7 @@ public:
             }
         }
         json reply = call(request);
+        if (reply.is_null()) reply = json::object();  // a success that wrote nothing
         bool ok = reply.contains("data") && !reply.contains("error");
         if (ok && method == "configuration.edit_mode.enable") set_edit_mode(token, "CA");
         if (ok && method == "configuration.edit_mode.disable") set_edit_mode(token, "RU");
@@ -265,25 +268,29 @@ private:
     }
 
     // Refreshes the session manager's timers of a session in use. A session
-    // the manager no longer knows ends here too.
+    // the manager no longer knows ends here too, and its login record is
+    // marked dead.
     bool refresh_timers(std::string const& token, web_session const& s) {
         if (steady::now() - s.refreshed < kTimerRefreshInterval) return true;
         json reply = call(
             json{{"method", "auth.session.timer.update"},
                  {"args", {{"username", s.name}, {"pid", static_cast<int>(::getpid())}, {"session_id", s.number}}}});
-        std::lock_guard<std::mutex> lock(sessions_mutex_);
-        auto it = sessions_.find(token);
-        if (it == sessions_.end()) return false;
-        if (reply.contains("data")) {
-            it->second.refreshed = steady::now();
-            return true;
-        }
         // {"message": "failed"} without a status: the manager refused the session.
-        if (reply.contains("error") && reply["error"].is_object() && !reply["error"].contains("status")) {
+        bool refused = !reply.contains("data") && reply.contains("error") && reply["error"].is_object() &&
+                       !reply["error"].contains("status");
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            auto it = sessions_.find(token);
+            if (it == sessions_.end()) return false;
+            if (!refused) {
+                // When the manager could not be asked the session is kept.
+                if (reply.contains("data")) it->second.refreshed = steady::now();
+                return true;
+            }
             sessions_.erase(it);
-            return false;
         }
-        return true;  // the manager could not be asked: keep the session
+        call(json{{"method", "auth.clear_utmp"}, {"args", {{"session_id", s.number}}}});
+        return false;
     }
 
     options opt_;
@@ -337,6 +344,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wlc-webd: %s has no hubrpc2_rpc_query\n", opt.plugin.c_str());
         return 1;
     }
+
+    // Notifications of the plug-in's background work go to the push log.
+    push_listener pushes(opt.root + "/var/sockets/hub_rpc_ws.sock", opt.root + "/var/log/push.log",
+                         reinterpret_cast<push_listener::extract_sid_fn>(
+                             ::dlsym(plugin, push_listener::kExtractSidSymbol)));
+    pushes.start();
 
     harness web(opt, query);
     httplib::Server server;
