@@ -17,11 +17,21 @@ wlcbt_context_t* wlcbt_context_wrapper::getInstance() {
 }
 
 namespace {
-// Built when the library is loaded, released at unload.
-wlcbt_context_wrapper g_wlcbt_ctx;
+
+// Built on first use, released at unload.
+wlcbt_context_wrapper& library_context() {
+    static wlcbt_context_wrapper wrapper;
+    return wrapper;
+}
+
+// First use when the library is loaded, whatever the order of the other initialisers.
+struct allocate_at_load {
+    allocate_at_load() { library_context(); }
+} g_allocate_at_load;
+
 }  // namespace
 
-wlcbt_context_t* getWlcbtCtx() { return g_wlcbt_ctx.getInstance(); }
+wlcbt_context_t* getWlcbtCtx() { return library_context().getInstance(); }
 
 }  // namespace nweb
 
