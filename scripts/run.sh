@@ -22,6 +22,7 @@ cat "$root.devsim.log"
 
 echo
 echo "JSON-RPC: POST http://127.0.0.1:$port/rpc"
-echo "example:  curl -s -X POST http://127.0.0.1:$port/rpc -d '{\"method\":\"core.generate_name_with_prefix\",\"args\":{\"prefix\":\"ssid-\"}}'"
+echo "log in:   curl -s -c cookies -X POST http://127.0.0.1:$port/login -d \"{\\\"username\\\":\\\"admin\\\",\\\"password\\\":\\\"\$(cat $root/etc/initial-admin-password)\\\"}\""
+echo "example:  curl -s -b cookies -X POST http://127.0.0.1:$port/rpc -d '{\"method\":\"core.generate_name_with_prefix\",\"args\":{\"prefix\":\"ssid-\"}}'"
 echo
 build/bin/wlc-webd --root "$root" --plugin build/lib/libhubrpc2.so --listen "127.0.0.1:$port"
