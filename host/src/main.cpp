@@ -33,8 +33,6 @@
 
 #include "push_listener.h"
 
-#include "push_listener.h"
-
 using json = nlohmann::json;
 
 namespace {
@@ -346,12 +344,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wlc-webd: %s has no hubrpc2_rpc_query\n", opt.plugin.c_str());
         return 1;
     }
-
-    // Notifications of the plug-in's background work go to the push log.
-    push_listener pushes(opt.root + "/var/sockets/hub_rpc_ws.sock", opt.root + "/var/log/push.log",
-                         reinterpret_cast<push_listener::extract_sid_fn>(
-                             ::dlsym(plugin, push_listener::kExtractSidSymbol)));
-    pushes.start();
 
     // Notifications of the plug-in's background work go to the push log.
     push_listener pushes(opt.root + "/var/sockets/hub_rpc_ws.sock", opt.root + "/var/log/push.log",
