@@ -802,32 +802,77 @@ TEST(Weblog, FinishedCopyFromAnotherThreadTakesTheSocketLock) {
 
 // ------------------------------------------------- through the dispatcher
 
-// A test family: get_one reads the stored object, set_one changes it and
-// answers with its get_one form.
+// A test family: get_one reads the stored object from the candidate (and
+// refuses any other datastore), set_one changes it and answers with its
+// get_one form.
 json g_stored;
-bool test_get_one(json const&, json& resp) {
+bool test_get_one(json const& req, json& resp) {
+    if (req["args"]["user"]["edit_mode"] != "CA") return rpc_generic_error(resp, "not the candidate");
     if (g_stored.is_null()) return rpc_generic_error(resp, "not found");
     return rpc_success(resp, g_stored);
 }
 bool test_set_one(json const& req, json& resp) {
     for (auto it = req["args"]["params"].begin(); it != req["args"]["params"].end(); ++it)
         g_stored[it.key()] = it.value();
-    return test_get_one(req, resp);
+    json read = req;
+    read["args"]["user"]["edit_mode"] = "CA";
+    return test_get_one(read, resp);
 }
 
 TEST(Weblog, DispatcherAuditsTheSetOneChange) {
-    method_table table;
-    table["configuration.test.set_one"] = test_set_one;
-    table["configuration.test.get_one"] = test_get_one;
-    g_stored = {{"channel", 1}, {"name", "guest"}, {"radio", {{"power", 10}, {"band", {{"width", 20}}}}}};
-    json req =
-        request("configuration.test.set_one",
-                {{"id", "guest"}, {"params", {{"channel", 6}, {"radio", {{"power", 12}, {"band", {{"width", 40}}}}}}}});
-    json resp;
-    captured got = capture([&] { EXPECT_TRUE(hubrpc2_dispatch(&req, &resp, table)); }, true, false);
+    struct family_case {
+        char const* name;
+        char const* set_method;
+        char const* get_method;
+        json args;
+        bool audited;
+    };
+    json const params = {{"channel", 6}, {"radio", {{"power", 12}, {"band", {{"width", 40}}}}}};
+    family_case const cases[] = {
+        {"object named by id",
+         "configuration.wlc.ssid_profiles.set_one",
+         "configuration.wlc.ssid_profiles.get_one",
+         {{"id", "guest"}},
+         true},
+        {"object named by MAC",
+         "configuration.wlc.ap_personal_settings.set_one",
+         "configuration.wlc.ap_personal_settings.get_one",
+         {{"mac", "aa:bb:cc:dd:ee:ff"}},
+         true},
+        {"object named by two ids",
+         "configuration.aaa.radius_server.virtual_server.ssid_profile.set_one",
+         "configuration.aaa.radius_server.virtual_server.ssid_profile.get_one",
+         {{"id", "s1"}, {"vserver_id", "v1"}},
+         true},
+        {"singleton", "configuration.wlc.common_settings.set_one", "configuration.wlc.common_settings.get_one",
+         json::object(), true},
+        {"object groups share one get_one",
+         "configuration.object_groups.macs.set_one",
+         "configuration.object_groups.get_one",
+         {{"id", "g1"}, {"group_type", "macs"}},
+         true},
+        {"no id and no MAC: nothing read before, nothing written", "configuration.bridges.set_one",
+         "configuration.bridges.get_one", json::object(), false},
+    };
     std::string const who = "user admin with IP 192.0.2.10 from page SSID set attr ";
-    EXPECT_EQ(got.command,
-              (texts{who + "channel from 1 to 6", who + "width from 20 to 40", who + "power from 10 to 12"}));
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        method_table table;
+        table[c.set_method] = test_set_one;
+        table[c.get_method] = test_get_one;
+        g_stored = {{"channel", 1}, {"name", "guest"}, {"radio", {{"power", 10}, {"band", {{"width", 20}}}}}};
+        json args = c.args;
+        args["params"] = params;
+        json req = request(c.set_method, args);
+        req["args"]["user"]["edit_mode"] = "RU";  // the pre-read still goes to the candidate
+        json resp;
+        captured got = capture([&] { EXPECT_TRUE(hubrpc2_dispatch(&req, &resp, table)); }, true, false);
+        texts expected;
+        if (c.audited)
+            expected = {who + "channel from 1 to 6", who + "width from 20 to 40", who + "power from 10 to 12"};
+        EXPECT_EQ(got.command, expected);
+        EXPECT_EQ(got.records.size(), expected.size());
+    }
 }
 
 TEST(Weblog, DispatcherAuditsNothingWhenTheChangeFails) {
