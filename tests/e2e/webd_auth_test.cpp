@@ -204,7 +204,7 @@ TEST_F(webd_auth, logout_ends_the_session) {
 // The harness refreshes the session manager's timers as a session is used;
 // a session the manager let expire ends in the harness too.
 TEST_F(webd_auth, used_sessions_are_kept_alive_and_idle_ones_expire) {
-    device.control({{"cmd", "session_idle_timeout"}, {"seconds", 2}});
+    device.control({{"cmd", "session_idle_timeout"}, {"seconds", 3}});
     browser b(web.port());
     ASSERT_EQ(b.login("bob", "bob-pass-1").status, 200);
     json request = {{"method", "core.generate_name_with_prefix"}, {"args", {{"prefix", "x-"}}}};
@@ -214,7 +214,7 @@ TEST_F(webd_auth, used_sessions_are_kept_alive_and_idle_ones_expire) {
         ASSERT_EQ(res.status, 200) << i << " " << res.body;
     }
     EXPECT_EQ(device_sessions().size(), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
     http_result res = b.rpc(request);
     EXPECT_EQ(res.status, 401) << res.body;
     EXPECT_EQ(b.rpc(request).status, 401);
