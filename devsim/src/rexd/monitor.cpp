@@ -37,6 +37,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -77,15 +78,17 @@ std::string g_fault = "none";
 uint32_t g_step = 10;
 int g_delay_ms = 20;
 
-// Attached clients by thread id. Guarded by g_sessions_mutex.
+// Attached data connections by client thread id. A thread id comes back for
+// a later thread once its thread has ended, so each connection has a session
+// object of its own and the map names the latest. Guarded by g_sessions_mutex.
 struct session {
     int data_fd = -1;
-    bool claimed = false;   // the capture writes to data_fd
+    bool claimed = false;   // a capture writes to data_fd
     bool finished = false;  // the capture is over; data_fd may close
 };
 std::mutex g_sessions_mutex;
 std::condition_variable g_sessions_cv;
-std::map<unsigned long, session> g_sessions;
+std::map<unsigned long, std::shared_ptr<session>> g_sessions;
 
 std::string text_field(std::string const& raw, size_t offset, size_t width) {
     size_t n = 0;
@@ -267,49 +270,48 @@ void run_capture(int mgmt, int data, unsigned long id) {
 void serve_data(int fd) {
     unsigned long id = 0;
     if (!client_id(fd, "rexd.", id)) return;
+    auto own = std::make_shared<session>();
+    own->data_fd = fd;
     std::unique_lock<std::mutex> lock(g_sessions_mutex);
-    g_sessions[id].data_fd = fd;
+    g_sessions[id] = own;
     g_sessions_cv.notify_all();
-    while (!stopping()) {
-        auto it = g_sessions.find(id);
-        if (it == g_sessions.end() || it->second.finished) break;
-        if (!it->second.claimed) {
+    while (!stopping() && !own->finished) {
+        if (!own->claimed) {
             // Not paired yet: a client that goes away leaves nothing behind.
             lock.unlock();
             pollfd p{fd, POLLIN, 0};
             bool gone = poll(&p, 1, 50) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
             lock.lock();
-            auto again = g_sessions.find(id);
-            if (gone && again != g_sessions.end() && !again->second.claimed) break;
+            if (gone && !own->claimed) break;
             continue;
         }
         g_sessions_cv.wait_for(lock, std::chrono::milliseconds(100));
     }
-    g_sessions.erase(id);
+    auto it = g_sessions.find(id);
+    if (it != g_sessions.end() && it->second == own) g_sessions.erase(it);
     g_sessions_cv.notify_all();
 }
 
 void serve_mgmt(int fd) {
     unsigned long id = 0;
     if (!client_id(fd, "rexd.mgmt.", id)) return;
-    int data = -1;
+    std::shared_ptr<session> paired;
     {
         // The data connection of the same client, when it attached one.
         std::unique_lock<std::mutex> lock(g_sessions_mutex);
-        g_sessions_cv.wait_for(lock, std::chrono::seconds(2), [id] {
+        auto unclaimed = [id] {
             auto it = g_sessions.find(id);
-            return stopping() || (it != g_sessions.end() && it->second.data_fd >= 0);
-        });
-        auto it = g_sessions.find(id);
-        if (it != g_sessions.end() && it->second.data_fd >= 0) {
-            it->second.claimed = true;
-            data = it->second.data_fd;
+            return it != g_sessions.end() && !it->second->claimed && !it->second->finished;
+        };
+        g_sessions_cv.wait_for(lock, std::chrono::seconds(2), [&] { return stopping() || unclaimed(); });
+        if (unclaimed()) {
+            paired = g_sessions[id];
+            paired->claimed = true;
         }
     }
-    run_capture(fd, data, id);
+    run_capture(fd, paired ? paired->data_fd : -1, id);
     std::lock_guard<std::mutex> lock(g_sessions_mutex);
-    auto it = g_sessions.find(id);
-    if (it != g_sessions.end()) it->second.finished = true;
+    if (paired) paired->finished = true;
     g_sessions_cv.notify_all();
 }
 
