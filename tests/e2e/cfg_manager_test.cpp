@@ -289,6 +289,48 @@ TEST_F(cfg_manager, FaultsOfTheControlSocket) {
     EXPECT_EQ(counts["OBJ_GET_BY_FILTER"], 1);
 }
 
+TEST_F(cfg_manager, ReadsOfOneObjectAndTheTextForm) {
+    apply_ok(
+        "@A|CA|devsim-test|samples|#|OBJ_CREATE|p1\ndevsim-test|samples|p1|#|ATTR_SET|description|4c6162\n"
+        "devsim-test|samples|p1|#|ATTR_SET|key|ascii-text none 6b\ndevsim-test|#|ATTR_SET|label|main\n"
+        "devsim-test|samples|p1|members|#|OBJ_CREATE|m1\ndevsim-test|samples|p1|#|ATTR_SET_BF|bands|6g");
+    auto query = [](std::string const& text) {
+        std::string payload;
+        int status = -1;
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        hubrpc2_query_cfg(text.c_str(), [&](message_s* reply) {
+            status = reply->status;
+            payload = reply_payload_text(reply);
+            return true;
+        });
+        return std::make_pair(status, payload);
+    };
+    EXPECT_EQ(query("CA|devsim-test|samples|p1|#|ATTR_GET|description"), std::make_pair(0, std::string("Lab")));
+    EXPECT_EQ(query("CA|devsim-test|#|ATTR_GET|label"), std::make_pair(0, std::string("main")));
+    EXPECT_EQ(query("CA|devsim-test|samples|p1|#|ATTR_GET|bands"), std::make_pair(0, std::string("6g ")));
+    EXPECT_EQ(query("CA|devsim-test|samples|p1|#|ATTR_GET|nope").first, 1);
+    EXPECT_EQ(query("CA|devsim-test|samples|p9|#|OBJ_GET").first, 1);
+
+    json one;
+    parser_params pp;
+    pp.plain_fields = {"description", "vlan"};
+    pp.list_fields = {"members"};
+    ASSERT_TRUE(parse_json_reflection_output(query("@JSON|CA|devsim-test|samples|p1|#|OBJ_GET").second, pp, one));
+    EXPECT_EQ(one, json::parse(R"([{"id": "p1", "description": "Lab", "vlan": "1", "members": ["m1"]}])"));
+    json settings = json::parse(query("@JSON|CA|devsim-test|settings|#|OBJ_GET").second);
+    EXPECT_EQ(settings, json::parse(R"({"name": "device", "port": "8443"})"));
+
+    // the text form loads back into the same configuration
+    std::string text = dump();
+    json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "RU"}, {"text", text}});
+    ASSERT_EQ(r.value("ok", false), true) << r.dump();
+    EXPECT_TRUE(device.control({{"cmd", "cfg_dump"}})["same"].get<bool>());
+    EXPECT_EQ(dump("RU"), text);
+    EXPECT_EQ(testing_support::read_file(root.path("/mnt/data/system/running_config")), text);
+    r = device.control({{"cmd", "cfg_seed"}, {"datastore", "RU"}, {"text", "#!/usr/bin/clish\nnope|#|OBJ_DO\n"}});
+    EXPECT_NE(r.value("error", std::string()).find("line 2"), std::string::npos) << r.dump();
+}
+
 // The whole road: a handler on the dispatcher refuses unsafe ids before sending.
 TEST_F(cfg_manager, UnsafeIdsAreRefusedBeforeSending) {
     method_table table;

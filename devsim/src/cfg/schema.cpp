@@ -156,6 +156,11 @@ void register_family(std::string const& path, node_desc desc) {
         if (it == at->children.end()) it = at->children.emplace(parts[i], object_desc()).first;
         at = &it->second;
     }
+    // Families registered below this path earlier stay (an area described
+    // after its lists keeps them), unless the new description names them too.
+    auto existing = at->children.find(parts.back());
+    if (existing != at->children.end())
+        for (auto& child : existing->second.children) desc.children.emplace(child.first, std::move(child.second));
     at->children[parts.back()] = std::move(desc);
 }
 

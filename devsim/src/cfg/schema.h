@@ -16,8 +16,10 @@
 //     devsim::cfg::register_family("wlc|radius-profiles", std::move(d));
 //
 // called from a module's init (devsim.h) or a static initialiser. Registering
-// the same path twice replaces the first description. Intermediate objects of
-// the path ("wlc") are created as plain objects.
+// the same path twice replaces the first description, except for the
+// children registered below it, which stay (so an area such as "wlc" can be
+// given attributes of its own whatever the order of module inits).
+// Intermediate objects of the path ("wlc") are created as plain objects.
 //
 // Value types and the form they are stored, shown and sent in:
 //   text     any text up to max_length bytes, stored as given

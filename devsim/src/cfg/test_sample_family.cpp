@@ -12,7 +12,8 @@
 //   326 i32   vlan
 //   330 u8    mode (0 auto, 1 manual)
 //   331 char[520] key, in the encrypted form
-// and the singleton "devsim-test|settings", record of 41 bytes:
+// The area "devsim-test" has one text attribute, "label". The singleton
+// "devsim-test|settings" has a record of 41 bytes:
 //   4   u8    flags: bit 0 valid
 //   5   char[32] name
 //   37  i32   port
@@ -63,6 +64,11 @@ void register_sample() {
         std::memcpy(r + 37, &port, sizeof port);
     };
     register_family("devsim-test|settings", std::move(settings));
+
+    // The area itself, described after its lists: they stay.
+    node_desc area = object_desc();
+    area.attrs = {text_attr("label", 15)};
+    register_family("devsim-test", std::move(area));
 }
 
 devsim::module const sample_module("configuration test sample", register_sample);
