@@ -595,7 +595,7 @@ outcome apply(std::string const& text) {
             ++line;
         }
         candidate() = std::move(work);
-        write_files();
+        write_candidate_file();
         return out;
     }
     command c;
@@ -614,7 +614,7 @@ outcome apply(std::string const& text) {
     tree work = candidate();
     if (!apply_parsed_change(work, c, error)) return fail(error);
     candidate() = std::move(work);
-    write_files();
+    write_candidate_file();
     return out;
 }
 
@@ -648,9 +648,11 @@ bool load(std::string const& text, tree& out, std::string& error) {
     return true;
 }
 
+void write_candidate_file() { write_file("/mnt/data/system/candidate_config", render(candidate())); }
+
 void write_files() {
     write_file("/mnt/data/system/running_config", render(running()));
-    write_file("/mnt/data/system/candidate_config", render(candidate()));
+    write_candidate_file();
 }
 
 }  // namespace devsim::cfg

@@ -95,7 +95,10 @@ std::string render(tree const& t);
 // empty lines are skipped); false with the error of the first bad line.
 bool load(std::string const& text, tree& out, std::string& error);
 
-// Writes "/mnt/data/system/running_config" and ".../candidate_config".
+// Writes "/mnt/data/system/running_config" and ".../candidate_config"
+// (after a change of the running configuration, such as a commit).
 void write_files();
+// Writes the candidate's file alone (apply does so after each change).
+void write_candidate_file();
 
 }  // namespace devsim::cfg
