@@ -118,7 +118,9 @@ bool stopping();
 
 // Modules register themselves through a static object of this type in their
 // source file; `init` runs once the root exists, before the sockets listen.
-// `shutdown`, when given, runs at exit before the sockets are removed.
+// `shutdown`, when given, runs at exit before the sockets are removed: it ends
+// and joins every thread the module started (those threads block SIGTERM and
+// SIGINT, which only the main thread takes).
 struct module {
     module(char const* name, std::function<void()> init);
     module(char const* name, std::function<void()> init, std::function<void()> shutdown);

@@ -2,9 +2,12 @@
 // runs every module's init, serves the IPC hub, the control socket and the
 // modules' own sockets, prints "ready" once all listen, and runs until
 // SIGTERM or SIGINT.
+#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +39,15 @@ char const* const kDeviceDirs[] = {
     "/etc",
     "/tmp",
 };
+
+int g_stop_pipe[2] = {-1, -1};
+
+void on_stop_signal(int) {
+    int saved = errno;
+    char byte = 1;
+    (void)!::write(g_stop_pipe[1], &byte, 1);
+    errno = saved;
+}
 
 int usage() {
     std::fprintf(stderr, "usage: wlc-devsim --root DIR [--scenario FILE]\n");
@@ -90,12 +102,23 @@ int main(int argc, char** argv) {
         devsim::core::set_scenario(std::move(scenario));
     }
 
-    // Signals are taken by sigwait below; every thread started from here on inherits the mask.
+    // SIGTERM and SIGINT end the device: their handler only wakes the main
+    // thread. The device's own threads block them (they inherit the mask set
+    // here), so the main thread takes them once it unblocks them below.
     sigset_t stop_signals;
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    if (::pipe2(g_stop_pipe, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "wlc-devsim: pipe: %s\n", std::strerror(errno));
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     for (auto const& m : devsim::core::modules()) {
@@ -126,8 +149,9 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    int sig = 0;
-    while (sigwait(&stop_signals, &sig) != 0) {
+    ::pthread_sigmask(SIG_UNBLOCK, &stop_signals, nullptr);
+    char byte = 0;
+    while (::read(g_stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
     }
     devsim::core::request_stop();
     for (auto const& m : devsim::core::modules()) {

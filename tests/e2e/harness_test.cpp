@@ -1,7 +1,7 @@
 // The web-server harness end to end: HTTP in, the plug-in, the simulated device.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 #include "support/devsim.h"
 #include "support/temp_root.h"
@@ -32,7 +32,9 @@ TEST_F(harness, generate_name_with_prefix) {
     nlohmann::json reply = r.json();
     ASSERT_TRUE(reply.contains("data")) << r.body;
     std::string name = reply["data"].value("available_name", "");
-    EXPECT_TRUE(std::regex_match(name, std::regex("ssid-[0-9a-f]{8}"))) << name;
+    ASSERT_EQ(name.size(), 13u) << name;
+    EXPECT_EQ(name.substr(0, 5), "ssid-");
+    EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 5), std::string::npos) << name;
 }
 
 TEST_F(harness, body_that_is_not_json_is_refused) {
