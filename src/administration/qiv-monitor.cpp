@@ -183,17 +183,14 @@ bool under(std::string const& path, std::string const& root) {
 }
 
 bool capture_path_allowed(std::string const& file) {
+    if (file.back() == '/') return false;  // a directory, not a file
     for (char const* root : kCaptureRoots) {
         if (!under(file, root) || file.size() <= std::strlen(root) + 1) continue;
-        // The directories that exist must stay under the storage once links are resolved.
-        std::string device_root = resolve_existing(device::device_path(root));
-        std::string parent = file.substr(0, file.rfind('/'));
-        std::string resolved = resolve_existing(device::device_path(parent));
-        if (device_root.empty() || resolved.empty()) {
-            // Storage not there: nothing on the way can lead elsewhere.
-            return device_root.empty();
-        }
-        return under(resolved, device_root);
+        // Resolved, the directories that exist on the way must stay on the
+        // storage (or, for a storage not mounted, where it would be mounted).
+        std::string storage = resolve_existing(device::device_path(root));
+        std::string parent = resolve_existing(device::device_path(file.substr(0, file.rfind('/'))));
+        return !storage.empty() && under(parent, storage);
     }
     return false;
 }
