@@ -240,7 +240,9 @@ int network_ip_parse_address_port(char const* text, network_ip_address_port_s* r
         port_part = s.substr(colon + 1);
     }
     network_ip_address_port_s parsed{};
-    if (!parse_ip(address_part, &parsed.address) || !parse_port(port_part, &parsed.port)) return -1;
+    network_ip_port_e port = 0;  // the record is packed: no pointer to its port
+    if (!parse_ip(address_part, &parsed.address) || !parse_port(port_part, &port)) return -1;
+    parsed.port = port;
     // IPv6 needs its brackets, IPv4 must not have them.
     bool bracketed = s.front() == '[';
     if (bracketed != (parsed.address.version == NETWORK_IP_VERSION_6)) return -1;
@@ -262,15 +264,15 @@ int network_ip_port_range_parse(char const* text, network_ip_port_range_s* range
     std::memset(range, 0, sizeof *range);
     std::string s(text);
     size_t dash = s.find('-');
-    network_ip_port_range_s parsed{};
+    network_ip_port_e first = 0, last = 0;
     if (dash == std::string::npos) {
-        if (!parse_port(s, &parsed.first)) return -1;
-        parsed.last = parsed.first;
-    } else if (!parse_port(s.substr(0, dash), &parsed.first) || !parse_port(s.substr(dash + 1), &parsed.last) ||
-               parsed.first > parsed.last) {
+        if (!parse_port(s, &first)) return -1;
+        last = first;
+    } else if (!parse_port(s.substr(0, dash), &first) || !parse_port(s.substr(dash + 1), &last) || first > last) {
         return -1;
     }
-    *range = parsed;
+    range->first = first;
+    range->last = last;
     return 0;
 }
 

@@ -157,12 +157,16 @@ int QIVconfig_iface_parse_desc(char const* text, QIVconfig_iface_desc_s* desc) {
     }
     if (!read_number(s, pos, value) || value > 0xFFFF) return -1;
     parsed.number = static_cast<uint16_t>(value);
-    for (uint16_t* sub : {&parsed.sub, &parsed.sub2}) {
+    // Up to two sub-interface tags; the fields are packed, so no pointers to them.
+    uint16_t subs[2] = {QIVCONFIG_IFACE_NO_SUB, QIVCONFIG_IFACE_NO_SUB};
+    for (uint16_t& sub : subs) {
         if (pos >= s.size()) break;
         if (s[pos++] != '.') return -1;
         if (!read_number(s, pos, value) || value > kMaxSub) return -1;
-        *sub = static_cast<uint16_t>(value);
+        sub = static_cast<uint16_t>(value);
     }
+    parsed.sub = subs[0];
+    parsed.sub2 = subs[1];
     if (pos != s.size()) return -1;
     iface_kind const* checked = nullptr;
     if (!well_formed(&parsed, &checked)) return -1;

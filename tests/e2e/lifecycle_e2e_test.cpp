@@ -53,7 +53,8 @@ protected:
     }
     size_t frames_of_code(int code) {
         size_t n = 0;
-        for (auto const& f : device.control({{"cmd", "frames"}})["frames"])
+        json frames = device.control({{"cmd", "frames"}});
+        for (auto const& f : frames["frames"])
             if (f.value("code", -1) == code) ++n;
         return n;
     }
