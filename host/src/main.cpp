@@ -114,7 +114,9 @@ bool same_text(std::string const& a, std::string const& b) {
 // Checks a password against the device's accounts (<root>/etc/shadow, salted
 // crypt hashes; a locked or missing account never matches).
 bool check_password(std::string const& root, std::string const& user, std::string const& password) {
-    if (user.empty() || user.find_first_of(":\n") != std::string::npos) return false;
+    if (user.empty() || user.find_first_of(std::string(":\n\0", 3)) != std::string::npos ||
+        password.find('\0') != std::string::npos)
+        return false;
     std::ifstream in(root + "/etc/shadow");
     std::string line;
     while (std::getline(in, line)) {
@@ -346,9 +348,9 @@ int main(int argc, char** argv) {
     }
 
     // Notifications of the plug-in's background work go to the push log.
-    push_listener pushes(opt.root + "/var/sockets/hub_rpc_ws.sock", opt.root + "/var/log/push.log",
-                         reinterpret_cast<push_listener::extract_sid_fn>(
-                             ::dlsym(plugin, push_listener::kExtractSidSymbol)));
+    push_listener pushes(
+        opt.root + "/var/sockets/hub_rpc_ws.sock", opt.root + "/var/log/push.log",
+        reinterpret_cast<push_listener::extract_sid_fn>(::dlsym(plugin, push_listener::kExtractSidSymbol)));
     pushes.start();
 
     harness web(opt, query);

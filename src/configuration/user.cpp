@@ -84,6 +84,9 @@ bool rpc_user_change_pwd(json const& req, json& resp) {
     std::string login = args["login"].get<std::string>();
     std::string password = args["password"].get<std::string>();
     if (password.empty() || password.size() > kMaxPasswordLength) return false;
+    // The device takes the password as a C string: a NUL inside would cut it short.
+    if (password.find('\0') != std::string::npos)
+        return rpc_generic_error(resp, "password must not hold NUL characters");
     if (!login_is_plain(login)) return rpc_generic_error(resp, "login must not hold '|', '#' or control characters");
     int sid = args["sid"].get<int>();
 

@@ -459,6 +459,10 @@ TEST_F(auth_password, argument_errors_send_nothing) {
         EXPECT_FALSE(last_result);
         EXPECT_EQ(reply["error"]["status"], 400);
     }
+    // A NUL inside would cut the password short on the device.
+    json reply = change("bob", bob, "bob", std::string("ab\0cd", 5));
+    EXPECT_FALSE(last_result);
+    EXPECT_EQ(reply["error"]["status"], 400);
     EXPECT_TRUE(frames().empty());
 }
 
