@@ -72,10 +72,19 @@ bool find_member(json const& node, std::string const& text, std::string const& p
     return false;
 }
 
+// A value given as the JSON text of a string ("\"a|b\""), such as a pattern
+// of a list of regular expressions: the device takes the quoted text whole.
+bool is_json_string_text(std::string const& text) {
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return false;
+    json parsed = json::parse(text, nullptr, false);
+    return !parsed.is_discarded() && parsed.is_string();
+}
+
 }  // namespace
 
 bool command_text_allowed(std::string const& text, command_slot slot) {
     if (has_control(text)) return false;
+    if (slot != command_slot::path && is_json_string_text(text)) return true;
     if (slot == command_slot::value) {
         for (size_t i = 0; i < text.size(); ++i)
             if (text[i] == '|' && !in_bridge_span(text, i)) return false;

@@ -31,6 +31,9 @@ enum class command_slot {
     name,   // the name of an element to create or copy into: as a path slot
     value,  // a value: no "|" (outside a bridge request's "<#" ... "#>") and no control character
 };
+// A name or value that is the whole JSON text of a string (a quoted,
+// escaped text such as "\"a|b\"") may hold "|" and "#": the device takes
+// the quoted text as one slot. Control characters are refused everywhere.
 
 // Whether `text` may stand in a slot of the given kind.
 bool command_text_allowed(std::string const& text, command_slot slot);

@@ -401,6 +401,11 @@ TEST_F(Builder, GuardOfCommandTexts) {
         {"req-to-bridge <#{\"k\":\"a|b\"}#>", command_slot::value, true},
         {"x|req-to-bridge <#{}#>", command_slot::value, false},
         {"req-to-bridge <#{\"k\":\"a\nb\"}#>", command_slot::value, false},
+        {"\"^a|b#c$\"", command_slot::name, true},
+        {"\"^a|b#c$\"", command_slot::value, true},
+        {"\"a\"|\"b\"", command_slot::value, false},
+        {"\"a|b\"", command_slot::path, false},
+        {"\"a\\u000ab\"", command_slot::name, true},
     };
     for (auto const& c : cases)
         EXPECT_EQ(command_text_allowed(c.text, c.slot), c.allowed) << c.text << " " << static_cast<int>(c.slot);

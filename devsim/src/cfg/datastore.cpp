@@ -18,7 +18,9 @@ using element_list = std::vector<std::pair<std::string, node>>;
 
 // ---------------------------------------------------------------- parsing
 
-// Splits at "|", keeping a bridge request's "<#" ... "#>" span whole.
+// Splits at "|", keeping a bridge request's "<#" ... "#>" span whole, and a
+// slot that starts with the JSON text of a string ("\"a|b\"") up to its
+// closing quote.
 std::vector<std::string> tokens_of(std::string const& s) {
     size_t open = s.find("<#");
     size_t close = s.rfind("#>");
@@ -26,6 +28,15 @@ std::vector<std::string> tokens_of(std::string const& s) {
     std::vector<std::string> out;
     std::string cur;
     for (size_t i = 0; i < s.size(); ++i) {
+        if (cur.empty() && s[i] == '"') {
+            size_t j = i + 1;
+            while (j < s.size() && s[j] != '"') j += s[j] == '\\' ? 2 : 1;
+            if (j < s.size()) {
+                cur = s.substr(i, j - i + 1);
+                i = j;
+                continue;
+            }
+        }
         if (s[i] == '|' && !(span && i > open && i < close)) {
             out.push_back(cur);
             cur.clear();
@@ -213,8 +224,10 @@ bool check_id(node_desc const& d, std::string const& id, std::string& error) {
         error = "element name longer than " + std::to_string(d.id_max_length);
         return false;
     }
+    // A name given as the JSON text of a string is one slot whatever it holds.
+    bool quoted = id.size() >= 2 && id.front() == '"' && id.back() == '"';
     for (unsigned char c : id)
-        if (c < 0x20 || c == 0x7f || c == '#' || c == '|') {
+        if (c < 0x20 || c == 0x7f || (!quoted && (c == '#' || c == '|'))) {
             error = "element name holds a character that is not allowed";
             return false;
         }
