@@ -38,7 +38,8 @@
 
 namespace testing_support {
 
-// A child process whose standard output and error are collected.
+// A child process whose standard output and error are collected. It is killed
+// when the thread that started it ends (start devices from the test's thread).
 class child_process {
 public:
     child_process() = default;
