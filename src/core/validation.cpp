@@ -15,10 +15,6 @@ namespace {
 
 const char kLatinMsg[] = "String can contain latin letters (A-Z,a-z), numeric and symbols";
 
-// Built when the library is loaded, the bool list first.
-const std::vector<std::string> g_bool_variants = {"true", "false"};
-const std::vector<std::string> g_password_variants = {"ascii-text none", "ascii-text encrypted"};
-
 // The bytes that the case-insensitive bracket of the Cyrillic letters matches
 // byte by byte: 0x8F, 0x91 and 0xB0 to 0xD1.
 bool latin_text(std::string const& text) {
@@ -300,5 +296,23 @@ bool validate_encrypted_password_web(json& errors, json const& obj, char const* 
     return ok;
 }
 
-std::vector<std::string> const& get_bool_variants() { return g_bool_variants; }
-std::vector<std::string> const& get_password_variants() { return g_password_variants; }
+std::vector<std::string> const& get_bool_variants() {
+    static const std::vector<std::string> variants = {"true", "false"};
+    return variants;
+}
+
+std::vector<std::string> const& get_password_variants() {
+    static const std::vector<std::string> variants = {"ascii-text none", "ascii-text encrypted"};
+    return variants;
+}
+
+namespace {
+// Both lists are built when the library is loaded, the bool list first, and
+// are ready for any initialiser that needs them earlier.
+struct build_lists_at_load {
+    build_lists_at_load() {
+        get_bool_variants();
+        get_password_variants();
+    }
+} g_build_lists_at_load;
+}  // namespace
