@@ -244,4 +244,33 @@ TEST_F(lifecycle_device, interface_and_object_group_names) {
     EXPECT_EQ(frames[2]["text"], "CA|object-group|urls|#|OBJ_GET_ELEM_NAMES");
 }
 
+// Through the web-server harness the user name and session id come from the
+// login, not from the browser.
+TEST(lifecycle_webd, commit_carries_the_session_user_to_the_device) {
+    temp_root root;
+    devsim_process device;
+    ASSERT_TRUE(device.ready()) << device.output();
+    testing_support::webd_process web;
+    ASSERT_TRUE(web.ready()) << web.output();
+    ASSERT_EQ(web.login_admin().status, 200);
+    json applied = device.control({{"cmd", "cfg_apply"}, {"text", "CA|devsim-test|samples|#|OBJ_CREATE|alpha"}});
+    ASSERT_EQ(applied["ok"], true) << applied.dump();
+
+    auto r = web.post(json{{"method", "configuration.is_changed"}, {"args", json::object()}});
+    EXPECT_EQ(r.json()["data"], (json{{"is_changed", true}})) << r.body;
+    r = web.post(
+        json{{"method", "configuration.commit"}, {"args", {{"user", {{"name", "mallory"}, {"sid", 999999}}}}}});
+    EXPECT_EQ(r.json(), kOk) << r.body;
+    json ops = device.control({{"cmd", "cfg_operations"}})["operations"];
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0]["user"], "admin");
+    EXPECT_NE(ops[0]["sid"], 999999);
+    r = web.post(json{{"method", "configuration.is_need_confirm"}, {"args", json::object()}});
+    EXPECT_EQ(r.json()["data"], (json{{"is_need_to_confirm", true}})) << r.body;
+    r = web.post(json{{"method", "configuration.confirm"}, {"args", json::object()}});
+    EXPECT_EQ(r.json(), kOk) << r.body;
+    r = web.post(json{{"method", "configuration.commit_timer"}, {"args", json::object()}});
+    EXPECT_EQ(r.json()["data"], (json{{"is_active", false}, {"timer", 0}})) << r.body;
+}
+
 }  // namespace
