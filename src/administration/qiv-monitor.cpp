@@ -6,7 +6,12 @@
 
 #include <cctype>
 #include <cstring>
+// The sanitizer builds of g++ 12 see a false maybe-uninitialized inside the
+// regex automaton's std::function members.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <stdexcept>
 #include <utility>
 #include <vector>
