@@ -33,7 +33,9 @@
 // session id at 0, the user name in 328 bytes at 4); each one received is
 // kept with its session id and user name (control verb cfg_operations).
 // While "/var/run/config_applying.lock" exists under the device root (a
-// configuration is being applied) these four are refused.
+// configuration is being applied) commit and restore, which would apply
+// another one, are refused; confirm and rollback go ahead, so that a confirm
+// is never lost to the lock and its commit rolled back for it.
 //
 // Refusals are status 2 (validation) or 1 (other), with an error list as the
 // payload: 8 zero bytes, u32 count, 4 zero bytes, then per entry u32 L1, L1
@@ -238,15 +240,15 @@ reply restore() {
     return ok();
 }
 
-// Commit, confirm, rollback and restore: the operation record, the lock file,
-// then the operation itself.
-target_handler session_operation(reply (*run)()) {
-    return [run](frame const& f) {
+// Commit, confirm, rollback and restore: the operation record, the lock file
+// (for the operations that apply a configuration), then the operation itself.
+target_handler session_operation(reply (*run)(), bool applies) {
+    return [run, applies](frame const& f) {
         check_timer();
         operation op;
         if (!read_operation(f, op)) return refusal(kRefused, "", "malformed operation record");
         state().operations.push_back(op);
-        if (lock_file_exists()) return refusal(kRefused, "", "configuration is being applied");
+        if (applies && lock_file_exists()) return refusal(kRefused, "", "configuration is being applied");
         return run();
     };
 }
@@ -324,10 +326,10 @@ void watch() {
 devsim::module const lifecycle_module(
     "configuration lifecycle",
     [] {
-        register_code(kTarget, kCommit, session_operation(commit));
-        register_code(kTarget, kConfirm, session_operation(confirm));
-        register_code(kTarget, kRollback, session_operation(rollback));
-        register_code(kTarget, kRestore, session_operation(restore));
+        register_code(kTarget, kCommit, session_operation(commit, true));
+        register_code(kTarget, kConfirm, session_operation(confirm, false));
+        register_code(kTarget, kRollback, session_operation(rollback, false));
+        register_code(kTarget, kRestore, session_operation(restore, true));
         register_code(kTarget, kValidate, [](frame const&) {
             check_timer();
             if (auto refused = validation_refused()) return *refused;

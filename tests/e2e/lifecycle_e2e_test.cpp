@@ -223,6 +223,13 @@ TEST_F(lifecycle_device, applying_lock_file) {
     std::remove(root.path("/var/run/config_applying.lock").c_str());
     EXPECT_EQ(call("configuration.commit"), kOk);
     EXPECT_TRUE(need_confirm());
+
+    // A confirm is never refused for the lock.
+    std::ofstream(root.path("/var/run/config_applying.lock")) << "";
+    EXPECT_EQ(call("configuration.confirm"), kOk);
+    std::remove(root.path("/var/run/config_applying.lock").c_str());
+    EXPECT_FALSE(need_confirm());
+    EXPECT_TRUE(holds("RU", "alpha"));
 }
 
 TEST_F(lifecycle_device, interface_and_object_group_names) {
