@@ -267,10 +267,10 @@ TEST(TypeCatalogue, RulesPerFamily) {
         {"TYPE_DNS_NAME_LONG", std::string(63, 'h') + "." + std::string(63, 'h'), true},
         // Records keep host names and NAS identifiers in 236 bytes.
         {"TYPE_DNS_NAME_LONG",
-         std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(44, 'h'),
+         std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(43, 'h'),
          true},
         {"TYPE_DNS_NAME_LONG",
-         std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(45, 'h'),
+         std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(63, 'h') + "." + std::string(44, 'h'),
          false},
         {"TYPE_ROUTING_DESC", std::string(235, 'n'), true},
         {"TYPE_ROUTING_DESC", std::string(236, 'n'), false},
