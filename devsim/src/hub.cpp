@@ -22,8 +22,10 @@ namespace {
 
 // Frames larger than this end the connection: no request of the device is near it.
 constexpr uint32_t kMaxRequestPayload = 64u << 20;
-// The frame log keeps the most recent frames only.
+// The frame log keeps the most recent frames only: at most this many, and at
+// most this many bytes of payload text.
 constexpr size_t kMaxLoggedFrames = 10000;
+constexpr size_t kMaxLoggedBytes = 64u << 20;
 
 struct scripted_reply {
     reply answer;
@@ -34,6 +36,7 @@ struct scripted_reply {
 // Everything here is guarded by state_mutex().
 struct hub_state {
     std::deque<json> frames;
+    size_t frame_bytes = 0;
     std::map<std::pair<int, int>, uint64_t> counts;
     std::set<int> offline;
     std::map<int, std::deque<scripted_reply>> scripts;
@@ -65,7 +68,11 @@ decision decide(frame const& f) {
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     auto& s = state();
     s.frames.push_back(frame_json(f));
-    while (s.frames.size() > kMaxLoggedFrames) s.frames.pop_front();
+    s.frame_bytes += f.payload.size();
+    while (s.frames.size() > 1 && (s.frames.size() > kMaxLoggedFrames || s.frame_bytes > kMaxLoggedBytes)) {
+        s.frame_bytes -= s.frames.front()["length"].get<size_t>();
+        s.frames.pop_front();
+    }
     ++s.counts[{f.header.target, f.header.code}];
 
     decision d;
@@ -177,6 +184,7 @@ json cmd_frames(json const&) {
 
 json cmd_frames_clear(json const&) {
     state().frames.clear();
+    state().frame_bytes = 0;
     state().counts.clear();
     return json{{"ok", true}};
 }
