@@ -399,10 +399,26 @@ TEST_F(qiv_monitor_e2e, request_errors) {
 }
 
 TEST_F(qiv_monitor_e2e, unsent_command_starts_no_worker) {
-    device.control({{"cmd", "offline"}, {"target", 49}, {"value", true}});
-    json resp = start({{"interface", "bridge 1"}, {"file", "a.pcap"}});
-    ASSERT_TRUE(resp.contains("error")) << resp.dump();
-    EXPECT_TRUE(listed().empty());
+    struct unsent_case {
+        char const* what;
+        json control;
+        json undo;
+    };
+    unsent_case const cases[] = {
+        {"daemon offline",
+         {{"cmd", "offline"}, {"target", 49}, {"value", true}},
+         {{"cmd", "offline"}, {"target", 49}, {"value", false}}},
+        {"command refused", {{"cmd", "script"}, {"target", 49}, {"replies", {{{"status", 1}}}}}, {{"cmd", "ping"}}},
+        {"connection dropped", {{"cmd", "drop_next"}, {"count", 1}}, {{"cmd", "ping"}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.control(c.control);
+        json resp = start({{"interface", "bridge 1"}, {"file", "a.pcap"}});
+        EXPECT_EQ(resp["error"]["status"], 500) << resp.dump();
+        EXPECT_TRUE(listed().empty());
+        device.control(c.undo);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(monitor_log()["runs"].empty());
 }
