@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -36,6 +37,9 @@ struct child_process::shared {
     std::condition_variable changed;
     std::string output;
     bool closed = false;
+    // Set once the child has ended: the reader takes what is left and stops,
+    // even when a process the child started still holds the pipe open.
+    std::atomic<bool> child_ended{false};
     std::thread reader;
 };
 
@@ -73,8 +77,16 @@ std::string child_process::start(std::vector<std::string> const& argv, std::stri
     s->reader = std::thread([s, out] {
         char buf[4096];
         for (;;) {
-            ssize_t n = ::read(out, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
+            pollfd pfd{out, POLLIN, 0};
+            int ready = ::poll(&pfd, 1, 100);
+            if (ready < 0 && errno == EINTR) continue;
+            ssize_t n = 0;
+            if (ready > 0) {
+                n = ::read(out, buf, sizeof buf);
+                if (n < 0 && errno == EINTR) continue;
+            } else if (ready == 0 && !s->child_ended.load()) {
+                continue;
+            }
             std::lock_guard<std::mutex> lock(s->mutex);
             if (n <= 0) {
                 s->closed = true;
@@ -127,6 +139,7 @@ int child_process::stop() {
         }
         pid_ = -1;
     }
+    if (shared_) shared_->child_ended.store(true);
     if (shared_ && shared_->reader.joinable()) shared_->reader.join();
     return status;
 }
