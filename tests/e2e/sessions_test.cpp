@@ -300,6 +300,19 @@ TEST_F(edit_mode, logout_releases_the_lock) {
     EXPECT_TRUE(last_result) << r.dump();
 }
 
+TEST_F(edit_mode, holder_name_of_31_characters_comes_through_whole) {
+    std::string name(31, 'n');
+    ASSERT_EQ(
+        device.control({{"cmd", "account_add"}, {"name", name}, {"password", "long-name-pass"}}).value("ok", false),
+        true);
+    int a = login(name, 1);
+    int b = login("bob", 2);
+    call("configuration.edit_mode.enable", {{"sid", a}});
+    ASSERT_TRUE(last_result);
+    json r = call("configuration.edit_mode.is_available", {{"sid", b}});
+    EXPECT_EQ(r["data"]["locked_by"], json({{"sid", a}, {"name", name}}));
+}
+
 TEST_F(edit_mode, unknown_session_id) {
     json const invalid = {{"status", 400}, {"message", "invalid session id"}};
     for (char const* method : {"configuration.edit_mode.enable", "configuration.edit_mode.disable"}) {
