@@ -49,7 +49,6 @@ struct run_state {
     int mgmt = -1;
     int epoll = -1;
     int sig = -1;
-    bool registered = false;
     sigset_t mask_at_start;
     std::string data_client;  // device paths of the client socket files
     std::string mgmt_client;
@@ -267,7 +266,6 @@ int remote_execution(rexd_ctx ctx, int remote) {
     if (attach) remote_execution_add_event(st.epoll, st.data);
     remote_execution_add_event(st.epoll, st.mgmt);
     remote_execution_add_event(st.epoll, st.sig);
-    st.registered = true;
 
     bool running = true;
     while (running) {

@@ -374,6 +374,31 @@ TEST_F(rexd_client_without_daemon, OperationLeavesTheListWhenItsRunFails) {
     }));
 }
 
+// A cancel that reaches the worker after its run has closed the signal
+// descriptor (the operation is listed until the worker removes it) stays
+// pending on the worker and is taken there; the host never sees it.
+TEST_F(rexd_client_without_daemon, LateCancelIsAbsorbedByTheWorker) {
+    rexd_operation op;
+    op.type = kType;
+    op.file = "late";
+    unsigned long id = 0;
+    {
+        std::lock_guard<std::mutex> lock(rexd_operations_mutex);
+        op.id = start_rexd_operation(rexd_ctx{REXD_FLAG_ATTACH, nullptr});
+        id = op.id;
+        add_rexd_operation(op);
+        // The run fails at once (no daemon); its worker then waits for this
+        // lock to remove itself, so the thread is still there to be signalled.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(pthread_kill(static_cast<pthread_t>(id), SIGINT), 0);
+    }
+    EXPECT_TRUE(wait_for([&] {
+        rexd_operation found;
+        return !find_rexd_operation(id, found);
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 TEST_F(rexd_client_without_daemon, RemoteHostIsRefused) {
     int result = 0;
     std::thread worker([&] { result = remote_execution(rexd_ctx{REXD_FLAG_ATTACH, nullptr}, 1); });
