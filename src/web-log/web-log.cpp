@@ -239,14 +239,27 @@ void log_copied_object(json const& req) {
 rpc_handler audited_set_one(json const& outer_req, rpc_handler set_one, rpc_handler get_one) {
     json page = member(member(outer_req, "args"), "breadcrumbs");
     return [page, set_one, get_one](json const& req, json& resp) {
-        json pre = req;
-        pre["args"]["user"]["edit_mode"] = "CA";
+        // The old value, read from the candidate as the dispatcher reads it
+        // before a set_one request.
         json before;
-        if (get_one) get_one(pre, before);
+        json pre = req;
+        if (get_one && (pre.is_null() || pre.is_object())) {
+            json& args = pre["args"];
+            if (args.is_null() || args.is_object()) {
+                json& user = args["user"];
+                if (user.is_null() || user.is_object()) {
+                    user["edit_mode"] = "CA";
+                    get_one(pre, before);
+                }
+            }
+        }
         bool ok = set_one(req, resp);
-        if (ok && !(resp.is_object() && resp.contains("error"))) {
+        if (!ok || (resp.is_object() && resp.contains("error"))) return ok;
+        try {
             identity id = identity_of(req);
             log_object_changes(member(before, "data"), member(resp, "data"), id.user, id.address, plain_text(page));
+        } catch (std::exception const& e) {
+            WEB_LOG_ERROR("audit log of a related change failed: %s", e.what());
         }
         return ok;
     };
