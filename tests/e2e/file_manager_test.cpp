@@ -109,6 +109,9 @@ TEST_F(file_manager, listing_hides_the_journal_and_marks_configuration_files) {
     EXPECT_EQ(resp["data"][2]["size_type"], "B");
     EXPECT_EQ(resp["data"][2]["size"], 30.0);
     EXPECT_EQ(logged("user 'admin' with IP '10.0.0.5' on page files opened directory usb://stick/"), 1u);
+    // A path the file manager does not know lists nothing; the audit line names a storage.
+    EXPECT_EQ(call("administration.file_manager.directory.get", {{"path", "usb:/"}}), json({{"data", json::array()}}));
+    EXPECT_EQ(logged("on page files opened storage usb:/"), 1u);
 
     // The journal storage can't be opened by any of its names.
     for (char const* p : {"usb://stick/journals", "usb://stick/journals/", "usb://stick//journals/"})
