@@ -266,7 +266,7 @@ TEST_F(cfg_manager, FaultsOfTheControlSocket) {
     EXPECT_EQ(resp["error"]["message"], "second refused");
     apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p3");
 
-    device.control({{"cmd", "cfg_refuse"}, {"pattern", "OBJ_COPY\\|p1"}, {"text", "no copies of p1"}});
+    device.control({{"cmd", "cfg_refuse"}, {"pattern", "*|OBJ_COPY|p1|*"}, {"text", "no copies of p1"}});
     EXPECT_FALSE(apply("CA|devsim-test|samples|#|OBJ_COPY|p1|p9", resp));
     EXPECT_EQ(resp["error"]["message"], "no copies of p1");
     apply_ok("CA|devsim-test|samples|#|OBJ_COPY|p2|p9");

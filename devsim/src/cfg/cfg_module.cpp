@@ -9,17 +9,19 @@
 //   cfg_apply {text}          applies a query text as a frame would, without
 //                             counting it: {"ok", "payload" | "payload_hex"}
 //   cfg_refuse {nth, text}    refuses the nth query from now (1: the next) with text
-//   cfg_refuse {pattern, text} refuses every query whose text matches the
-//                             regular expression (ECMAScript search)
+//   cfg_refuse {pattern, text} refuses every query whose whole text matches the
+//                             shell pattern (fnmatch: "*", "?", "[...]"), such
+//                             as "*|OBJ_COPY|p1|*"
 //   cfg_refuse {clear: true}  removes every refusal and the crafted length
 //   cfg_length {length}       the next query's reply carries this header length
 //   cfg_commands              {"commands": the query texts received, in order}
 //   cfg_counts                {"counts": {kind: n}}: kind is the operation
 //                             ("OBJ_GET_BY_FILTER", ...) or "transaction"
 //   cfg_log_clear             forgets the texts and counts
+#include <fnmatch.h>
+
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,7 @@ constexpr uint16_t kQueryCode = 0x1400;
 constexpr uint8_t kRefused = 1;
 
 struct pattern_refusal {
-    std::regex pattern;
+    std::string pattern;
     std::string text;
 };
 
@@ -105,7 +107,7 @@ reply on_query(frame const& f) {
     }
     for (auto const& p : fl.patterns) {
         if (refused) break;
-        if (std::regex_search(text, p.pattern)) {
+        if (fnmatch(p.pattern.c_str(), text.c_str(), 0) == 0) {
             r = failure(kRefused, p.text + std::string(1, '\0'));
             refused = true;
         }
@@ -155,7 +157,7 @@ json refuse(json const& req) {
         return json{{"ok", true}};
     }
     if (req.contains("pattern")) {
-        fl.patterns.push_back(pattern_refusal{std::regex(req.at("pattern").get<std::string>()), text});
+        fl.patterns.push_back(pattern_refusal{req.at("pattern").get<std::string>(), text});
         return json{{"ok", true}};
     }
     return json{{"error", "cfg_refuse needs nth, pattern or clear"}};
