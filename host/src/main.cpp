@@ -254,6 +254,12 @@ public:
         answer(resp, 200, reply);
     }
 
+    // The session id of the caller's web session, if it is logged in.
+    std::optional<int> session_sid(httplib::Request const& req) {
+        std::optional<web_session> s = find(cookie_token(req));
+        return s ? std::optional<int>(s->sid) : std::nullopt;
+    }
+
 private:
     std::optional<web_session> find(std::string const& token) {
         if (token.empty()) return std::nullopt;
@@ -358,6 +364,9 @@ int main(int argc, char** argv) {
     server.Post("/login", [&](httplib::Request const& q, httplib::Response& r) { web.login(q, r); });
     server.Post("/logout", [&](httplib::Request const& q, httplib::Response& r) { web.logout(q, r); });
     server.Post("/rpc", [&](httplib::Request const& q, httplib::Response& r) { web.rpc(q, r); });
+    server.Get("/events", [&](httplib::Request const& q, httplib::Response& r) {
+        pushes.serve_events(q, r, [&web](httplib::Request const& req) { return web.session_sid(req); });
+    });
     server.set_exception_handler([](httplib::Request const&, httplib::Response& r, std::exception_ptr) {
         answer(r, 500, error_body(500, "internal error"));
     });

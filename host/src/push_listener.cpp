@@ -1,5 +1,6 @@
 #include "push_listener.h"
 
+#include <httplib.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +14,10 @@
 #include <nlohmann/json.hpp>
 
 namespace {
+
+// Notifications kept for browsers that come to read them.
+constexpr size_t kKeptNotifications = 256;
+constexpr std::chrono::milliseconds kEventWait{500};
 
 // The envelope's session id read here when the plug-in offers no reader.
 int own_extract_sid(std::string& message) {
@@ -121,4 +126,54 @@ void push_listener::deliver(std::string message) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::ofstream log(log_path_, std::ios::app);
     log << sid << ' ' << message << '\n';
+    kept_.push_back(kept{next_sequence_++, sid, std::move(message)});
+    if (kept_.size() > kKeptNotifications) kept_.pop_front();
+    arrived_.notify_all();
+}
+
+uint64_t push_listener::next_sequence() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return next_sequence_;
+}
+
+std::vector<std::string> push_listener::wait_for(int sid, uint64_t& cursor, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait_for(lock, timeout, [&] { return next_sequence_ > cursor || stopping_; });
+    std::vector<std::string> out;
+    for (auto const& k : kept_)
+        if (k.sequence >= cursor && k.sid == sid) out.push_back(k.message);
+    cursor = next_sequence_;
+    return out;
+}
+
+void push_listener::serve_events(httplib::Request const& req, httplib::Response& resp,
+                                 std::function<std::optional<int>(httplib::Request const&)> session_sid) {
+    std::optional<int> sid = session_sid(req);
+    if (!sid) {
+        resp.status = 401;
+        resp.set_content(R"({"error":{"message":"not logged in","status":401}})", "application/json");
+        return;
+    }
+    auto cursor = std::make_shared<uint64_t>(next_sequence());
+    auto greeted = std::make_shared<bool>(false);
+    httplib::Request const* request = &req;
+    resp.set_header("Cache-Control", "no-cache");
+    resp.set_chunked_content_provider(
+        "text/event-stream", [this, request, session_sid, sid, cursor, greeted](size_t, httplib::DataSink& sink) {
+            if (!*greeted) {
+                *greeted = true;
+                std::string hello = ": connected\n\n";
+                return sink.write(hello.data(), hello.size());
+            }
+            // The stream ends with the session (or with the listener).
+            if (stopping_ || session_sid(*request) != sid) {
+                sink.done();
+                return true;
+            }
+            for (auto const& message : wait_for(*sid, *cursor, kEventWait)) {
+                std::string event = "data: " + message + "\n\n";
+                if (!sink.write(event.data(), event.size())) return false;
+            }
+            return true;
+        });
 }
