@@ -1,0 +1,438 @@
+#include "core/object-family.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "configuration/ap-location/ap-location.h"
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/log.h"
+#include "core/method-table.h"
+#include "core/reply.h"
+#include "core/validation.h"
+#include "web-log/web-log.h"
+
+namespace {
+
+char const kInvalidValue[] = "invalid value";
+
+// A command builder on the given path slots.
+attr_params path_params(std::string const& mode, std::string const& area, std::string const& object,
+                        std::string const& object_id = std::string(), std::string const& included_obj = std::string(),
+                        std::string const& included_obj_id = std::string()) {
+    attr_params p;
+    p.mode = mode;
+    p.area = area;
+    p.object = object;
+    p.object_id = object_id;
+    p.included_obj = included_obj;
+    p.included_obj_id = included_obj_id;
+    return p;
+}
+
+// Whether a name may stand in a path slot of a command: no slot separator,
+// no end of path, no line break or other control character (NUL included).
+bool name_sendable(std::string const& name) {
+    for (unsigned char c : name)
+        if (c == '|' || c == '#' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+// A member of the user object (or of args) as text: a string as it is, any
+// other present value as its JSON text, an absent one as "".
+std::string text_member(json const& obj, char const* name) {
+    if (!obj.is_object() || !obj.contains(name)) return "";
+    json const& value = obj[name];
+    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string user_mode(json const& user) {
+    if (!user.is_object() || !user.contains("edit_mode") || !user["edit_mode"].is_string()) return "";
+    return user["edit_mode"].get<std::string>();
+}
+
+// Sends one deletion command into a scratch reply; `out` becomes its message.
+bool send_deletion(std::string const& command, json& out) {
+    json scratch = json::object();
+    bool ok = apply_command(command, scratch);
+    if (ok && scratch.contains("data") && scratch["data"].contains("message")) {
+        out = scratch["data"]["message"];
+    } else if (scratch.contains("error") && scratch["error"].contains("message")) {
+        out = scratch["error"]["message"];
+        ok = false;
+    } else {
+        // No reply came from the device.
+        out = "executing failed";
+        ok = false;
+    }
+    return ok;
+}
+
+// The elements of a list request, checked before anything is sent. Every
+// element must be a non-empty string that may stand in a path slot; each
+// one that is not gives one validation error named after its position.
+bool check_elements(json const& elements, std::string const& key, json& errors) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+        json const& element = elements[i];
+        std::string name = key + "." + std::to_string(i);
+        if (!element.is_string()) {
+            errors.push_back(
+                validation_error(name, json{{"msg", "must be a string"},
+                                            {"type", "TYPE_STRING"},
+                                            {"value", element.dump(-1, ' ', false, json::error_handler_t::replace)}}));
+            continue;
+        }
+        std::string const& text = element.get_ref<std::string const&>();
+        if (text.empty()) {
+            errors.push_back(
+                validation_error(name, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", text}}));
+        } else if (!name_sendable(text)) {
+            errors.push_back(validation_error(
+                name, json{{"msg", "must not contain '|', '#', a line break, a control character or NUL"},
+                           {"type", "TYPE_STRING"},
+                           {"value", text}}));
+        }
+    }
+    return errors.empty();
+}
+
+// What a list operation takes from its request.
+struct list_request {
+    bool macs_allowed;      // "macs" is used in place of "ids" when present
+    char const* list_name;  // the list args.qiv_profiles_name must name; null: not asked
+};
+
+// The checks every list operation makes before the first deletion. On
+// success `elements` is the checked array and `mode` the edit mode.
+bool prepare_list(json const& req, json& resp, list_request const& how, json& elements, std::string& mode) {
+    json const& args = req.is_object() && req.contains("args") ? req["args"] : json();
+    bool macs = how.macs_allowed && args.is_object() && args.contains("macs");
+    std::string key = macs ? "macs" : "ids";
+    json spec = {{"args." + key, json::array()}, {"args.user.edit_mode", ""}};
+    if (how.list_name != nullptr) spec["args.qiv_profiles_name"] = "";
+    if (!check_contains(req, resp, spec)) return false;
+    if (how.list_name != nullptr) {
+        std::string const& named = args["qiv_profiles_name"].get_ref<std::string const&>();
+        if (named != how.list_name) {
+            resp["error"] = rpc_error_invalid_parameter_value("qiv_profiles_name", named, {how.list_name});
+            return false;
+        }
+    }
+    mode = args["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode)) return false;
+    json errors = json::array();
+    if (!check_elements(args[key], key, errors)) return rpc_errors_array(resp, errors);
+    elements = args[key];
+    return true;
+}
+
+// Deletes each element in order with `remove`; gathers the deleted elements
+// and the failures' texts.
+void delete_each(json const& elements, std::string const& list, std::function<bool(std::string const&, json&)> remove,
+                 json& deleted, json& failed) {
+    for (auto const& element : elements) {
+        std::string const& id = element.get_ref<std::string const&>();
+        json message;
+        if (remove(id, message)) {
+            deleted.push_back(id);
+            continue;
+        }
+        WEB_LOG_ERROR("removing %s %s is failed", list.c_str(), element.dump().c_str());
+        failed.push_back(message);
+    }
+}
+
+// The reply of the two operations that always report what was deleted.
+bool reply_with_deleted(json& resp, std::string const& list, json const& deleted, json& failed) {
+    resp["data"] = json{{list, deleted}};
+    if (failed.empty()) return true;
+    return rpc_errors_array(resp, failed);
+}
+
+// Removes the entries of profile `id` from one location's SSID list: the list
+// is cleared and the other entries created again, in their order and with
+// their schedules, all in one transaction. Returns how many entries were
+// removed (0 when none named the profile or the rewrite failed).
+size_t remove_from_ssids(json const& location, std::string const& location_id, std::string const& mode,
+                         std::string const& id) {
+    json const& entries = location["ssids"];
+    if (!entries.is_array()) return 0;
+    size_t removed = 0;
+    std::vector<json> kept;
+    for (auto const& entry : entries) {
+        std::string profile = entry.is_object() ? text_member(entry, "ssid_profile") : "";
+        if (profile == id)
+            ++removed;
+        else
+            kept.push_back(entry);
+    }
+    if (removed == 0) return 0;
+
+    std::string const where = json(location_id).dump(-1, ' ', false, json::error_handler_t::replace);
+    // A transaction applies to the candidate, the only datastore that changes.
+    bool sendable = mode == "CA" && name_sendable(location_id);
+    std::vector<std::string> commands;
+    attr_params p = path_params("", "wlc", "locations", location_id, "ssids");
+    if (sendable) commands.push_back(p.perform_operation(OBJ_DEFAULT));
+    for (auto const& entry : kept) {
+        if (!sendable) break;
+        std::string profile = text_member(entry, "ssid_profile");
+        std::string scheduler = entry.is_object() && entry.contains("scheduler") && entry["scheduler"].is_string()
+                                    ? entry["scheduler"].get<std::string>()
+                                    : std::string();
+        if (profile.empty() || !name_sendable(profile) || !name_sendable(scheduler)) {
+            WEB_LOG_ERROR("failed to add profile %s to location %s", json(profile).dump().c_str(), where.c_str());
+            sendable = false;
+            break;
+        }
+        p.value2 = profile;
+        std::string create = p.perform_operation(OBJ_CREATE);
+        if (!scheduler.empty()) commands.push_back(with_attr_set(create, "scheduler", scheduler));
+        commands.push_back(create);
+    }
+    json scratch = json::object();
+    if (!sendable || !apply_command(stringize_transaction(commands), scratch)) {
+        WEB_LOG_ERROR("failed to delete ssids from location %s", where.c_str());
+        return 0;
+    }
+    return removed;
+}
+
+// Copies after the checks shared by both forms; `exists` tells whether a
+// name is in the list.
+bool copy_checked(json const& req, json& resp, std::string const& list, std::function<bool(std::string const&)> exists,
+                  bool with_wlc, std::string const& already_created, std::string const& missing_source) {
+    json const& args = req.is_object() && req.contains("args") ? req["args"] : json();
+    bool mac = args.is_object() && args.contains("mac");
+    std::string key = mac ? "mac" : "id";
+    char const* type = mac ? "TYPE_MAC_ADDR" : "TYPE_STRING_COMMUNITY";
+    if (!check_contains(req, resp, json{{"args." + key, ""}, {"args.new_id", ""}, {"args.user.edit_mode", ""}}))
+        return false;
+    std::string mode = args["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode)) return false;
+
+    json errors = json::array();
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, key, type);
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, std::string("new_id"), type);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    std::string source = args[key].get<std::string>();
+    std::string target = args["new_id"].get<std::string>();
+    // Names that cannot stand in a command are refused before any read.
+    json refused = json::array();
+    for (auto const& [field, value] :
+         std::vector<std::pair<std::string, std::string>>{{key, source}, {"new_id", target}})
+        if (value.empty() || !name_sendable(value))
+            refused.push_back(validation_error(
+                field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
+                            {"type", type},
+                            {"value", value}}));
+    if (!refused.empty()) return rpc_errors_array(resp, refused);
+    if (exists(target)) return rpc_generic_error(resp, already_created);
+    if (!exists(source)) return rpc_generic_error(resp, missing_source);
+
+    attr_params p = path_params(mode, with_wlc ? "wlc" : "", list);
+    p.value1 = source;
+    p.value2 = target;
+    return apply_command(p.perform_operation(OBJ_COPY), resp);
+}
+
+}  // namespace
+
+bool delete_included_object_by_id(attr_params const& p, json& out) {
+    if (p.object_id.empty() || !name_sendable(p.object_id) || !name_sendable(p.included_obj_id)) {
+        out = kInvalidValue;
+        return false;
+    }
+    return send_deletion(p.perform_operation(OBJ_DEFAULT), out);
+}
+
+bool delete_entry_by_id(std::string const& list, json const& user, std::string const& id, json& out,
+                        std::string const& breadcrumbs) {
+    std::string mode = user_mode(user);
+    if (mode.empty() || !name_sendable(mode) || !name_sendable(list) || id.empty() || !name_sendable(id)) {
+        out = kInvalidValue;
+        return false;
+    }
+    attr_params p = path_params(mode, "wlc", list, id);
+    if (!send_deletion(p.perform_operation(OBJ_DEFAULT), out)) return false;
+    delete_profile_from_location(list, user, id, breadcrumbs);
+    return true;
+}
+
+bool radius_delete_included_object_by_id(std::string const& object, std::string const& object_id,
+                                         std::string const& included_obj, std::string const& included_obj_id,
+                                         json const& user, json& out) {
+    std::string mode = user_mode(user);
+    if (mode.empty() || object_id.empty()) {
+        out = kInvalidValue;
+        return false;
+    }
+    for (std::string const* name :
+         std::initializer_list<std::string const*>{&mode, &object, &object_id, &included_obj, &included_obj_id}) {
+        if (!name_sendable(*name)) {
+            out = kInvalidValue;
+            return false;
+        }
+    }
+    attr_params p = path_params(mode, "radius", object, object_id, included_obj, included_obj_id);
+    return send_deletion(p.perform_operation(OBJ_DEFAULT), out);
+}
+
+void delete_profile_from_location(std::string const& list, json const& user, std::string const& id,
+                                  std::string const& breadcrumbs) {
+    // Lists that no location refers to need no read of the locations.
+    auto const& kinds = get_profile_kinds();
+    auto kind = kinds.find(list);
+    if (kind == kinds.end()) return;
+    std::string const& member = kind->second;
+
+    std::string mode = user_mode(user);
+    json locations = json::array();
+    if (!get_all_locations(locations, mode, false) || !locations.is_array()) return;
+
+    std::string name = text_member(user, "name");
+    std::string address = text_member(user, "hostname");
+    for (auto const& location : locations) {
+        // A location without the member cannot refer to the profile.
+        if (!location.is_object() || !location.contains(member) || !location.contains("id") ||
+            !location["id"].is_string())
+            continue;
+        std::string location_id = location["id"].get<std::string>();
+        std::string const where = location["id"].dump(-1, ' ', false, json::error_handler_t::replace);
+        if (member == "ssids") {
+            size_t removed = remove_from_ssids(location, location_id, mode, id);
+            for (size_t i = 0; i < removed; ++i)
+                log_deleted_profile_from_location(name, address, breadcrumbs, id, where);
+            continue;
+        }
+        json const& value = location[member];
+        if (!value.is_string() || value.get_ref<std::string const&>() != id) continue;
+        json scratch = json::object();
+        bool ok = name_sendable(location_id);
+        if (ok) {
+            attr_params p = path_params(mode, "wlc", "locations", location_id);
+            p.name = member;
+            ok = apply_command(p.perform_operation(ATTR_DEFAULT), scratch);
+        }
+        if (!ok) {
+            WEB_LOG_ERROR("failed to delete profile from location %s", where.c_str());
+            continue;
+        }
+        log_deleted_profile_from_location(name, address, breadcrumbs, id, where);
+    }
+}
+
+bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::string const& list) {
+    json elements;
+    std::string mode;
+    if (!prepare_list(req, resp, list_request{true, list.c_str()}, elements, mode)) return false;
+    json const& args = req["args"];
+    json const& user = args["user"];
+    std::string breadcrumbs = text_member(args, "breadcrumbs");
+    json deleted = json::array();
+    json failed = json::array();
+    delete_each(
+        elements, list,
+        [&](std::string const& id, json& message) { return delete_entry_by_id(list, user, id, message, breadcrumbs); },
+        deleted, failed);
+    return reply_with_deleted(resp, list, deleted, failed);
+}
+
+bool radius_delete_profiles_by_ids_list(json const& req, json& resp, std::string const& list) {
+    json elements;
+    std::string mode;
+    if (!prepare_list(req, resp, list_request{false, list.c_str()}, elements, mode)) return false;
+    json const& user = req["args"]["user"];
+    json deleted = json::array();
+    json failed = json::array();
+    delete_each(
+        elements, list,
+        [&](std::string const& id, json& message) {
+            return radius_delete_included_object_by_id(list, id, "", "", user, message);
+        },
+        deleted, failed);
+    return reply_with_deleted(resp, list, deleted, failed);
+}
+
+bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p) {
+    json elements;
+    std::string mode;
+    if (!prepare_list(req, resp, list_request{true, nullptr}, elements, mode)) return false;
+    p.mode = mode;
+    json deleted = json::array();
+    json failed = json::array();
+    delete_each(
+        elements, p.object,
+        [&](std::string const& id, json& message) {
+            p.object_id = id;
+            return delete_included_object_by_id(p, message);
+        },
+        deleted, failed);
+    if (!failed.empty()) return rpc_errors_array(resp, failed);
+    return rpc_success(resp, json{{p.object, deleted}});
+}
+
+bool copy_profiles(json const& req, json& resp, std::string const& list,
+                   std::function<bool(json&, char const*)> const& get_all, bool with_wlc) {
+    bool aps = list == "aps";
+    auto exists = [&req, &get_all](std::string const& name) {
+        return is_profile_exists(name, req["args"]["user"]["edit_mode"].get<std::string>(), get_all);
+    };
+    return copy_checked(
+        req, resp, list, exists, with_wlc, aps ? "ap personal settings already created" : "profile already created",
+        aps ? "ap personal settings being copied does not exist" : "profile being copied does not exist");
+}
+
+bool copy_profiles(json const& req, json& resp, std::string const& list,
+                   std::function<bool(json&, char const*, bool)> const& get_all, bool with_wlc) {
+    auto exists = [&req, &get_all](std::string const& name) {
+        return is_profile_exists(name, req["args"]["user"]["edit_mode"].get<std::string>(), get_all);
+    };
+    return copy_checked(req, resp, list, exists, with_wlc, "location already created",
+                        "location being copied does not exist");
+}
+
+// The families whose delete method is nothing but one of the list operations.
+bool rpc_radius_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "radius-profiles");
+}
+bool rpc_ssid_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "ssids");
+}
+bool rpc_wlc_configuration_ip_pool_delete_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "ippools");
+}
+bool rpc_skyloom_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "skyloom-profiles");
+}
+bool rpc_ap_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "approfiles");
+}
+bool rpc_portal_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "portal-profiles");
+}
+bool rpc_policy_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "policy-profiles-ap");
+}
+bool rpc_wids_profile_delete_by_ids_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "wids-profiles");
+}
+bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp) {
+    return delete_profiles_by_ids_or_macs_list(req, resp, "aps");
+}
+bool rpc_wlc_configuration_radius_nas_delete_by_ids_list(json const& req, json& resp) {
+    return radius_delete_profiles_by_ids_list(req, resp, "nases");
+}
+bool rpc_configuration_radius_userver_pool_delete_by_ids_list(json const& req, json& resp) {
+    return radius_delete_profiles_by_ids_list(req, resp, "upstream-pools");
+}
+bool rpc_configuration_radius_server_domain_delete_by_ids_list(json const& req, json& resp) {
+    return radius_delete_profiles_by_ids_list(req, resp, "domains");
+}
+bool rpc_configuration_radius_userver_delete_by_ids_list(json const& req, json& resp) {
+    return radius_delete_profiles_by_ids_list(req, resp, "upstream-servers");
+}
+bool rpc_configuration_radius_vserver_delete_by_ids_list(json const& req, json& resp) {
+    return radius_delete_profiles_by_ids_list(req, resp, "virtual-servers");
+}

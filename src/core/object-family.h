@@ -1,0 +1,73 @@
+// The delete and copy operations shared by the configuration families, and
+// the clean-up that keeps AP locations from pointing at deleted profiles.
+//
+// A list deletion deletes each element by itself, in request order, with one
+// OBJ_DEFAULT command; there is no transaction, so elements deleted before a
+// refusal stay deleted. Every element is checked before the first command is
+// sent: a request holding an element that is not a string, is empty, or holds
+// "|", "#", a control character or NUL deletes nothing and is answered with a
+// status-400 validation error.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/json-reflection.h"
+#include "core/json.h"
+
+// The member of an AP location (as get_all_locations shows it) that refers to
+// a profile of each configuration list; "_" in the member name becomes "-" in
+// the location's attribute. Built when the library loads.
+std::map<std::string, std::string> const& get_profile_kinds();
+
+// Single-element deletions. Each sends one OBJ_DEFAULT command and returns
+// whether the device accepted it; `out` becomes the device's message ("ok")
+// or its refusal text. A name that is empty or holds "|", "#" or a control
+// character is not sent: false with `out` "invalid value".
+bool delete_included_object_by_id(attr_params const& p, json& out);
+// mode user.edit_mode, area "wlc", object `list`, id `id`; after a successful
+// deletion the references to the object are removed from the AP locations
+// (delete_profile_from_location), whose outcome does not change the result.
+bool delete_entry_by_id(std::string const& list, json const& user, std::string const& id, json& out,
+                        std::string const& breadcrumbs);
+// mode user.edit_mode, area "radius" and the given path parts (empty ones
+// leave no slot).
+bool radius_delete_included_object_by_id(std::string const& object, std::string const& object_id,
+                                         std::string const& included_obj, std::string const& included_obj_id,
+                                         json const& user, json& out);
+
+// Removes every reference to profile `id` of `list` from the AP locations of
+// the user's datastore: a single reference returns to its default, an SSID
+// list is rewritten without the profile's entries in one transaction (the
+// other entries keep their schedules). Each removal is audited; failures are
+// logged and reported to no one.
+void delete_profile_from_location(std::string const& list, json const& user, std::string const& id,
+                                  std::string const& breadcrumbs);
+
+// Complete handlers of a family's list deletion. `list` is the family's own
+// list; the request names it in args.qiv_profiles_name, and a request naming
+// any other list is refused. The reply's "data" is {list: [deleted]}; when an
+// element failed, "error" also holds the failures' texts and the result is
+// false.
+// Area "wlc", elements in args.macs when present, else args.ids; each through
+// delete_entry_by_id.
+bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::string const& list);
+// Area "radius", elements in args.ids; no location clean-up.
+bool radius_delete_profiles_by_ids_list(json const& req, json& resp, std::string const& list);
+// For families that fix the list in `p` themselves (object, and area where the
+// list has one): p.mode becomes the edit mode and p.object_id each element.
+// The reply's list member is named after p.object; when an element failed the
+// reply holds only the "error".
+bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p);
+
+// Copies element args.id (or args.mac) of `list` to a new element args.new_id
+// of the user's datastore after checking both names and that the source
+// exists and the new name does not; `get_all` is the family's reader. Area
+// "wlc" when `with_wlc`. The reply is the copy command's (a generic success or
+// the device's refusal).
+bool copy_profiles(json const& req, json& resp, std::string const& list,
+                   std::function<bool(json&, char const*)> const& get_all, bool with_wlc);
+// The same for the AP locations, whose reader takes the relationships flag.
+bool copy_profiles(json const& req, json& resp, std::string const& list,
+                   std::function<bool(json&, char const*, bool)> const& get_all, bool with_wlc);
