@@ -32,6 +32,10 @@ enum fm_hub_code : uint16_t {
 constexpr uint32_t FM_API_CTX_MAGIC = 36;
 constexpr uint32_t FM_API_REQ_MAGIC = 8;
 
+// What a call returns when the hub connection of the context failed (the
+// caller opens a new one for the next call); other failures return -1.
+constexpr int FM_API_ERR_CONNECTION = -2;
+
 // The request kind of a cancel, for fm_api_send_fm_op_req.
 constexpr uint32_t FM_REQ_CANCEL = 17;
 

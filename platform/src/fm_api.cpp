@@ -49,9 +49,17 @@ std::string payload_text(message_s const* m) {
     return std::string(p, n);
 }
 
+// Whether the last exchange of this thread lost its connection.
+thread_local bool t_connection_lost = false;
+
+// The result of a failed call: FM_API_ERR_CONNECTION when the hub connection
+// broke, -1 otherwise.
+int failed() { return t_connection_lost ? FM_API_ERR_CONNECTION : -1; }
+
 // One exchange with the daemon. A refusal (non-zero status) is written to
 // ctx.error with the daemon's reason and gives a null frame.
 frame_ptr exchange(fm_api_ctx_t* ctx, uint16_t code, std::string const& payload) {
+    t_connection_lost = false;
     if (ctx->magic != FM_API_CTX_MAGIC) {
         set_error(ctx, "fm_api: bad request block");
         return nullptr;
@@ -70,6 +78,7 @@ frame_ptr exchange(fm_api_ctx_t* ctx, uint16_t code, std::string const& payload)
     int rc = send(ctx->fd, &header, payload.c_str(), &raw, timeout);
     frame_ptr answer(raw);
     if (rc != 0 || !answer) {
+        t_connection_lost = true;
         set_error(ctx, "fm_api: the file manager does not answer");
         return nullptr;
     }
@@ -123,7 +132,7 @@ int fm_api_send_fm_op_req_and_poll_result(fm_api_req_t* block) {
     uint32_t arg_len = head.arg_len;
     json start{{"op", op}, {"sid", sid}, {"arg", arg != nullptr ? to_hex(arg, arg_len) : std::string()}};
     frame_ptr started = exchange(ctx, FM_CODE_START, start.dump());
-    if (!started) return -1;
+    if (!started) return failed();
     json id_reply = parse_payload(started.get());
     if (!id_reply.is_object() || !id_reply.contains("id") || !id_reply["id"].is_number_unsigned()) {
         set_error(ctx, "fm_api: bad answer of the file manager");
@@ -134,7 +143,7 @@ int fm_api_send_fm_op_req_and_poll_result(fm_api_req_t* block) {
     size_t seen = 0;
     for (;;) {
         frame_ptr polled = exchange(ctx, FM_CODE_POLL, json{{"id", id}, {"seen", seen}}.dump());
-        if (!polled) return -1;
+        if (!polled) return failed();
         json status = parse_payload(polled.get());
         if (!status.is_object() || !status.contains("state") || !status["state"].is_number_unsigned()) {
             set_error(ctx, "fm_api: bad answer of the file manager");
@@ -184,7 +193,7 @@ int fm_api_send_fm_op_req(fm_api_req_head_t* block, uint32_t const* request) {
     uint32_t id = block->op_id;
     uint32_t sid = block->sid;
     frame_ptr answer = exchange(&block->ctx, FM_CODE_REQUEST, json{{"req", *request}, {"id", id}, {"sid", sid}}.dump());
-    return answer ? 0 : -1;
+    return answer ? 0 : failed();
 }
 
 int fm_api_history_get(fm_api_req_head_t* block, fm_history_entry_t** entries, int* count) {
@@ -197,7 +206,7 @@ int fm_api_history_get(fm_api_req_head_t* block, fm_history_entry_t** entries, i
     }
     uint32_t sid = block->sid;
     frame_ptr answer = exchange(&block->ctx, FM_CODE_HISTORY, json{{"sid", sid}}.dump());
-    if (!answer) return -1;
+    if (!answer) return failed();
     size_t n = 0;
     fm_history_entry_t* copy = copy_records<fm_history_entry_t>(answer.get(), n);
     if (copy == nullptr) return -1;
@@ -211,7 +220,7 @@ int fm_api_dir_get(fm_api_ctx_t* ctx, char const* meta_path, fm_api_dir_out_t* o
     out->size = 0;
     out->records = nullptr;
     frame_ptr answer = exchange(ctx, FM_CODE_DIR, meta_path);
-    if (!answer) return -1;
+    if (!answer) return failed();
     size_t n = 0;
     fm_dir_record_t* copy = copy_records<fm_dir_record_t>(answer.get(), n);
     if (copy == nullptr) return -1;

@@ -156,7 +156,7 @@ std::pair<uint64_t, fm_dir_record_t*> get_directory_data(std::string const& meta
     fm_api_ctx_t ctx;
     init_fm_api(&ctx);
     fm_api_dir_out_t out{};
-    if (fm_api_dir_get(&ctx, meta_path.c_str(), &out) != 0) {
+    if (fm_api_result(fm_api_dir_get(&ctx, meta_path.c_str(), &out)) != 0) {
         WEB_LOG_ERROR("error getting contents of %s", meta_path.c_str());
         std::free(out.records);
         return {0, nullptr};

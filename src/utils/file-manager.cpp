@@ -70,9 +70,17 @@ bool is_copy_text(std::string const& text) {
     return true;
 }
 
+// A call whose hub connection broke closes it, so that the next call connects anew.
+int closing_on_loss(int rc, nweb::sock_wrapper<int>& socket) {
+    if (rc == FM_API_ERR_CONNECTION) socket.close();
+    return rc;
+}
+
 std::string error_text(fm_api_ctx_t const& ctx) { return std::string(ctx.error, strnlen(ctx.error, sizeof ctx.error)); }
 
 }  // namespace
+
+int fm_api_result(int rc) { return closing_on_loss(rc, get_sock_wrapper()); }
 
 void init_fm_api(fm_api_ctx_t* ctx) {
     std::memset(ctx, 0, sizeof *ctx);
@@ -102,7 +110,7 @@ bool cfg_mgr_copy_file(std::string const& text, json& resp) {
     block->finished_cb = file_mgr_callback_finished;
     block->finished_arg = &output;
     block->wait_flag = 1;
-    if (fm_api_send_fm_op_req_and_poll_result(block.get()) == 0) {
+    if (closing_on_loss(fm_api_send_fm_op_req_and_poll_result(block.get()), get_sock_wrapper()) == 0) {
         if (!output.empty()) return rpc_success(resp, json{{"message", output}});
         return rpc_generic_success(resp);
     }
@@ -120,7 +128,7 @@ bool unmount_storage_device(std::string const& device, int sid) {
     block->head.sid = static_cast<uint32_t>(sid);
     block->finished_cb = file_mgr_callback_finished;
     block->finished_arg = &output;
-    if (fm_api_send_fm_op_req_and_poll_result(block.get()) == 0) return true;
+    if (closing_on_loss(fm_api_send_fm_op_req_and_poll_result(block.get()), get_sock_wrapper()) == 0) return true;
     WEB_LOG_ERROR("unmount device %s failed", device.c_str());
     return false;
 }
@@ -142,7 +150,8 @@ void file_mgr_show_tech_support(int const& sid) {
     block->finished_cb = file_mgr_callback_finished;
     block->finished_arg = &finished_sid;
     block->wait_flag = 1;
-    if (fm_api_send_fm_op_req_and_poll_result(block.get()) == 0) return;
+    auto& socket = get_sock_wrapper_show_techsupport();
+    if (closing_on_loss(fm_api_send_fm_op_req_and_poll_result(block.get()), socket) == 0) return;
     send_qiv_techsupport_error_to_ws(techsupport_error_reason(error_text(block->head.ctx)), std::to_string(sid));
 }
 
@@ -151,7 +160,7 @@ bool cancel_file_mgr_operation(int const& sid, fm_op_t const& op) {
     block->head.sid = static_cast<uint32_t>(sid);
     fm_history_entry_t* raw = nullptr;
     int count = 0;
-    if (fm_api_history_get(&block->head, &raw, &count) != 0) return false;
+    if (closing_on_loss(fm_api_history_get(&block->head, &raw, &count), get_sock_wrapper()) != 0) return false;
     std::unique_ptr<fm_history_entry_t, free_deleter> entries(raw);
     uint32_t id = 0;
     bool found = false;
@@ -165,7 +174,7 @@ bool cancel_file_mgr_operation(int const& sid, fm_op_t const& op) {
     if (!found || id == 0) return false;
     block->head.op_id = id;
     uint32_t const request = FM_REQ_CANCEL;
-    return fm_api_send_fm_op_req(&block->head, &request) == 0;
+    return closing_on_loss(fm_api_send_fm_op_req(&block->head, &request), get_sock_wrapper()) == 0;
 }
 
 int file_mgr_callback_finished(fm_history_entry_t const* entry, void* arg, char const* text) {

@@ -11,6 +11,10 @@
 // A context for the directory and firmware reads, on the main hub connection.
 void init_fm_api(fm_api_ctx_t* ctx);
 
+// The result of a library call on the main hub connection; a connection that
+// broke is closed so that the next call opens a new one.
+int fm_api_result(int rc);
+
 // Copies a file through the file manager; text is "<source> <destination>"
 // (two meta paths). Writes the reply: "data.message" with the manager's
 // output, the generic success, or the output's lines as a 400 errors array.

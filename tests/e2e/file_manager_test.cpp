@@ -217,6 +217,18 @@ TEST_F(file_manager, unmount_success_and_failure) {
     EXPECT_EQ(logged("4 unmount device stick failed"), 1u);  // the error line (its debug line follows)
 }
 
+TEST_F(file_manager, a_restarted_device_is_reached_again) {
+    stick();
+    EXPECT_EQ(call("administration.file_manager.supported_filesystems.get")["data"]["usb"].size(), 1u);
+    device.stop();
+    ASSERT_TRUE(device.start()) << device.output();
+    stick();
+    // The broken connection fails one call and is replaced for the next.
+    EXPECT_EQ(call("administration.file_manager.device.unmount", {{"deviceName", "stick"}}),
+              error_400("unmount device stick failed"));
+    EXPECT_EQ(call("administration.file_manager.device.unmount", {{"deviceName", "stick"}}), kOk);
+}
+
 TEST_F(file_manager, copy_to_candidate_loads_the_file) {
     file("/mnt/data/data/site.cfg", "#!/usr/bin/clish\nwlc-journals|#|ATTR_SET|storage|flash:journals\n");
     EXPECT_FALSE(call("configuration.is_changed")["data"]["is_changed"].get<bool>());
