@@ -48,19 +48,22 @@ struct parser_params {
         [](std::string const&, std::string key) { return json(std::move(key)); };
 };
 
-// One configuration command under construction.
+// One configuration command under construction. An aggregate: the leading
+// fields may be given in order at construction (attr_params{mode, "wlc",
+// "ssids"}), the rest stay empty; the member initialisers keep such partial
+// initialisation free of missing-initialiser warnings.
 struct attr_params {
-    std::string mode;
-    std::string area;
-    std::string object;
-    std::string object_id;
-    std::string included_obj;
-    std::string included_obj_id;
-    std::string attribute;
-    std::string name;
-    std::string value1;
-    std::string value2;
-    parser_params parser;
+    std::string mode{};
+    std::string area{};
+    std::string object{};
+    std::string object_id{};
+    std::string included_obj{};
+    std::string included_obj_id{};
+    std::string attribute{};
+    std::string name{};
+    std::string value1{};
+    std::string value2{};
+    parser_params parser{};
 
     // The command text for op. Every field passes the command guard; a
     // refused field is recorded there and nothing of the request is sent.

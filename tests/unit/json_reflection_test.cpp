@@ -147,6 +147,14 @@ TEST_F(Builder, OperationTextsAndJson) {
     EXPECT_EQ(json(static_cast<Operation>(16)), json("ATTR_SET"));
 }
 
+TEST_F(Builder, LeadingFieldsAtConstruction) {
+    attr_params p{"CA", "wlc", "radius-profiles", "p1"};
+    EXPECT_EQ(p.perform_operation(OBJ_DEFAULT), "CA|wlc|radius-profiles|p1|#|OBJ_DEFAULT");
+    attr_params copy = p;
+    attr_params moved = std::move(copy);
+    EXPECT_EQ(moved.perform_operation(OBJ_GET), "CA|wlc|radius-profiles|p1|#|OBJ_GET");
+}
+
 TEST_F(Builder, ClearKeepsTheDocumentedFields) {
     attr_params p;
     p.mode = "CA";
