@@ -183,6 +183,15 @@ TEST_F(system_info, info_shows_images_uptime_and_the_whole_description) {
     EXPECT_TRUE(data["device_info"]["software_version"]["minor"].is_number_unsigned());
 }
 
+TEST_F(system_info, uptime_in_seconds_since_boot) {
+    json r = call("system.uptime");
+    ASSERT_TRUE(last_result);
+    ASSERT_TRUE(r["data"]["uptime"].is_number_unsigned()) << r.dump();
+    double proc = std::stod(testing_support::read_file("/proc/uptime"));
+    EXPECT_NEAR(static_cast<double>(r["data"]["uptime"].get<uint64_t>()), proc, 2.0);
+    EXPECT_EQ(r["data"].size(), 1u);
+}
+
 TEST_F(system_info, the_simulated_device_answers_a_whole_description_of_its_own) {
     json r = call("system.info");
     ASSERT_TRUE(last_result);
