@@ -149,6 +149,13 @@ TEST_F(file_manager, delete_reports_missing_paths_and_keeps_the_rest) {
                 {{"paths", {"usb://stick/a.cfg", "usb://stick/b.cfg"}}});
     EXPECT_EQ(resp, json({{"data", {{"files", {"usb://stick/a.cfg", "usb://stick/b.cfg"}}}}}));
     EXPECT_EQ(logged("on page files deleted file \"usb://stick/a.cfg\""), 1u);
+
+    // A removal the file system refuses fails the request with its reason.
+    file("/media/usb/stick/full/inside.cfg");
+    resp = call("administration.file_manager.directory.delete_by_paths_list", {{"paths", {"usb://stick/full"}}});
+    EXPECT_EQ(resp["error"]["status"], 500) << resp;
+    EXPECT_NE(resp["error"]["message"].get<std::string>().find("not empty"), std::string::npos) << resp;
+    EXPECT_TRUE(exists("/media/usb/stick/full/inside.cfg"));
     EXPECT_EQ(logged("on page files deleted file \"usb://stick/b.cfg\""), 1u);
 }
 
