@@ -40,8 +40,14 @@ void copy_cut(char (&field)[N], std::string const& text) {
 // has three non-zero digits: the two never meet.
 void fill_id(char (&id)[4], int n) {
     std::memset(id, 0, sizeof id);
-    if (n < 100) {
-        std::snprintf(id, sizeof id, "w%d", n);
+    if (n >= 0 && n < 100) {
+        id[0] = 'w';
+        if (n < 10) {
+            id[1] = static_cast<char>('0' + n);
+        } else {
+            id[1] = static_cast<char>('0' + n / 10);
+            id[2] = static_cast<char>('0' + n % 10);
+        }
         return;
     }
     id[0] = 'w';
