@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "devsim.h"
@@ -101,10 +102,12 @@ void save() {
     write_file(path("/etc/shadow"), shadow, 0600);
 }
 
+// The lowest user id from kFirstUid on that no account has.
 uint32_t next_uid() {
+    std::set<uint32_t> used;
+    for (auto const& [name, r] : table()) used.insert(r.a.uid);
     uint32_t uid = kFirstUid;
-    for (auto const& [name, r] : table())
-        if (r.a.uid >= uid && r.a.name != "remote") uid = r.a.uid + 1;
+    while (used.count(uid) != 0) ++uid;
     return uid;
 }
 
