@@ -1,0 +1,205 @@
+// Deleting and copying configuration objects end to end: the plug-in against
+// the simulated device, whose configuration manager holds the profiles and
+// the AP locations that refer to them.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "configuration/ap-location/ap-location.h"
+#include "core/hub-rpc2.h"
+#include "core/json-reflection.h"
+#include "core/object-family.h"
+#include "core/sock-wrapper.h"
+#include "support/devsim.h"
+#include "support/temp_root.h"
+#include "syslog_lib.h"
+
+namespace {
+
+using testing_support::devsim_process;
+using testing_support::temp_root;
+using texts = std::vector<std::string>;
+
+class family_delete_e2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(device.ready()) << device.output();
+        syslog_flags_set(93, 8, true);
+    }
+
+    void seed(texts const& lines) {
+        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
+        ASSERT_FALSE(r.contains("error")) << r.dump();
+        device.control({{"cmd", "cfg_log_clear"}});
+    }
+    json request(std::string const& method, json args, std::string const& mode = "CA") {
+        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
+        args["breadcrumbs"] = "Wireless";
+        return json{{"method", method}, {"args", args}};
+    }
+    bool call(json const& req, json& resp) {
+        resp = json::object();
+        return hubrpc2_rpc_query(&req, &resp);
+    }
+    bool delete_ssids(json const& ids, json& resp, std::string const& mode = "CA") {
+        return call(request("configuration.wlc.ssid_profiles.delete_by_ids_list",
+                            {{"ids", ids}, {"qiv_profiles_name", "ssids"}}, mode),
+                    resp);
+    }
+    json locations() {
+        json out;
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        EXPECT_TRUE(get_all_locations(out, "CA", false)) << out.dump();
+        return out;
+    }
+    texts names(std::string const& list) {
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        texts out;
+        for (auto const& n : get_objects_names_list(("CA|wlc|" + list + "|#|OBJ_GET_ELEM_NAMES").c_str(), ""))
+            out.push_back(n.get<std::string>());
+        return out;
+    }
+    texts actions() {
+        texts out;
+        json const records = device.control({{"cmd", "accounting"}})["records"];
+        for (auto const& r : records) out.push_back(r["action"]);
+        return out;
+    }
+    texts audit_lines() {
+        texts out;
+        for (auto const& l : testing_support::syslog_lines())
+            if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) out.push_back(l.substr(14));
+        return out;
+    }
+    json cfg_commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
+
+    temp_root root;
+    devsim_process device;
+};
+
+texts const kSeed = {
+    "wlc|ssids|#|OBJ_CREATE|s1",
+    "wlc|ssids|#|OBJ_CREATE|s2",
+    "wlc|ssids|#|OBJ_CREATE|s3",
+    "wlc|locations|#|OBJ_CREATE|l1",
+    "wlc|locations|l1|ssids|#|OBJ_CREATE|s1",
+    "wlc|locations|l1|ssids|#|OBJ_CREATE|s2|ATTR_SET|scheduler|w1",
+    "wlc|locations|l1|ssids|#|OBJ_CREATE|s3",
+    "wlc|locations|#|OBJ_CREATE|l2",
+    "wlc|locations|l2|ssids|#|OBJ_CREATE|s1|ATTR_SET|scheduler|w2",
+    "wlc|locations|l2|#|ATTR_SET|description|6c32",
+};
+
+TEST_F(family_delete_e2e, deleted_ssid_profile_leaves_no_location_pointing_at_it) {
+    seed(kSeed);
+    json resp;
+    ASSERT_TRUE(delete_ssids({"s1"}, resp)) << resp.dump();
+    EXPECT_EQ(resp, (json{{"data", {{"ssids", {"s1"}}}}}));
+    EXPECT_EQ(names("ssids"), (texts{"s2", "s3"}));
+
+    json all = locations();
+    ASSERT_EQ(all.size(), 2u) << all.dump();
+    EXPECT_EQ(all[0]["id"], "l1");
+    EXPECT_EQ(all[0]["ssids"],
+              (json{{{"ssid_profile", "s2"}, {"scheduler", "w1"}}, {{"ssid_profile", "s3"}, {"scheduler", ""}}}));
+    EXPECT_EQ(all[1]["ssids"], json::array());
+    EXPECT_EQ(all[1]["description"], "l2") << "the rest of a location is untouched";
+
+    std::string const who = "user 'alice' with IP '198.51.100.7' from page Wireless ";
+    EXPECT_EQ(audit_lines(),
+              (texts{who + "deleted profile s1 from location \"l1\"", who + "deleted profile s1 from location \"l2\"",
+                     "user alice with IP 198.51.100.7 from page Wireless deleted object s1"}));
+    EXPECT_EQ(actions(), (texts{"deleted profile s1 from location \"l1\" on page Wireless",
+                                "deleted profile s1 from location \"l2\" on page Wireless",
+                                "deleted object s1 from page Wireless"}));
+}
+
+TEST_F(family_delete_e2e, refused_element_in_the_middle) {
+    seed(kSeed);
+    json resp;
+    EXPECT_FALSE(delete_ssids({"s2", "nope", "s3"}, resp));
+    EXPECT_EQ(resp["data"], (json{{"ssids", {"s2", "s3"}}}));
+    ASSERT_EQ(resp["error"]["status"], 400) << resp.dump();
+    ASSERT_EQ(resp["error"]["errors"].size(), 1u) << resp.dump();
+    EXPECT_TRUE(resp["error"]["errors"][0].is_string());
+    EXPECT_FALSE(resp["error"]["errors"][0].get<std::string>().empty());
+    EXPECT_EQ(names("ssids"), (texts{"s1"}));
+    EXPECT_EQ(locations()[0]["ssids"], (json{{{"ssid_profile", "s1"}, {"scheduler", ""}}}));
+
+    // The two deleted are audited, with their removals from l1.
+    EXPECT_EQ(actions(), (texts{"deleted profile s2 from location \"l1\" on page Wireless",
+                                "deleted profile s3 from location \"l1\" on page Wireless",
+                                "deleted object s2 from page Wireless", "deleted object s3 from page Wireless"}));
+}
+
+TEST_F(family_delete_e2e, refused_requests_change_nothing) {
+    seed(kSeed);
+    json resp;
+    EXPECT_FALSE(delete_ssids({"s1"}, resp, "RU"));
+    EXPECT_EQ(resp["error"]["message"], "Edit Mode not enabled");
+
+    EXPECT_FALSE(call(request("configuration.wlc.ssid_profiles.delete_by_ids_list",
+                              {{"ids", {"l1"}}, {"qiv_profiles_name", "locations"}}),
+                      resp));
+    EXPECT_EQ(resp["error"]["message"],
+              "parameter 'qiv_profiles_name' has invalid value 'locations'. Valid values: [ssids]");
+
+    EXPECT_FALSE(delete_ssids({"s1", ""}, resp));
+    EXPECT_EQ(resp["error"]["status"], 400);
+
+    EXPECT_EQ(cfg_commands(), json::array());
+    EXPECT_EQ(names("ssids"), (texts{"s1", "s2", "s3"}));
+    EXPECT_TRUE(actions().empty());
+}
+
+TEST_F(family_delete_e2e, deleted_skyloom_profile_returns_the_location_to_its_default) {
+    seed({"wlc|skyloom-profiles|#|OBJ_CREATE|k1", "wlc|locations|#|OBJ_CREATE|l1",
+          "wlc|locations|l1|#|ATTR_SET|skyloom-profile|k1", "wlc|locations|l1|#|ATTR_SET|ap-profile|k1"});
+    json resp;
+    ASSERT_TRUE(call(request("configuration.wlc.skyloom_profiles.delete_by_ids_list",
+                             {{"ids", {"k1"}}, {"qiv_profiles_name", "skyloom-profiles"}}),
+                     resp))
+        << resp.dump();
+    json l1 = locations()[0];
+    EXPECT_EQ(l1["skyloom_profile"], "");
+    EXPECT_EQ(l1["ap_profile"], "k1") << "another kind of profile of the same name stays";
+    EXPECT_EQ(actions(), (texts{"deleted profile k1 from location \"l1\" on page Wireless",
+                                "deleted object k1 from page Wireless"}));
+}
+
+TEST_F(family_delete_e2e, copy_checks_the_new_name_before_the_source) {
+    seed(kSeed);
+    std::function<bool(json&, char const*)> ssids = [](json& out, char const* mode) {
+        out = json::array();
+        for (auto const& n :
+             get_objects_names_list((std::string(mode) + "|wlc|ssids|#|OBJ_GET_ELEM_NAMES").c_str(), ""))
+            out.push_back({{"id", n}});
+        return true;
+    };
+    auto copy = [&](json args, bool locations_form, json& resp) {
+        json req = request("x.copy", args);
+        resp = json::object();
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        return locations_form ? copy_profiles(req, resp, "locations", get_all_locations, true)
+                              : copy_profiles(req, resp, "ssids", ssids, true);
+    };
+    json resp;
+    EXPECT_FALSE(copy({{"id", "nope"}, {"new_id", "s2"}}, false, resp));
+    EXPECT_EQ(resp["error"]["message"], "profile already created");
+    EXPECT_FALSE(copy({{"id", "nope"}, {"new_id", "s9"}}, false, resp));
+    EXPECT_EQ(resp["error"]["message"], "profile being copied does not exist");
+    EXPECT_FALSE(copy({{"id", "nope"}, {"new_id", "l2"}}, true, resp));
+    EXPECT_EQ(resp["error"]["message"], "location already created");
+
+    EXPECT_TRUE(copy({{"id", "s1"}, {"new_id", "s9"}}, false, resp)) << resp.dump();
+    EXPECT_EQ(names("ssids"), (texts{"s1", "s2", "s3", "s9"}));
+    EXPECT_TRUE(copy({{"id", "l2"}, {"new_id", "l3"}}, true, resp)) << resp.dump();
+    json all = locations();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[2]["id"], "l3");
+    EXPECT_EQ(all[2]["ssids"], all[1]["ssids"]);
+}
+
+}  // namespace
