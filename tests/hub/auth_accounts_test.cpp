@@ -37,4 +37,37 @@ TEST(auth_accounts, without_own_or_remote_account_nothing_is_sent) {
     EXPECT_FALSE(std::ifstream(root.path("/var/sockets/nipc_mgr.sock")).good());
 }
 
+TEST(auth_accounts, session_manager_not_running) {
+    temp_root root;
+    device::make_dirs(root.path("/etc"));
+    std::ofstream(root.path("/etc/passwd")) << "admin:x:1000:1000::/:/bin/false\n";
+    std::ofstream(root.path("/var/run/utmp"));
+
+    struct row {
+        json request;
+        char const* failure;
+    } const rows[] = {
+        {{{"method", "auth.login"}, {"args", {{"username", "admin"}, {"pid", 1}, {"session_id", 1}}}},
+         "session_mgr_init_session() failed"},
+        {{{"method", "auth.logout"}, {"args", {{"sid", 1}, {"session_id", 1}}}},
+         "session_mgr_destroy_session_cmd() failed"},
+        {{{"method", "auth.get_sessions"}, {"args", json::object()}}, "session_mgr_get_sessions() failed"},
+        {{{"method", "auth.session.timer.update"}, {"args", {{"username", "admin"}, {"pid", 1}, {"session_id", 1}}}},
+         "session_mgr_timers_cmd() failed"},
+        {{{"method", "configuration.edit_mode.enable"}, {"args", {{"sid", 1}}}}, "session_mgr_config_cmd() failed"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.request.dump());
+        json reply;
+        EXPECT_FALSE(hubrpc2_rpc_query(&r.request, &reply));
+        EXPECT_EQ(reply["error"]["message"], "executing failed");
+        bool logged = false;
+        for (auto const& l : testing_support::local_log_lines())
+            logged = logged || (l.rfind("4 ", 0) == 0 && l.find(r.failure) != std::string::npos);
+        EXPECT_TRUE(logged);
+    }
+    // Neither the refused login nor the refused logout left a record.
+    EXPECT_TRUE(testing_support::read_file(root.path("/var/run/utmp")).empty());
+}
+
 }  // namespace
