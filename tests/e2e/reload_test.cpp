@@ -135,6 +135,10 @@ TEST_F(reload, at_time_reads_back_the_chosen_date_and_time) {
     ASSERT_TRUE(last_result) << r.dump();
     EXPECT_EQ(r, json({{"data", {{"minutes", 59}, {"hours", 23}, {"day", 31}, {"month", 12}, {"year", 2030}}}}));
     EXPECT_EQ(state()["reload_time"], 1924991940);  // 2030-12-31 23:59:00 UTC
+    // The audit log writes the schedule it read back.
+    EXPECT_EQ(count_containing(testing_support::local_log_lines(),
+                               "on page 'System / Reload' scheduled device reload at 2030-12-31 23:59"),
+              1u);
 
     // Fields out of range carry over: day 31 of February is in March.
     r = call("system.reload.set.at_time",
@@ -204,6 +208,8 @@ TEST_F(reload, cancel_raises_the_alarm_and_clears_the_schedule) {
     ASSERT_EQ(s["alarms"].size(), 2u);
     EXPECT_EQ(s["alarms"][1]["value"], 0xffffffffu);
     EXPECT_EQ(call("system.reload.get.time"), json({{"data", json::array()}}));
+    EXPECT_EQ(count_containing(testing_support::local_log_lines(), "on page 'System / Reload' canceled device reload"),
+              1u);
     // Cancelling leaves the reason of the schedule as it was.
     EXPECT_EQ(reason(), kept);
 
