@@ -38,6 +38,18 @@ bool name_sendable(std::string const& name) {
     return true;
 }
 
+// The edit mode names the datastore in the first slot of every command: a
+// text that cannot stand there is refused like a bad element.
+bool check_mode_sendable(json& resp, std::string const& mode) {
+    if (!mode.empty() && name_sendable(mode)) return true;
+    json errors = json::array({validation_error(
+        "user.edit_mode",
+        json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
+             {"type", "TYPE_STRING"},
+             {"value", mode}})});
+    return rpc_errors_array(resp, errors);
+}
+
 // A member of the user object (or of args) as text: a string as it is, any
 // other present value as its JSON text, an absent one as "".
 std::string text_member(json const& obj, char const* name) {
@@ -119,7 +131,7 @@ bool prepare_list(json const& req, json& resp, list_request const& how, json& el
         }
     }
     mode = args["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode)) return false;
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
     json errors = json::array();
     if (!check_elements(args[key], key, errors)) return rpc_errors_array(resp, errors);
     elements = args[key];
@@ -209,7 +221,7 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::fun
     if (!check_contains(req, resp, json{{"args." + key, ""}, {"args.new_id", ""}, {"args.user.edit_mode", ""}}))
         return false;
     std::string mode = args["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode)) return false;
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
 
     json errors = json::array();
     qiv_check_args_and_validate_field_value_by_xml(errors, args, key, type);

@@ -203,3 +203,47 @@ TEST_F(family_delete_e2e, copy_checks_the_new_name_before_the_source) {
 }
 
 }  // namespace
+
+// The simulated device's location records, read back through the plug-in's reader.
+class locations_e2e : public family_delete_e2e {};
+
+TEST_F(locations_e2e, every_field_of_the_simulated_records) {
+    std::string const name(235, 'n');  // the longest name a record keeps
+    seed({"wlc|locations|#|OBJ_CREATE|" + name, "wlc|locations|" + name + "|#|ATTR_SET|description|466c6f6f722031",
+          "wlc|locations|" + name + "|#|ATTR_SET|mode-tunnel|true",
+          "wlc|locations|" + name + "|#|ATTR_SET|skyloom-profile|k",
+          "wlc|locations|" + name + "|#|ATTR_SET|ap-profile|a",
+          "wlc|locations|" + name + "|#|ATTR_SET|radio-2g-profile|r2",
+          "wlc|locations|" + name + "|#|ATTR_SET|radio-5g-profile|r5",
+          "wlc|locations|" + name + "|#|ATTR_SET|radio-6g-profile|r6",
+          "wlc|locations|" + name + "|#|ATTR_SET|timezone|+03",
+          "wlc|locations|" + name + "|wids|#|ATTR_SET|wids-disable|true",
+          "wlc|locations|" + name + "|wids|#|ATTR_SET|wids-profile|wp",
+          "wlc|locations|" + name + "|wids|#|ATTR_SET|whitelist-objgroup|white",
+          "wlc|locations|" + name + "|wids|#|ATTR_SET|blacklist-objgroup|black",
+          "wlc|locations|" + name + "|wids|#|ATTR_SET|shared-key|ascii-text none 6b6579",
+          "wlc|locations|" + name + "|ssids|#|OBJ_CREATE|s1|ATTR_SET|scheduler|w1"});
+    json all = locations();
+    ASSERT_EQ(all.size(), 1u) << all.dump();
+    json l = all[0];
+    std::string key = l["wids"]["shared_key"];
+    EXPECT_FALSE(key.empty());
+    EXPECT_EQ(key.find("key"), std::string::npos) << "the key is shown in its encrypted form only";
+    l["wids"].erase("shared_key");
+    EXPECT_EQ(l, (json{{"id", name},
+                       {"description", "Floor 1"},
+                       {"mode_tunnel", true},
+                       {"skyloom_profile", "k"},
+                       {"ap_profile", "a"},
+                       {"radio_2g_profile", "r2"},
+                       {"radio_5g_profile", "r5"},
+                       {"radio_6g_profile", "r6"},
+                       {"timezone", "+03"},
+                       {"ssids", {{{"ssid_profile", "s1"}, {"scheduler", "w1"}}}},
+                       {"wids",
+                        {{"wids_disable", true},
+                         {"wids_profile", "wp"},
+                         {"whitelist_objgroup", "white"},
+                         {"blacklist_objgroup", "black"},
+                         {"shared_key_input_mode", "ascii-text encrypted"}}}}));
+}

@@ -155,6 +155,8 @@ TEST_F(family_delete_list, refusals_before_anything_is_sent) {
     json no_list = request(ssids, {{"ids", {"s1"}}});
     json ru = request(ssids, {{"ids", {"s1"}}, {"qiv_profiles_name", "ssids"}});
     ru["args"]["user"]["edit_mode"] = "RU";
+    json bad_mode = ru;
+    bad_mode["args"]["user"]["edit_mode"] = "CA|wlc|ssids|#|OBJ_DEFAULT\nCA";
     struct row {
         char const* name;
         json req;
@@ -170,6 +172,7 @@ TEST_F(family_delete_list, refusals_before_anything_is_sent) {
         {"no list name", no_list, "undefined field `args.qiv_profiles_name`"},
         {"ids not an array", request(ssids, {{"ids", "s1"}, {"qiv_profiles_name", "ssids"}}), ""},
         {"running configuration", ru, "Edit Mode not enabled"},
+        {"an edit mode that is no datastore name", bad_mode, ""},
     };
     for (auto const& r : rows) {
         json resp;
@@ -502,6 +505,13 @@ TEST_F(family_delete_copy, bad_arguments_send_nothing) {
         EXPECT_FALSE(copy_profiles(req, resp_, "ssids", reader_, true));
     }
     EXPECT_EQ(resp_["error"]["message"], "Edit Mode not enabled");
+    req["args"]["user"]["edit_mode"] = "CA|";
+    resp_ = json::object();
+    {
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        EXPECT_FALSE(copy_profiles(req, resp_, "ssids", reader_, true));
+    }
+    EXPECT_EQ(resp_["error"]["errors"][0]["name"], "user.edit_mode");
     EXPECT_TRUE(hub_.requests().empty());
     EXPECT_TRUE(reads_seen_.empty());
 }
