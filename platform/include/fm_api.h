@@ -9,6 +9,8 @@
 //   FM_CODE_POLL     JSON {"id","seen"}      -> JSON {"state","progress","text","result"}
 //   FM_CODE_HISTORY  JSON {"sid"}            -> history entries (binary)
 //   FM_CODE_REQUEST  JSON {"req","id","sid"} -> status only
+//   FM_CODE_FIRMWARE JSON {"get": "bootable" | "booted"} -> JSON {"index"}
+//                    JSON {"get": "version", "image"}    -> JSON {"version","date_time"}
 // "arg" is the argument bytes in lower-case hexadecimal. A refused frame
 // answers a non-zero status with the reason as its text payload.
 #pragma once
@@ -26,6 +28,7 @@ enum fm_hub_code : uint16_t {
     FM_CODE_POLL = 0x2203,
     FM_CODE_HISTORY = 0x2204,
     FM_CODE_REQUEST = 0x2205,
+    FM_CODE_FIRMWARE = 0x2206,
 };
 
 // Constants every block carries; a block without them is refused unsent.
@@ -196,3 +199,19 @@ int fm_api_dir_get(fm_api_ctx_t* ctx, char const* meta_path, fm_api_dir_out_t* o
 // under the device root) into out (at most len characters and a NUL);
 // 0 = success. The rest of the path is kept as it is.
 int path_meta_to_linux(char const* meta_path, char* out, size_t len);
+
+// The version of one firmware image (160 bytes).
+#pragma pack(push, 1)
+struct fm_firmware_version_t {
+    char version[128];   // NUL-terminated
+    char date_time[32];  // build date and time, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(fm_firmware_version_t) == 160, "firmware version record is 160 bytes");
+static_assert(offsetof(fm_firmware_version_t, date_time) == 128, "date and time at 128");
+
+// The firmware images (numbered 1 and 2) of the device; each returns 0 on
+// success, otherwise ctx.error holds the reason and the output is untouched.
+int fm_api_firmware_bootable_image_idx_get(fm_api_ctx_t* ctx, uint32_t* index);
+int fm_api_firmware_booted_image_idx_get(fm_api_ctx_t* ctx, uint32_t* index);
+int fm_api_firmware_version_get(fm_api_ctx_t* ctx, uint32_t const* image, fm_firmware_version_t* record);

@@ -1,0 +1,167 @@
+// The simulated device's two firmware slots, served by its file manager.
+//
+// Each slot holds a version and a build date and time; one slot is booted
+// (running) and one is bootable (started at the next reboot). Selecting the
+// bootable slot is the file manager's operation FM_OP_SET_BOOT_IMAGE;
+// installing is the file manager's copy "flash:firmware system:firmware":
+// the uploaded image goes into the slot that is not booted, which becomes
+// the bootable one. An image file is text with the lines
+//     version=<text>
+//     date_time=<text>
+// A file without a version line is refused as not being an image.
+//
+// Scenario: "firmware": {"images": [{version, date_time}, {...}], "booted": n, "bootable": n}.
+// Control verbs:
+//   firmware                          {"images": [...], "booted", "bootable"}
+//   firmware_set {images?, booted?, bootable?, fail?: [reads]}
+//                                     seeds the slots; every read named in fail
+//                                     ("bootable", "booted", "version1", "version2")
+//                                     is refused until the next firmware_set
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "devsim.h"
+#include "fm_api.h"
+
+namespace devsim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kInstallCopy[] = "flash:firmware system:firmware";
+constexpr char kUploaded[] = "/mnt/data/firmware";
+constexpr char kStored[] = "/mnt/data/system/firmware";
+
+struct slot {
+    std::string version;
+    std::string date_time;
+};
+
+// Guarded by state_mutex().
+slot g_slots[2] = {{"1.0.0", "2026-01-15 10:00:00"}, {"0.9.8", "2025-11-02 09:30:00"}};
+uint32_t g_booted = 1;
+uint32_t g_bootable = 1;
+std::set<std::string> g_failing;
+
+json state() {
+    json images = json::array();
+    for (auto const& s : g_slots) images.push_back({{"version", s.version}, {"date_time", s.date_time}});
+    return json{{"images", images}, {"booted", g_booted}, {"bootable", g_bootable}};
+}
+
+void seed(json const& j) {
+    if (j.contains("images")) {
+        json const& images = j.at("images");
+        if (!images.is_array() || images.size() != 2) throw std::runtime_error("images: two slots expected");
+        for (size_t i = 0; i < 2; ++i) {
+            g_slots[i].version = images[i].value("version", std::string());
+            g_slots[i].date_time = images[i].value("date_time", std::string());
+        }
+    }
+    if (j.contains("booted")) g_booted = j.at("booted").get<uint32_t>();
+    if (j.contains("bootable")) g_bootable = j.at("bootable").get<uint32_t>();
+}
+
+bool decode_hex(std::string const& hex, std::string& out) {
+    if (hex.size() % 2 != 0) return false;
+    out.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        char pair[3] = {hex[i], hex[i + 1], 0};
+        char* end = nullptr;
+        long v = std::strtol(pair, &end, 16);
+        if (end != pair + 2) return false;
+        out.push_back(static_cast<char>(v));
+    }
+    return true;
+}
+
+// The version and date of an image file; false when it is not an image.
+bool read_image(std::string const& file, slot& out) {
+    std::ifstream in(file);
+    if (!in) return false;
+    std::string line;
+    out = slot{};
+    while (std::getline(in, line)) {
+        if (line.compare(0, 8, "version=") == 0) out.version = line.substr(8);
+        if (line.compare(0, 10, "date_time=") == 0) out.date_time = line.substr(10);
+    }
+    return !out.version.empty();
+}
+
+reply on_firmware(frame const& f) {
+    json req = json::parse(f.text(), nullptr, false);
+    if (!req.is_object() || !req.contains("get") || !req["get"].is_string()) return failure(1, "firmware: bad request");
+    std::string what = req["get"];
+    if (what == "bootable" || what == "booted") {
+        if (g_failing.count(what)) return failure(1, "firmware: cannot read the " + what + " image index");
+        return ok(json{{"index", what == "bootable" ? g_bootable : g_booted}}.dump());
+    }
+    if (what == "version") {
+        uint32_t image = req.value("image", 0u);
+        if (image < 1 || image > 2) return failure(1, "firmware: no image " + std::to_string(image));
+        if (g_failing.count("version" + std::to_string(image)))
+            return failure(1, "firmware: cannot read image " + std::to_string(image));
+        slot const& s = g_slots[image - 1];
+        return ok(json{{"version", s.version}, {"date_time", s.date_time}}.dump());
+    }
+    return failure(1, "firmware: unknown read " + what);
+}
+
+// Wraps the file manager's start of an operation: the selection of the
+// bootable image and the installation of an uploaded one.
+reply on_start(frame const& f, target_handler const& next) {
+    json req = json::parse(f.text(), nullptr, false);
+    if (!req.is_object() || !req.contains("op") || !req["op"].is_number_unsigned()) return next(f);
+    uint32_t op = req["op"].get<uint32_t>();
+    std::string arg;
+    if (!decode_hex(req.value("arg", std::string()), arg)) return next(f);
+
+    if (op == FM_OP_SET_BOOT_IMAGE) {
+        uint32_t image = 0;
+        if (arg.size() != sizeof image) return next(f);
+        std::memcpy(&image, arg.data(), sizeof image);
+        if (image < 1 || image > 2) return failure(1, "set boot image: no image " + std::to_string(image));
+        reply r = next(f);
+        if (r.status == 0) g_bootable = image;
+        return r;
+    }
+    if (op == FM_OP_COPY && std::string(arg.c_str()) == kInstallCopy) {
+        slot image;
+        if (!read_image(path(kUploaded), image)) return failure(1, "firmware: flash:firmware is not a firmware image");
+        reply r = next(f);
+        std::error_code ec;
+        // The copy ran to its end: what it stored goes into the free slot.
+        if (r.status == 0 && fs::is_regular_file(path(kStored), ec)) {
+            uint32_t target = g_booted == 2 ? 1 : 2;
+            g_slots[target - 1] = image;
+            g_bootable = target;
+            fs::remove(path(kStored), ec);
+        }
+        return r;
+    }
+    return next(f);
+}
+
+void init() {
+    json const& s = scenario();
+    if (s.is_object() && s.contains("firmware")) seed(s.at("firmware"));
+    register_code(FM_HUB_TARGET, FM_CODE_FIRMWARE, on_firmware);
+    register_filter(FM_HUB_TARGET, FM_CODE_START, on_start);
+    register_control("firmware", [](json const&) { return state(); });
+    register_control("firmware_set", [](json const& req) {
+        seed(req);
+        g_failing.clear();
+        for (auto const& read : req.value("fail", json::array())) g_failing.insert(read.get<std::string>());
+        return state();
+    });
+}
+
+module const firmware_module("firmware slots", init);
+
+}  // namespace
+}  // namespace devsim
