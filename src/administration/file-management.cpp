@@ -167,6 +167,8 @@ bool resolve_config_source(std::string const& id, std::string& source) {
 
 bool is_plain_file_name(std::string const& name, bool blanks_allowed) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+    // A NUL would cut the path short and name another file.
+    if (name.find('\0') != std::string::npos) return false;
     if (blanks_allowed) return true;
     for (unsigned char c : name)
         if (c == ' ' || c < 0x20 || c == 0x7f) return false;
@@ -232,8 +234,11 @@ bool run_clish(std::string const& command_line, int stdout_fd) {
         WEB_LOG_ERROR("clish: cannot prepare the child process");
         return false;
     }
+    // The shell gets no input, its output where asked, and none of the host's
+    // other descriptors.
     bool prepared = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-                    (stdout_fd < 0 || posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1) == 0);
+                    (stdout_fd < 0 || posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1) == 0) &&
+                    posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
     pid_t pid = -1;
     int rc = prepared ? posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) : -1;
     posix_spawn_file_actions_destroy(&actions);

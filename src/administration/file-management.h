@@ -14,8 +14,8 @@
 // regular file of the backup directory; false when the id names neither.
 bool resolve_config_source(std::string const& id, std::string& source);
 
-// A file name without a directory part: not empty, not "." or "..", no "/"
-// (and, when blanks_allowed is false, no blank and no control character).
+// A file name without a directory part: not empty, not "." or "..", no "/",
+// no NUL (and, when blanks_allowed is false, no blank and no control character).
 bool is_plain_file_name(std::string const& name, bool blanks_allowed);
 
 // The line without its terminal escape sequences (CSI sequences, two-character

@@ -155,6 +155,20 @@ TEST_F(cfgfiles, reset_refused_keeps_the_candidate) {
     EXPECT_EQ(logged("copied config \"factory-config\""), 0u);
 }
 
+TEST_F(cfgfiles, reset_that_cannot_replace_the_candidate_leaves_nothing_behind) {
+    write(kFactory, config_with("factory"));
+    // A directory in the candidate's place cannot be replaced by a file.
+    fs::remove(root.path(kCandidate));
+    write(std::string(kCandidate) + "/keep", "x");
+    EXPECT_EQ(call("administration.file_management.reset_to_factory"), error_of(500, "error reading file"));
+    EXPECT_EQ(read(std::string(kCandidate) + "/keep"), "x");
+    size_t files = 0;
+    for (auto const& e : fs::directory_iterator(root.path("/mnt/data/system")))
+        if (e.path().filename().string().rfind("candidate_config", 0) == 0) ++files;
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(logged("copied config \"factory-config\""), 0u);
+}
+
 TEST_F(cfgfiles, archive_list_in_alphasort_order_with_dates) {
     write(std::string(kBackup) + "b.cfg", "bb");
     write(std::string(kBackup) + "a.cfg", "aaa");
@@ -244,6 +258,11 @@ TEST_F(cfgfiles, delete_reports_what_it_could_not_remove) {
     EXPECT_TRUE(fs::exists(root.path("/mnt/data/victim.cfg")));
 
     // A list with an element that is not a name removes nothing.
+    // A NUL would cut the path short at "two.cfg".
+    r = call("administration.file_management.archive_config.delete", {{"ids", {std::string("two.cfg\0x", 9)}}});
+    EXPECT_EQ(r["error"]["status"], 500) << r.dump();
+    EXPECT_TRUE(fs::exists(dir + "two.cfg"));
+
     r = call("administration.file_management.archive_config.delete", {{"ids", json::array({"two.cfg", 7})}});
     EXPECT_EQ(r["error"]["status"], 400) << r.dump();
     EXPECT_TRUE(fs::exists(dir + "two.cfg"));

@@ -55,9 +55,11 @@ TEST(cfgfiles_names, plain_file_names) {
         bool without_blanks;
     };
     std::vector<row> const rows = {
-        {"a.cfg", true, true}, {"", false, false},    {".", false, false},
-        {"..", false, false},  {"a/b", false, false}, {"../a", false, false},
-        {"a b", true, false},  {"a\nb", true, false}, {"..a", true, true},
+        {"a.cfg", true, true}, {"", false, false},
+        {".", false, false},   {"..", false, false},
+        {"a/b", false, false}, {"../a", false, false},
+        {"a b", true, false},  {"a\nb", true, false},
+        {"..a", true, true},   {std::string("a\0b", 3), false, false},
     };
     for (auto const& r : rows) {
         EXPECT_EQ(is_plain_file_name(r.name, true), r.with_blanks) << r.name;
