@@ -5,7 +5,8 @@
 // bootable slot is the file manager's operation FM_OP_SET_BOOT_IMAGE;
 // installing is the file manager's copy "flash:firmware system:firmware":
 // the uploaded image goes into the slot that is not booted, which becomes
-// the bootable one. An image file is text with the lines
+// the bootable one. Both take effect when the operation has ended well, as
+// its client sees on polling it (an operation made to fail changes nothing). An image file is text with the lines
 //     version=<text>
 //     date_time=<text>
 // A file without a version line is refused as not being an image.
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -112,8 +114,39 @@ reply on_firmware(frame const& f) {
     return failure(1, "firmware: unknown read " + what);
 }
 
+// What an operation of the file manager does to the slots once it has ended
+// well: select the bootable slot, or install an image into the free one.
+struct pending_change {
+    bool install = false;
+    uint32_t image = 0;  // the slot to select
+    slot installed;
+};
+std::map<uint32_t, pending_change> g_pending;  // by operation id
+
+void apply(pending_change const& change) {
+    if (!change.install) {
+        g_bootable = change.image;
+        return;
+    }
+    std::error_code ec;
+    // The copy stored the image; it goes into the slot that is not booted.
+    if (!fs::is_regular_file(path(kStored), ec)) return;
+    uint32_t target = g_booted == 2 ? 1 : 2;
+    g_slots[target - 1] = change.installed;
+    g_bootable = target;
+    fs::remove(path(kStored), ec);
+}
+
+// The operation id of a started operation's answer; 0 when there is none.
+uint32_t started_id(reply const& r) {
+    if (r.status != 0) return 0;
+    json j = json::parse(std::string(r.payload.c_str()), nullptr, false);
+    return j.is_object() && j.contains("id") && j["id"].is_number_unsigned() ? j["id"].get<uint32_t>() : 0;
+}
+
 // Wraps the file manager's start of an operation: the selection of the
-// bootable image and the installation of an uploaded one.
+// bootable image and the installation of an uploaded one take effect when
+// the operation has ended well (see on_poll).
 reply on_start(frame const& f, target_handler const& next) {
     json req = json::parse(f.text(), nullptr, false);
     if (!req.is_object() || !req.contains("op") || !req["op"].is_number_unsigned()) return next(f);
@@ -121,30 +154,36 @@ reply on_start(frame const& f, target_handler const& next) {
     std::string arg;
     if (!decode_hex(req.value("arg", std::string()), arg)) return next(f);
 
+    pending_change change;
     if (op == FM_OP_SET_BOOT_IMAGE) {
-        uint32_t image = 0;
-        if (arg.size() != sizeof image) return next(f);
-        std::memcpy(&image, arg.data(), sizeof image);
-        if (image < 1 || image > 2) return failure(1, "set boot image: no image " + std::to_string(image));
-        reply r = next(f);
-        if (r.status == 0) g_bootable = image;
-        return r;
+        if (arg.size() != sizeof change.image) return next(f);
+        std::memcpy(&change.image, arg.data(), sizeof change.image);
+        if (change.image < 1 || change.image > 2)
+            return failure(1, "set boot image: no image " + std::to_string(change.image));
+    } else if (op == FM_OP_COPY && std::string(arg.c_str()) == kInstallCopy) {
+        if (!read_image(path(kUploaded), change.installed))
+            return failure(1, "firmware: flash:firmware is not a firmware image");
+        change.install = true;
+    } else {
+        return next(f);
     }
-    if (op == FM_OP_COPY && std::string(arg.c_str()) == kInstallCopy) {
-        slot image;
-        if (!read_image(path(kUploaded), image)) return failure(1, "firmware: flash:firmware is not a firmware image");
-        reply r = next(f);
-        std::error_code ec;
-        // The copy ran to its end: what it stored goes into the free slot.
-        if (r.status == 0 && fs::is_regular_file(path(kStored), ec)) {
-            uint32_t target = g_booted == 2 ? 1 : 2;
-            g_slots[target - 1] = image;
-            g_bootable = target;
-            fs::remove(path(kStored), ec);
-        }
-        return r;
-    }
-    return next(f);
+    reply r = next(f);
+    if (uint32_t id = started_id(r)) g_pending[id] = change;
+    return r;
+}
+
+reply on_poll(frame const& f, target_handler const& next) {
+    reply r = next(f);
+    if (g_pending.empty() || r.status != 0) return r;
+    json req = json::parse(f.text(), nullptr, false);
+    json status = json::parse(std::string(r.payload.c_str()), nullptr, false);
+    if (!req.is_object() || !req.contains("id") || !req["id"].is_number_unsigned() || !status.is_object()) return r;
+    auto it = g_pending.find(req["id"].get<uint32_t>());
+    uint32_t state = status.value("state", 0u);
+    if (it == g_pending.end() || state == FM_STATE_RUNNING) return r;
+    if (state == FM_STATE_DONE) apply(it->second);
+    g_pending.erase(it);
+    return r;
 }
 
 void init() {
@@ -152,6 +191,7 @@ void init() {
     if (s.is_object() && s.contains("firmware")) seed(s.at("firmware"));
     register_code(FM_HUB_TARGET, FM_CODE_FIRMWARE, on_firmware);
     register_filter(FM_HUB_TARGET, FM_CODE_START, on_start);
+    register_filter(FM_HUB_TARGET, FM_CODE_POLL, on_poll);
     register_control("firmware", [](json const&) { return state(); });
     register_control("firmware_set", [](json const& req) {
         seed(req);

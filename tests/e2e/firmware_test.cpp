@@ -87,8 +87,17 @@ TEST_F(firmware, unreadable_index_or_version) {
     EXPECT_EQ(images[1], image(2, "unknown", "unknown", false, false));
 
     seed({{"fail", {"bootable", "booted"}}});
+    device.control({{"cmd", "frames_clear"}});
     EXPECT_EQ(call("administration.firmware.get"),
               json({{"data", {{"images", {{"error", {{"message", "error getting index of the bootable image"}}}}}}}}));
+    // The booted index is not asked for once the bootable one failed.
+    json frames = device.control({{"cmd", "frames"}});
+    size_t reads = 0;
+    for (auto const& f : frames["frames"]) {
+        EXPECT_EQ(f.value("text", std::string()).find("booted"), std::string::npos) << f.dump();
+        ++reads;
+    }
+    EXPECT_EQ(reads, 1u);
     seed({{"fail", {"booted"}}});
     EXPECT_EQ(get_firmware_images(), json({{"error", {{"message", "error getting index of the booted image"}}}}));
 }
@@ -129,6 +138,15 @@ TEST_F(firmware, put_refused) {
     EXPECT_EQ(logged("selected firmware"), 0u);
 }
 
+TEST_F(firmware, failed_selection_answers_the_file_managers_text) {
+    json r = device.control({{"cmd", "fm_fail"}, {"op", 11}, {"text", "image 2 is damaged"}});
+    ASSERT_FALSE(r.contains("error")) << r.dump();
+    EXPECT_EQ(call("administration.firmware.put", {{"id", 2}}),
+              json({{"error", {{"message", "image 2 is damaged"}, {"status", 400}}}}));
+    EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 1);
+    EXPECT_EQ(logged("selected firmware"), 0u);
+}
+
 TEST_F(firmware, copy_installs_into_the_free_slot) {
     std::ofstream(root.path("/mnt/data/firmware")) << "version=2.0.0\ndate_time=2026-12-20 18:00:00\n";
     json r = call("administration.firmware.copy", {{"fileName", "fw-2.0.0.bin"}});
@@ -142,6 +160,10 @@ TEST_F(firmware, copy_installs_into_the_free_slot) {
 TEST_F(firmware, copy_of_something_else_installs_nothing) {
     std::ofstream(root.path("/mnt/data/firmware")) << "not an image\n";
     json r = call("administration.firmware.copy", {{"fileName", "junk.bin"}});
+    EXPECT_TRUE(r.contains("error")) << r.dump();
+    std::ofstream(root.path("/mnt/data/firmware"), std::ios::trunc) << "version=9.9.9\n";
+    device.control({{"cmd", "fm_fail"}, {"op", 0}, {"text", "copy: storage full"}});
+    r = call("administration.firmware.copy", {{"fileName", "full.bin"}});
     EXPECT_TRUE(r.contains("error")) << r.dump();
     fs::remove(root.path("/mnt/data/firmware"));
     r = call("administration.firmware.copy", {{"fileName", "none.bin"}});
