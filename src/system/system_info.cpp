@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "administration/firmware.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
@@ -22,11 +23,6 @@
 #include "qivconfig_hostname.h"
 #include "qivinfo_system.h"
 #include "version.h"
-
-#if __has_include("administration/firmware.h")
-#include "administration/firmware.h"
-#define SYSTEM_INFO_HAS_FIRMWARE 1
-#endif
 
 namespace {
 
@@ -251,11 +247,7 @@ json get_device_info() {
 }
 
 bool rpc_system_info(json const&, json& resp) {
-#ifdef SYSTEM_INFO_HAS_FIRMWARE
     json images = get_firmware_images();
-#else
-    json images = json::array();
-#endif
     json uptime = static_cast<unsigned long>(get_uptime());
     return rpc_success(resp, json{{"images", images}, {"uptime", uptime}, {"device_info", get_device_info()}});
 }

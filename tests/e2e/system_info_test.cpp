@@ -145,7 +145,11 @@ TEST_F(system_info, info_shows_images_uptime_and_the_whole_description) {
     json r = call("system.info");
     ASSERT_TRUE(last_result) << r.dump();
     json const& data = r["data"];
-    ASSERT_TRUE(data.contains("images"));
+    // The image list of the firmware reads: images 1 and 2.
+    ASSERT_TRUE(data["images"].is_array()) << data["images"].dump();
+    ASSERT_EQ(data["images"].size(), 2u);
+    EXPECT_EQ(data["images"][0]["imageId"], 1);
+    EXPECT_EQ(data["images"][1]["imageId"], 2);
     ASSERT_TRUE(data["uptime"].is_number_unsigned());
     EXPECT_GT(data["uptime"].get<uint64_t>(), 0u);
 
