@@ -7,23 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "text_out.h"
+
 namespace {
 
-// Copies text into buf when it fits (NUL included); otherwise buf holds "".
-int put_text(std::string const& text, char* buf, size_t len) {
-    if (buf == nullptr || len == 0) return -1;
-    if (text.size() + 1 > len) {
-        buf[0] = '\0';
-        return -1;
-    }
-    std::memcpy(buf, text.c_str(), text.size() + 1);
-    return 0;
-}
-
-int fail(char* buf, size_t len) {
-    if (buf != nullptr && len > 0) buf[0] = '\0';
-    return -1;
-}
+using platform_text::fail;
+using platform_text::put_text;
 
 // A decimal number of digits only (no sign, no blanks), at most max.
 bool parse_decimal(std::string const& text, unsigned long max, unsigned long* out) {

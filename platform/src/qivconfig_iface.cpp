@@ -6,7 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "text_out.h"
+
 namespace {
+
+using platform_text::put_text;
 
 enum class shape { port, numbered };
 
@@ -86,16 +90,6 @@ std::string numbers_text(QIVconfig_iface_desc_s const* desc, iface_kind const* k
     if (desc->sub != QIVCONFIG_IFACE_NO_SUB) text += sub_sep + std::to_string(desc->sub);
     if (desc->sub2 != QIVCONFIG_IFACE_NO_SUB) text += sub_sep + std::to_string(desc->sub2);
     return text;
-}
-
-int put_text(std::string const& text, char* buf, size_t len) {
-    if (buf == nullptr || len == 0) return -1;
-    if (text.size() + 1 > len) {
-        buf[0] = '\0';
-        return -1;
-    }
-    std::memcpy(buf, text.c_str(), text.size() + 1);
-    return 0;
 }
 
 bool starts_with_word(std::string const& text, char const* word) {

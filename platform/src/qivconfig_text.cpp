@@ -4,7 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "text_out.h"
+
 namespace {
+
+using platform_text::fail;
+using platform_text::put_text;
 
 struct protocol_name {
     network_ip_protocol_e value;
@@ -15,21 +20,6 @@ const protocol_name kProtocols[] = {
     {1, "icmp"}, {2, "igmp"}, {4, "ipip"},       {6, "tcp"},   {17, "udp"},  {41, "ipv6"},  {47, "gre"},
     {50, "esp"}, {51, "ah"},  {58, "ipv6-icmp"}, {89, "ospf"}, {103, "pim"}, {112, "vrrp"}, {132, "sctp"},
 };
-
-int put_text(std::string const& text, char* buf, size_t len) {
-    if (buf == nullptr || len == 0) return -1;
-    if (text.size() + 1 > len) {
-        buf[0] = '\0';
-        return -1;
-    }
-    std::memcpy(buf, text.c_str(), text.size() + 1);
-    return 0;
-}
-
-int fail(char* buf, size_t len) {
-    if (buf != nullptr && len > 0) buf[0] = '\0';
-    return -1;
-}
 
 bool days_fit(QIVconfig_date_time_s const* rec) {
     static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
