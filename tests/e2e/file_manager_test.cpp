@@ -278,7 +278,10 @@ TEST_F(file_manager, tech_support_dump_pushes_its_steps_and_archive) {
     json result = json::parse(messages[3])["info"]["data"];
     ASSERT_EQ(result["type"], "result") << result;
     EXPECT_EQ(result["type"], "result");
-    EXPECT_TRUE(std::filesystem::exists(result["message"]["archive_path"].get<std::string>()));
+    // The archive is named by its meta path.
+    char archive[256] = {};
+    ASSERT_EQ(path_meta_to_linux(result["message"]["archive_path"].get<std::string>().c_str(), archive, 255), 0);
+    EXPECT_TRUE(std::filesystem::exists(archive));
 
     control({{"cmd", "fm_fail"}, {"op", 5}, {"text", "tech-support: no space left"}});
     file_mgr_show_tech_support(4);

@@ -43,17 +43,6 @@ struct media_info {
     double free = -1;
 };
 
-struct operation {
-    uint32_t id = 0;
-    uint32_t op = 0;
-    uint32_t sid = 0;
-    uint32_t state = FM_STATE_RUNNING;
-    std::string text;
-    bool has_result = false;
-    std::string result;
-    std::vector<json> progress;
-};
-
 // Guarded by state_mutex().
 std::vector<operation> g_history;
 std::map<uint32_t, std::string> g_failures;
@@ -243,21 +232,6 @@ void run_unmount(operation& op, std::string const& arg) {
     fail(op, "unmount: device " + name + " is not mounted");
 }
 
-void run_tech_support(operation& op) {
-    op.progress.push_back({{"percent", 10}, {"desc", "collecting configuration"}});
-    op.progress.push_back({{"percent", 60}, {"desc", "collecting logs"}});
-    op.progress.push_back({{"percent", 100}, {"desc", "writing archive"}});
-    std::string archive = path("/mnt/data/data/tech-support.txt");
-    std::ofstream out(archive, std::ios::trunc);
-    std::ifstream syslog(path("/var/log/syslog"));
-    out << "tech-support report\n";
-    if (syslog && syslog.peek() != std::ifstream::traits_type::eof()) out << syslog.rdbuf();
-    if (!out) return fail(op, "tech-support: cannot write the archive");
-    op.state = FM_STATE_DONE;
-    op.has_result = true;
-    op.result = archive;
-}
-
 void run(operation& op, std::string const& arg) {
     auto failure_it = g_failures.find(op.op);
     if (failure_it != g_failures.end()) {
@@ -271,7 +245,7 @@ void run(operation& op, std::string const& arg) {
         case FM_OP_UNMOUNT:
             return run_unmount(op, arg);
         case FM_OP_TECH_SUPPORT:
-            return run_tech_support(op);
+            return start_dump(op);
         case FM_OP_SET_BOOT_IMAGE:
             if (arg.size() != 4) return fail(op, "set boot image: invalid image number");
             std::memcpy(&g_boot_image, arg.data(), 4);
@@ -317,6 +291,7 @@ reply on_poll(frame const& f) {
     json req = parse_request(f);
     operation* entry = find_entry(req.at("id").get<uint32_t>());
     if (entry == nullptr) return failure(1, "no such operation");
+    if (entry->op == FM_OP_TECH_SUPPORT) advance_dump(*entry);
     size_t seen = req.value("seen", size_t{0});
     json progress = json::array();
     for (size_t i = seen; i < entry->progress.size(); ++i) progress.push_back(entry->progress[i]);
@@ -330,7 +305,7 @@ reply on_history(frame const& f) {
     uint32_t sid = req.value("sid", 0u);
     std::string out;
     for (auto const& e : g_history) {
-        if (e.sid != sid) continue;
+        if (!in_history_of(e, sid)) continue;
         fm_history_entry_t h{};
         h.id = e.id;
         h.op = e.op;
@@ -345,7 +320,7 @@ reply on_request(frame const& f) {
     json req = parse_request(f);
     if (req.value("req", 0u) != FM_REQ_CANCEL) return failure(1, "unknown request");
     operation* entry = find_entry(req.value("id", 0u));
-    if (entry == nullptr || entry->sid != req.value("sid", 0u) || entry->state != FM_STATE_RUNNING)
+    if (entry == nullptr || !in_history_of(*entry, req.value("sid", 0u)) || entry->state != FM_STATE_RUNNING)
         return failure(1, "no such running operation");
     fail(*entry, "canceled");
     return ok();
