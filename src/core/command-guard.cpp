@@ -53,20 +53,32 @@ bool in_bridge_span(std::string const& text, size_t i) {
     return open != std::string::npos && close != std::string::npos && close > open && i > open && i < close;
 }
 
-// The dotted path of the first string member of `node` equal to `text`.
-bool find_member(json const& node, std::string const& text, std::string const& prefix, std::string& found) {
+// Whether a request's text could be what made `refused` unsafe: equal to
+// it, or (with `within`) a part of it that holds a character a slot refuses.
+bool names_refused_text(std::string const& member, std::string const& refused, bool within) {
+    if (!within) return member == refused;
+    if (member.empty() || refused.find(member) == std::string::npos) return false;
+    for (unsigned char c : member)
+        if (is_control(c) || c == '|' || c == '#') return true;
+    return false;
+}
+
+// The dotted path of the first string member of `node` that names the refused text.
+bool find_member(json const& node, std::string const& text, bool within, std::string const& prefix,
+                 std::string& found) {
     if (node.is_string()) {
-        if (node.get_ref<std::string const&>() != text) return false;
+        if (!names_refused_text(node.get_ref<std::string const&>(), text, within)) return false;
         found = prefix;
         return true;
     }
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it)
-            if (find_member(it.value(), text, prefix.empty() ? it.key() : prefix + "." + it.key(), found)) return true;
+            if (find_member(it.value(), text, within, prefix.empty() ? it.key() : prefix + "." + it.key(), found))
+                return true;
     } else if (node.is_array()) {
         for (size_t i = 0; i < node.size(); ++i)
-            if (find_member(node[i], text, prefix.empty() ? std::to_string(i) : prefix + "." + std::to_string(i),
-                            found))
+            if (find_member(node[i], text, within,
+                            prefix.empty() ? std::to_string(i) : prefix + "." + std::to_string(i), found))
                 return true;
     }
     return false;
@@ -131,7 +143,10 @@ bool command_guard_report(json const& req, json& resp) {
         bool direct = args.is_object() && args.contains(r.field) && args[r.field].is_string() &&
                       args[r.field].get_ref<std::string const&>() == r.text;
         std::string found;
-        if (!direct && find_member(args, r.text, "", found)) name = found;
+        // The member holding the text itself, else one whose text is part of it
+        // (such as the MAC address of "clear <mac>").
+        if (!direct && (find_member(args, r.text, false, "", found) || find_member(args, r.text, true, "", found)))
+            name = found;
         json desc = {{"msg", "must not contain '|', '#', a line break, a control character or NUL"},
                      {"type", "TYPE_STRING"}};
         if (!r.secret) desc["value"] = r.text;

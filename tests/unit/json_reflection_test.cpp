@@ -448,6 +448,17 @@ TEST_F(Builder, RefusedFieldsAreNamedAfterTheRequest) {
     EXPECT_EQ(resp["error"]["errors"][0]["name"], "user.edit_mode");
     EXPECT_EQ(resp["error"]["errors"][1]["name"], "ssids.0.ssid_profile");
 
+    // a value made from a member of the request is named after that member
+    attr_params a;
+    a.area = "wlc";
+    a.object = "wlc-connected-ap-clients";
+    a.value2 = "clear 00:11|22";
+    a.perform_operation(OBJ_DO);
+    resp = json::object();
+    req = {{"args", {{"mac", "00:11|22"}, {"other", "00"}}}};
+    ASSERT_TRUE(command_guard_report(req, resp));
+    EXPECT_EQ(resp["error"]["errors"][0]["name"], "mac");
+
     // a transaction never carries a command with a line break
     std::vector<std::string> commands = {"wlc|x|#|OBJ_DEFAULT", "wlc|y\nCA|z|#|OBJ_DEFAULT"};
     stringize_transaction(commands);
