@@ -1,3 +1,4 @@
+#include "core/records.h"
 #include "administration/file-manager.h"
 
 #include <climits>
@@ -30,7 +31,6 @@ struct free_deleter {
     void operator()(void* p) const { std::free(p); }
 };
 
-std::string bounded(char const* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
 std::string meta_to_linux(std::string const& meta_path, bool& ok) {
     char buffer[kLinuxPathSize] = {};
@@ -115,7 +115,7 @@ std::string get_journal_storage_path() {
         return QIVconfig_path_stringize(record.c_str(), buffer.data(), kJournalPathSize) == 0;
     });
     if (!ok) return std::string();
-    return bounded(buffer.data(), kJournalPathSize);
+    return record_text(buffer.data(), kJournalPathSize);
 }
 
 bool is_journal_protected(std::string const& path, std::string const& journal) {
@@ -171,10 +171,10 @@ json get_device_usage(std::string const& device) {
     size_t count = records ? data.first / sizeof(fm_dir_record_t) : 0;
     for (size_t i = 0; i < count; ++i) {
         fm_dir_record_t const& r = records.get()[i];
-        std::string fs = bounded(r.fs_type, sizeof r.fs_type);
+        std::string fs = record_text(r.fs_type, sizeof r.fs_type);
         double total = r.size;
         double free_space = r.free_size;
-        usage[bounded(r.name, sizeof r.name)] = {
+        usage[record_text(r.name, sizeof r.name)] = {
             {"Filesystem", fs.empty() ? std::string("--") : fs},
             {"TotalSize", total},
             {"Used", total - free_space},
@@ -235,7 +235,7 @@ json list_directory_with(std::string const& meta_path, std::string const* journa
     std::string journal_path = journal != nullptr ? *journal : get_journal_storage_path();
     for (size_t i = 0; i < count; ++i) {
         fm_dir_record_t const& r = records.get()[i];
-        std::string name = bounded(r.name, sizeof r.name);
+        std::string name = record_text(r.name, sizeof r.name);
         std::string entry_path = meta_path + name;
         bool is_directory = r.type == 0;
         if (is_directory && is_journal_protected(entry_path, journal_path)) continue;
@@ -248,7 +248,7 @@ json list_directory_with(std::string const& meta_path, std::string const* journa
                            {"download_path", download_path},
                            {"type", type},
                            {"size", size},
-                           {"size_type", bounded(r.size_unit, sizeof r.size_unit)},
+                           {"size_type", record_text(r.size_unit, sizeof r.size_unit)},
                            {"last_modified", get_datetime_string(static_cast<time_t>(mtime))}});
     }
     return entries;

@@ -1,3 +1,4 @@
+#include "core/records.h"
 #include "configuration/lifecycle.h"
 
 #include <sys/stat.h>
@@ -33,8 +34,7 @@ uint32_t read_u32(unsigned char const* p) {
 
 // A text of `width` bytes, up to its first NUL.
 std::string text_in(unsigned char const* p, size_t width) {
-    auto const* c = reinterpret_cast<char const*>(p);
-    return std::string(c, strnlen(c, width));
+    return record_text(reinterpret_cast<char const*>(p), width);
 }
 
 // Writes the refusal of the configuration manager: status 500, the status

@@ -32,6 +32,13 @@
 #include "core/json.h"
 #include "ipchub.h"
 
+// A text field of a record: up to its first NUL, never past its width.
+inline std::string record_text(char const* field, size_t width) { return std::string(field, strnlen(field, width)); }
+template <size_t N>
+std::string record_text(char const (&field)[N]) {
+    return record_text(field, N);
+}
+
 // A read-only view over `count` records of type T laid out back to back
 // (T is a packed record layout: its alignment is 1 and sizeof(T) is S).
 template <typename T>

@@ -30,7 +30,6 @@ constexpr char const* kSysinfoQuery = "sysinfo|#|OBJ_GET";
 constexpr char const* kCpuQuery = "cpu|utilization|#|OBJ_GET_BY_FILTER|all";
 
 // A text field of a record: up to its first NUL, never past its width.
-std::string field_text(char const* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
 // A percentage as an unsigned 32-bit number; what cannot be one (negative,
 // not a number, too large) is held within the range.
@@ -51,8 +50,8 @@ bool read_sysinfo(message_s const* reply, json& out, std::function<json(QIVinfo_
 json get_factory_settings(factory_settings_s& record) {
     json out = {{"hardware_version", "unknown"}, {"serial", "unknown"}};
     if (factory_settings_init() == 0 && factory_settings_get(&record) == 0) {
-        out["hardware_version"] = field_text(record.hw_version, sizeof record.hw_version);
-        out["serial"] = field_text(record.serial, sizeof record.serial);
+        out["hardware_version"] = record_text(record.hw_version, sizeof record.hw_version);
+        out["serial"] = record_text(record.serial, sizeof record.serial);
     } else {
         WEB_LOG_ERROR("%s: error: can't get factory_settings struct", __func__);
     }
@@ -80,13 +79,13 @@ json get_software_version() {
     json version = {{"hw", v.hw},
                     {"major", v.major},
                     {"build", v.build},
-                    {"revision", field_text(v.revision, sizeof v.revision)},
-                    {"date", field_text(v.date, sizeof v.date)},
-                    {"time", field_text(v.time, sizeof v.time)}};
+                    {"revision", record_text(v.revision, sizeof v.revision)},
+                    {"date", record_text(v.date, sizeof v.date)},
+                    {"time", record_text(v.time, sizeof v.time)}};
     if (v.minor_is_text == 0)
         version["minor"] = v.minor.number;
     else
-        version["minor"] = field_text(v.minor.text, sizeof v.minor.text);
+        version["minor"] = record_text(v.minor.text, sizeof v.minor.text);
     return json{{"software_version", version}};
 }
 
@@ -103,7 +102,7 @@ std::string get_system_name() {
         // The last whole record holds the name; a remainder is not a record.
         EntryArrayWrapper<QIVconfig_hostname_s> records(reply->payload(), reply->length / size);
         QIVconfig_hostname_s const& last = records[records.size() - 1];
-        name = field_text(last.name, sizeof last.name);
+        name = record_text(last.name, sizeof last.name);
         return true;
     });
     return name;
