@@ -1,4 +1,3 @@
-#include "core/records.h"
 #include "administration/file-manager.h"
 
 #include <climits>
@@ -13,6 +12,7 @@
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
+#include "core/records.h"
 #include "core/reply.h"
 #include "device_root.h"
 #include "qivconfig_path.h"
@@ -30,7 +30,6 @@ constexpr size_t kLinuxPathSize = 256;
 struct free_deleter {
     void operator()(void* p) const { std::free(p); }
 };
-
 
 std::string meta_to_linux(std::string const& meta_path, bool& ok) {
     char buffer[kLinuxPathSize] = {};
@@ -150,6 +149,20 @@ std::string checked_linux_path(std::string const& meta_path) {
     std::string rp = resolve_existing_prefix(parent);
     if (rp.empty() || !is_same_or_under(rp, root)) return std::string();
     return linux_path;
+}
+
+// A file read through its meta path: besides the checks of checked_linux_path,
+// the file it finally names (its last component resolved too) lies on its
+// storage, so that a link on removable media cannot hand another file over.
+std::string checked_source_path(std::string const& meta_path) {
+    std::string linux_path = checked_linux_path(meta_path);
+    std::string prefix = meta_prefix_of(meta_path);
+    if (linux_path.empty() || prefix.empty()) return linux_path;
+    bool root_ok = false;
+    std::string root = resolved(meta_to_linux(prefix, root_ok));
+    std::string target = resolved(linux_path);
+    if (!root_ok || root.empty() || target.empty()) return linux_path;
+    return is_same_or_under(target, root) ? linux_path : std::string();
 }
 
 std::pair<uint64_t, fm_dir_record_t*> get_directory_data(std::string const& meta_path) {
@@ -334,7 +347,7 @@ bool rpc_file_manager_copy_to_candidate(json const& req, json& resp) {
     if (is_journal_protected(id, get_journal_storage_path())) return rpc_generic_error(resp, "forbidden directory");
     bool known = false;
     meta_to_linux(id, known);
-    if (known && checked_linux_path(id).empty()) return rpc_generic_error(resp, "invalid path");
+    if (known && checked_source_path(id).empty()) return rpc_generic_error(resp, "invalid path");
     if (!cfg_mgr_copy_file(id + " system:candidate-config", resp)) return false;
     return rpc_success(resp, json{{"id", id}});
 }

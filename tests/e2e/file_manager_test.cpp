@@ -261,6 +261,14 @@ TEST_F(file_manager, copy_to_candidate_refusals) {
     EXPECT_EQ(resp["error"]["status"], 400) << resp;
     EXPECT_EQ(call("administration.file_manager.copy_to_candidate", {{"id", "flash:data/a b.cfg"}})["error"]["status"],
               400);
+    // A link on removable media that names a file of another storage.
+    stick();
+    file("/mnt/config/etc/crypto/private-key", "#!/usr/bin/clish\n");
+    ASSERT_EQ(::symlink(root.path("/mnt/config/etc/crypto/private-key").c_str(),
+                        root.path("/media/usb/stick/key.cfg").c_str()),
+              0);
+    EXPECT_EQ(call("administration.file_manager.copy_to_candidate", {{"id", "usb://stick/key.cfg"}}),
+              error_400("invalid path"));
     EXPECT_EQ(control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"], before);
 }
 
