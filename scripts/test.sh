@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-BUILD_DIR=build scripts/build.sh
+# The benchmarks are built (not run) so that they keep compiling.
+BUILD_DIR=build scripts/build.sh -DWLC_BUILD_BENCH=ON
 (cd build && ctest --output-on-failure -j "$jobs")
 
 if [ "${SANITIZERS:-1}" != "0" ]; then
