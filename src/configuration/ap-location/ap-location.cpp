@@ -1,6 +1,5 @@
 #include "configuration/ap-location/ap-location.h"
 
-#include <cstring>
 #include <vector>
 
 #include "core/json-reflection.h"
@@ -23,12 +22,6 @@ attr_params path_params(std::string const& mode, std::string const& area, std::s
     return p;
 }
 
-// A text field of a record: up to its NUL, never past its width.
-template <size_t N>
-std::string field_text(char const (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 // Reads the SSID entries of one location into `ssids` (appended in the
 // device's order); false when no reply came or the reply was refused.
 bool read_ssids(std::string const& location, std::string const& mode, json& ssids) {
@@ -38,7 +31,7 @@ bool read_ssids(std::string const& location, std::string const& mode, json& ssid
     bool ok = get_record_list<QIVconfig_wlc_location_ssid_s>(
         p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_WLC_LOCATION_SSIDS_MAX, entries,
         [](QIVconfig_wlc_location_ssid_s const& r) {
-            return json{{"ssid_profile", field_text(r.ssid_profile)}, {"scheduler", field_text(r.scheduler)}};
+            return json{{"ssid_profile", record_text(r.ssid_profile)}, {"scheduler", record_text(r.scheduler)}};
         });
     if (!ok || !entries.is_array()) return false;
     for (auto& entry : entries) ssids.push_back(std::move(entry));
@@ -59,28 +52,28 @@ json get_ssids(std::string const& location, std::string const& mode) {
 
 json location2json(QIVconfig_wlc_location_s const& record, bool only_relationships, json const& ssids) {
     json location = {
-        {"id", field_text(record.name)},
-        {"description", field_text(record.description)},
-        {"skyloom_profile", field_text(record.skyloom_profile)},
-        {"ap_profile", field_text(record.ap_profile)},
-        {"radio_2g_profile", field_text(record.radio_2g_profile)},
-        {"radio_5g_profile", field_text(record.radio_5g_profile)},
-        {"radio_6g_profile", field_text(record.radio_6g_profile)},
+        {"id", record_text(record.name)},
+        {"description", record_text(record.description)},
+        {"skyloom_profile", record_text(record.skyloom_profile)},
+        {"ap_profile", record_text(record.ap_profile)},
+        {"radio_2g_profile", record_text(record.radio_2g_profile)},
+        {"radio_5g_profile", record_text(record.radio_5g_profile)},
+        {"radio_6g_profile", record_text(record.radio_6g_profile)},
         {"ssids", ssids},
     };
     if (only_relationships) {
-        location["wids"] = json{{"wids_profile", field_text(record.wids_profile)}};
+        location["wids"] = json{{"wids_profile", record_text(record.wids_profile)}};
         return location;
     }
     location["mode_tunnel"] = record.mode_tunnel != 0;
-    location["timezone"] = field_text(record.timezone);
+    location["timezone"] = record_text(record.timezone);
     // The record holds the shared key only in its encrypted form.
     location["wids"] = json{
         {"wids_disable", record.wids_disable != 0},
-        {"wids_profile", field_text(record.wids_profile)},
-        {"blacklist_objgroup", field_text(record.blacklist_objgroup)},
-        {"whitelist_objgroup", field_text(record.whitelist_objgroup)},
-        {"shared_key", field_text(record.wids_shared_key)},
+        {"wids_profile", record_text(record.wids_profile)},
+        {"blacklist_objgroup", record_text(record.blacklist_objgroup)},
+        {"whitelist_objgroup", record_text(record.whitelist_objgroup)},
+        {"shared_key", record_text(record.wids_shared_key)},
         {"shared_key_input_mode", "ascii-text encrypted"},
     };
     return location;
@@ -106,7 +99,7 @@ bool get_all_locations(json& out, std::string const& mode, bool only_relationshi
     }
     json locations = json::array();
     for (auto const& record : records)
-        locations.push_back(location2json(record, only_relationships, get_ssids(field_text(record.name), mode)));
+        locations.push_back(location2json(record, only_relationships, get_ssids(record_text(record.name), mode)));
     out = std::move(locations);
     return true;
 }
