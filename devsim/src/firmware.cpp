@@ -9,7 +9,8 @@
 // its client sees on polling it (an operation made to fail changes nothing). An image file is text with the lines
 //     version=<text>
 //     date_time=<text>
-// A file without a version line is refused as not being an image.
+// A file without a version line is not an image: its installation ends in
+// an error.
 //
 // Scenario: "firmware": {"images": [{version, date_time}, {...}], "booted": n, "bootable": n}.
 // Control verbs:
@@ -117,6 +118,7 @@ reply on_firmware(frame const& f) {
 // What an operation of the file manager does to the slots once it has ended
 // well: select the bootable slot, or install an image into the free one.
 struct pending_change {
+    std::string refusal;  // the operation ends in this error instead
     bool install = false;
     uint32_t image = 0;  // the slot to select
     slot installed;
@@ -161,8 +163,9 @@ reply on_start(frame const& f, target_handler const& next) {
         if (change.image < 1 || change.image > 2)
             return failure(1, "set boot image: no image " + std::to_string(change.image));
     } else if (op == FM_OP_COPY && std::string(arg.c_str()) == kInstallCopy) {
+        // What is not an image ends the operation with an error its client reads.
         if (!read_image(path(kUploaded), change.installed))
-            return failure(1, "firmware: flash:firmware is not a firmware image");
+            change.refusal = "firmware: flash:firmware is not a firmware image";
         change.install = true;
     } else {
         return next(f);
@@ -181,7 +184,15 @@ reply on_poll(frame const& f, target_handler const& next) {
     auto it = g_pending.find(req["id"].get<uint32_t>());
     uint32_t state = status.value("state", 0u);
     if (it == g_pending.end() || state == FM_STATE_RUNNING) return r;
-    if (state == FM_STATE_DONE) apply(it->second);
+    if (state == FM_STATE_DONE && !it->second.refusal.empty()) {
+        std::error_code ec;
+        fs::remove(path(kStored), ec);
+        status["state"] = FM_STATE_ERROR;
+        status["text"] = it->second.refusal;
+        r.payload = status.dump();
+    } else if (state == FM_STATE_DONE) {
+        apply(it->second);
+    }
     g_pending.erase(it);
     return r;
 }

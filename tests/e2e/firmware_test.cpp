@@ -160,7 +160,9 @@ TEST_F(firmware, copy_installs_into_the_free_slot) {
 TEST_F(firmware, copy_of_something_else_installs_nothing) {
     std::ofstream(root.path("/mnt/data/firmware")) << "not an image\n";
     json r = call("administration.firmware.copy", {{"fileName", "junk.bin"}});
-    EXPECT_TRUE(r.contains("error")) << r.dump();
+    EXPECT_EQ(r,
+              json({{"error", {{"errors", {"firmware: flash:firmware is not a firmware image"}}, {"status", 400}}}}));
+    EXPECT_FALSE(fs::exists(root.path("/mnt/data/system/firmware")));
     std::ofstream(root.path("/mnt/data/firmware"), std::ios::trunc) << "version=9.9.9\n";
     device.control({{"cmd", "fm_fail"}, {"op", 0}, {"text", "copy: storage full"}});
     r = call("administration.firmware.copy", {{"fileName", "full.bin"}});
