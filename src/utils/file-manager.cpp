@@ -9,6 +9,7 @@
 
 #include "classes/hub-rpc-ws.h"
 #include "core/log.h"
+#include "core/records.h"
 #include "core/reply.h"
 #include "core/sock-wrapper.h"
 #include "ipchub.h"
@@ -76,7 +77,7 @@ int closing_on_loss(int rc, nweb::sock_wrapper<int>& socket) {
     return rc;
 }
 
-std::string error_text(fm_api_ctx_t const& ctx) { return std::string(ctx.error, strnlen(ctx.error, sizeof ctx.error)); }
+std::string error_text(fm_api_ctx_t const& ctx) { return record_text(ctx.error, sizeof ctx.error); }
 
 }  // namespace
 
@@ -114,6 +115,9 @@ bool cfg_mgr_copy_file(std::string const& text, json& resp) {
         if (!output.empty()) return rpc_success(resp, json{{"message", output}});
         return rpc_generic_success(resp);
     }
+    // A copy the file manager refused to start has no result text: its reason
+    // is the library's error text.
+    if (output.empty()) output = record_text(block->head.ctx.error, sizeof block->head.ctx.error);
     json lines = copy_output_lines(output);
     return rpc_errors_array(resp, lines);
 }

@@ -129,7 +129,7 @@ TEST_F(fm_hub, copy_sends_its_text_with_the_nul_and_answers_by_the_output) {
         {{{"state", 3}, {"text", "bad line 1\n\nbad line 2"}},
          false,
          {{"error", {{"errors", {"bad line 1", "bad line 2"}}, {"status", 400}}}}},
-        {{{"state", 3}, {"text", ""}}, false, {{"error", {{"errors", {""}}, {"status", 400}}}}},
+        {{{"state", 3}, {"text", ""}}, false, {{"error", {{"errors", {"fm_api: operation failed"}}, {"status", 400}}}}},
     };
     for (auto const& r : rows) {
         operation_ends(r.poll);
@@ -143,6 +143,13 @@ TEST_F(fm_hub, copy_sends_its_text_with_the_nul_and_answers_by_the_output) {
     EXPECT_EQ(start["op"], 0);
     EXPECT_EQ(start["arg"], hex(std::string("flash:data/a.cfg system:candidate-config") + '\0'));
     EXPECT_EQ(json::parse(frames(kFm, kPoll)[0].text())["id"], 5);
+}
+
+TEST_F(fm_hub, copy_the_file_manager_refuses_to_start_answers_its_reason) {
+    route(kFm, kStart, [](hub_request const&) { return refused("no such file flash:data/a.cfg"); });
+    json resp;
+    EXPECT_FALSE(cfg_mgr_copy_file("flash:data/a.cfg system:candidate-config", resp));
+    EXPECT_EQ(resp, json({{"error", {{"errors", {"no such file flash:data/a.cfg"}}, {"status", 400}}}}));
 }
 
 TEST_F(fm_hub, copy_text_that_is_not_two_paths_never_reaches_the_file_manager) {
