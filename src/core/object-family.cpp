@@ -16,20 +16,6 @@ namespace {
 
 char const kInvalidValue[] = "invalid value";
 
-// A command builder on the given path slots.
-attr_params path_params(std::string const& mode, std::string const& area, std::string const& object,
-                        std::string const& object_id = std::string(), std::string const& included_obj = std::string(),
-                        std::string const& included_obj_id = std::string()) {
-    attr_params p;
-    p.mode = mode;
-    p.area = area;
-    p.object = object;
-    p.object_id = object_id;
-    p.included_obj = included_obj;
-    p.included_obj_id = included_obj_id;
-    return p;
-}
-
 // Whether a name may stand in a path slot of a command: no slot separator,
 // no end of path, no line break or other control character (NUL included).
 bool name_sendable(std::string const& name) {
@@ -184,7 +170,7 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
     // A transaction applies to the candidate, the only datastore that changes.
     bool sendable = mode == "CA" && name_sendable(location_id);
     std::vector<std::string> commands;
-    attr_params p = path_params("", "wlc", "locations", location_id, "ssids");
+    attr_params p{"", "wlc", "locations", location_id, "ssids"};
     if (sendable) commands.push_back(p.perform_operation(OBJ_DEFAULT));
     for (auto const& entry : kept) {
         if (!sendable) break;
@@ -243,7 +229,7 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::fun
     if (exists(target)) return rpc_generic_error(resp, already_created);
     if (!exists(source)) return rpc_generic_error(resp, missing_source);
 
-    attr_params p = path_params(mode, with_wlc ? "wlc" : "", list);
+    attr_params p{mode, with_wlc ? "wlc" : "", list};
     p.value1 = source;
     p.value2 = target;
     return apply_command(p.perform_operation(OBJ_COPY), resp);
@@ -266,7 +252,7 @@ bool delete_entry_by_id(std::string const& list, json const& user, std::string c
         out = kInvalidValue;
         return false;
     }
-    attr_params p = path_params(mode, "wlc", list, id);
+    attr_params p{mode, "wlc", list, id};
     if (!send_deletion(p.perform_operation(OBJ_DEFAULT), out)) return false;
     delete_profile_from_location(list, user, id, breadcrumbs);
     return true;
@@ -287,7 +273,7 @@ bool radius_delete_included_object_by_id(std::string const& object, std::string 
             return false;
         }
     }
-    attr_params p = path_params(mode, "radius", object, object_id, included_obj, included_obj_id);
+    attr_params p{mode, "radius", object, object_id, included_obj, included_obj_id};
     return send_deletion(p.perform_operation(OBJ_DEFAULT), out);
 }
 
@@ -323,7 +309,7 @@ void delete_profile_from_location(std::string const& list, json const& user, std
         json scratch = json::object();
         bool ok = name_sendable(location_id);
         if (ok) {
-            attr_params p = path_params(mode, "wlc", "locations", location_id);
+            attr_params p{mode, "wlc", "locations", location_id};
             p.name = member;
             ok = apply_command(p.perform_operation(ATTR_DEFAULT), scratch);
         }

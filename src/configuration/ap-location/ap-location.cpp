@@ -8,24 +8,10 @@
 
 namespace {
 
-// A command builder on the given path slots.
-attr_params path_params(std::string const& mode, std::string const& area, std::string const& object,
-                        std::string const& object_id = std::string(), std::string const& included_obj = std::string(),
-                        std::string const& included_obj_id = std::string()) {
-    attr_params p;
-    p.mode = mode;
-    p.area = area;
-    p.object = object;
-    p.object_id = object_id;
-    p.included_obj = included_obj;
-    p.included_obj_id = included_obj_id;
-    return p;
-}
-
 // Reads the SSID entries of one location into `ssids` (appended in the
 // device's order); false when no reply came or the reply was refused.
 bool read_ssids(std::string const& location, std::string const& mode, json& ssids) {
-    attr_params p = path_params(mode, "wlc", "locations", location, "ssids");
+    attr_params p{mode, "wlc", "locations", location, "ssids"};
     p.value2 = "all";
     json entries = json::array();
     bool ok = get_record_list<QIVconfig_wlc_location_ssid_s>(
@@ -80,7 +66,7 @@ json location2json(QIVconfig_wlc_location_s const& record, bool only_relationshi
 }
 
 bool get_all_locations(json& out, std::string const& mode, bool only_relationships) {
-    attr_params p = path_params(mode, "wlc", "locations");
+    attr_params p{mode, "wlc", "locations"};
     p.value2 = "all";
     // The records are kept and their SSID entries read once the list's own
     // reply is done with.
