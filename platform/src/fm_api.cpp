@@ -12,23 +12,26 @@
 #include <string>
 
 #include "device_root.h"
+#include "fm_api_exchange.h"
 
 using json = nlohmann::json;
 
-namespace {
-
-constexpr int kDefaultTimeoutMs = 30000;
-constexpr useconds_t kPollPauseUs = 20000;
-
-struct frame_free {
-    void operator()(message_s* m) const { std::free(m); }
-};
-using frame_ptr = std::unique_ptr<message_s, frame_free>;
+namespace fm_api_detail {
 
 void set_error(fm_api_ctx_t* ctx, std::string const& text) {
     std::memset(ctx->error, 0, sizeof ctx->error);
     std::memcpy(ctx->error, text.data(), std::min(text.size(), sizeof ctx->error - 1));
 }
+
+}  // namespace fm_api_detail
+
+using fm_api_detail::frame_ptr;
+using fm_api_detail::set_error;
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 30000;
+constexpr useconds_t kPollPauseUs = 20000;
 
 std::string to_hex(void const* data, size_t len) {
     static char const digits[] = "0123456789abcdef";
@@ -55,6 +58,32 @@ thread_local bool t_connection_lost = false;
 // The result of a failed call: FM_API_ERR_CONNECTION when the hub connection
 // broke, -1 otherwise.
 int failed() { return t_connection_lost ? FM_API_ERR_CONNECTION : -1; }
+
+json parse_payload(message_s const* m) { return json::parse(payload_text(m), nullptr, false); }
+
+void copy_text(char* field, size_t size, std::string const& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+std::string text_member(json const& j, char const* name) {
+    auto it = j.find(name);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Hands the array payload of a reply to the caller as a malloc'ed copy.
+template <typename Record>
+Record* copy_records(message_s const* m, size_t& count) {
+    count = m->length / sizeof(Record);
+    size_t bytes = count * sizeof(Record);
+    auto* out = static_cast<Record*>(std::malloc(bytes == 0 ? 1 : bytes));
+    if (out != nullptr && bytes > 0) std::memcpy(out, m->payload(), bytes);
+    return out;
+}
+
+}  // namespace
+
+namespace fm_api_detail {
 
 // One exchange with the daemon. A refusal (non-zero status) is written to
 // ctx.error with the daemon's reason and gives a null frame.
@@ -94,29 +123,9 @@ frame_ptr exchange(fm_api_ctx_t* ctx, uint16_t code, std::string const& payload)
     return answer;
 }
 
-json parse_payload(message_s const* m) { return json::parse(payload_text(m), nullptr, false); }
+}  // namespace fm_api_detail
 
-void copy_text(char* field, size_t size, std::string const& text) {
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-std::string text_member(json const& j, char const* name) {
-    auto it = j.find(name);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// Hands the array payload of a reply to the caller as a malloc'ed copy.
-template <typename Record>
-Record* copy_records(message_s const* m, size_t& count) {
-    count = m->length / sizeof(Record);
-    size_t bytes = count * sizeof(Record);
-    auto* out = static_cast<Record*>(std::malloc(bytes == 0 ? 1 : bytes));
-    if (out != nullptr && bytes > 0) std::memcpy(out, m->payload(), bytes);
-    return out;
-}
-
-}  // namespace
+using fm_api_detail::exchange;
 
 int fm_api_send_fm_op_req_and_poll_result(fm_api_req_t* block) {
     if (block == nullptr) return -1;

@@ -7,21 +7,13 @@
 #include <string>
 
 #include "fm_api.h"
+#include "fm_api_exchange.h"
 
 using json = nlohmann::json;
 
+using fm_api_detail::set_error;
+
 namespace {
-
-constexpr int kDefaultTimeoutMs = 30000;
-
-struct frame_free {
-    void operator()(message_s* m) const { std::free(m); }
-};
-
-void set_error(fm_api_ctx_t* ctx, std::string const& text) {
-    std::memset(ctx->error, 0, sizeof ctx->error);
-    std::memcpy(ctx->error, text.data(), std::min(text.size(), sizeof ctx->error - 1));
-}
 
 void put_text(char* field, size_t size, std::string const& text) {
     std::memset(field, 0, size);
@@ -32,39 +24,10 @@ void put_text(char* field, size_t size, std::string const& text) {
 // cannot be reached, refuses, or answers something that is not an object.
 bool ask(fm_api_ctx_t* ctx, json const& request, json& answer) {
     if (ctx == nullptr) return false;
-    if (ctx->magic != FM_API_CTX_MAGIC) {
-        set_error(ctx, "fm_api: bad request block");
-        return false;
-    }
-    if (ctx->fd < 0) {
-        set_error(ctx, "fm_api: no connection to the file manager");
-        return false;
-    }
-    std::string payload = request.dump();
-    message_s header{};
-    header.code = FM_CODE_FIRMWARE;
-    header.target = FM_HUB_TARGET;
-    header.length = static_cast<uint32_t>(payload.size() + 1);
-    fm_send_fn send = ctx->send != nullptr ? ctx->send : send_message_to_server;
-    int timeout = ctx->timeout_ms != 0 ? static_cast<int>(ctx->timeout_ms) : kDefaultTimeoutMs;
-    message_s* raw = nullptr;
-    int rc = send(ctx->fd, &header, payload.c_str(), &raw, timeout);
-    std::unique_ptr<message_s, frame_free> reply(raw);
-    if (rc != 0 || !reply) {
-        set_error(ctx, "fm_api: the file manager does not answer");
-        return false;
-    }
+    auto reply = fm_api_detail::exchange(ctx, FM_CODE_FIRMWARE, request.dump());
+    if (!reply) return false;
     auto const* text = reinterpret_cast<char const*>(reply->payload());
-    std::string body(text, strnlen(text, reply->length));
-    if (reply->status == IPCHUB_STATUS_OFFLINE) {
-        set_error(ctx, "fm_api: the file manager is offline");
-        return false;
-    }
-    if (reply->status != IPCHUB_STATUS_OK) {
-        set_error(ctx, body.empty() ? "fm_api: request refused" : body);
-        return false;
-    }
-    answer = json::parse(body, nullptr, false);
+    answer = json::parse(std::string(text, strnlen(text, reply->length)), nullptr, false);
     if (!answer.is_object()) {
         set_error(ctx, "fm_api: bad answer of the file manager");
         return false;
