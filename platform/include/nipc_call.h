@@ -31,6 +31,10 @@ nlohmann::json nipc_call(nipc_data const* handle, nlohmann::json const& request)
 // Whether a reply of nipc_call says the manager accepted the call (rc 0).
 bool nipc_call_ok(nlohmann::json const& reply);
 
+// One call to the named manager: the request with its "manager" member set;
+// ok tells whether the manager accepted it.
+nlohmann::json nipc_call_manager(nipc_data const* handle, char const* manager, nlohmann::json request, bool& ok);
+
 // Frame helpers shared with the daemon side: read or write one frame on a
 // connected stream socket; false on error, end of stream, an oversized frame
 // or text that is not a JSON object.

@@ -106,3 +106,10 @@ bool nipc_call_ok(json const& reply) {
     return reply.is_object() && !reply.contains("error") && rc != reply.end() && rc->is_number_integer() &&
            rc->get<long long>() == 0;
 }
+
+json nipc_call_manager(nipc_data const* handle, char const* manager, json request, bool& ok) {
+    request["manager"] = manager;
+    json reply = nipc_call(handle, request);
+    ok = nipc_call_ok(reply);
+    return reply;
+}

@@ -46,10 +46,7 @@ std::string text_of(json const& reply, char const* key) {
 }
 
 json call(nipc_data* handle, json request, bool& ok) {
-    request["manager"] = "session";
-    json reply = nipc_call(handle, request);
-    ok = nipc_call_ok(reply);
-    return reply;
+    return nipc_call_manager(handle, "session", std::move(request), ok);
 }
 
 }  // namespace

@@ -17,10 +17,7 @@ using json = nlohmann::json;
 constexpr int kCallFailed = -1;
 
 json call(nipc_data* handle, json request, bool& ok) {
-    request["manager"] = "syslog";
-    json reply = nipc_call(handle, request);
-    ok = nipc_call_ok(reply);
-    return reply;
+    return nipc_call_manager(handle, "syslog", std::move(request), ok);
 }
 
 uint32_t number_of(json const& j, char const* key) {

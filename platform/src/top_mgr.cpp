@@ -14,10 +14,7 @@ using json = nlohmann::json;
 constexpr int kCallFailed = -1;
 
 json call(nipc_data* handle, json request, bool& ok) {
-    request["manager"] = "system";
-    json reply = nipc_call(handle, request);
-    ok = nipc_call_ok(reply);
-    return reply;
+    return nipc_call_manager(handle, "system", std::move(request), ok);
 }
 
 }  // namespace
