@@ -6,8 +6,8 @@
 
 #include "core/json.h"
 
-// Every path of spec (keys like "args.user.edit_mode", walked in sorted order)
-// must exist in req with the type of the spec's sample value. The first failure
+// Every path named by a key of spec (like "args.user.edit_mode", walked in sorted order)
+// must exist in req with the JSON type of that key's sample value. The first failure
 // writes its 400 error into resp.
 bool check_contains(json const& req, json& resp, json const& spec);
 
