@@ -27,6 +27,7 @@
 
 #include "cfg/datastore.h"
 #include "devsim.h"
+#include "devsim_core.h"
 
 namespace devsim::cfg {
 
@@ -84,15 +85,6 @@ reply answer(outcome const& o) {
     return r;
 }
 
-std::string hex_of(std::string const& bytes) {
-    static char const digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0x0f]);
-    }
-    return out;
-}
 
 reply on_query(frame const& f) {
     std::string text = f.text();
@@ -176,7 +168,7 @@ devsim::module const cfg_module("configuration manager", [] {
         if (o.text)
             out["payload"] = o.payload;
         else
-            out["payload_hex"] = hex_of(o.payload);
+            out["payload_hex"] = core::to_hex(o.payload);
         return out;
     });
     register_control("cfg_refuse", refuse);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cfg/datastore.h"
+#include "devsim_core.h"
 #include "qiv_secret.h"
 
 namespace devsim::cfg {
@@ -28,34 +29,8 @@ std::vector<std::string> split_path(std::string const& path) {
     return parts;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool from_hex(std::string const& text, std::string& out) {
-    if (text.size() % 2 != 0) return false;
-    out.clear();
-    for (size_t i = 0; i < text.size(); i += 2) {
-        int hi = hex_digit(text[i]);
-        int lo = hex_digit(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return true;
-}
-
-std::string to_hex(std::string const& bytes) {
-    static char const digits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0x0f]);
-    }
-    return out;
-}
+using core::from_hex;
+using core::to_hex;
 
 bool has_control(std::string const& text) {
     for (unsigned char c : text)
