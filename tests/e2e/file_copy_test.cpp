@@ -20,6 +20,7 @@
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
 #include "support/devsim.h"
+#include "support/replies.h"
 #include "support/push_reader.h"
 #include "support/temp_root.h"
 
@@ -29,9 +30,9 @@ using testing_support::devsim_process;
 using testing_support::push_reader;
 using testing_support::temp_root;
 
-json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
+using testing_support::kOk;
 
-json error_400(std::string const& message) { return {{"error", {{"message", message}, {"status", 400}}}}; }
+using testing_support::error_400;
 
 class file_copy : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "core/sock-wrapper.h"
 #include "device_root.h"
 #include "support/devsim.h"
+#include "support/replies.h"
 #include "support/push_reader.h"
 #include "support/temp_root.h"
 #include "utils/file-manager.h"
@@ -23,10 +24,10 @@ using testing_support::devsim_process;
 using testing_support::push_reader;
 using testing_support::temp_root;
 
-json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
+using testing_support::kOk;
 json const kExecutingFailed = {{"error", {{"message", "executing failed"}, {"status", 500}}}};
 
-json error_400(std::string const& message) { return {{"error", {{"message", message}, {"status", 400}}}}; }
+using testing_support::error_400;
 
 class file_manager : public ::testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
 #include "support/devsim.h"
+#include "support/replies.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
     bool ok = false;
 };
 
-json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
+using testing_support::kOk;
 
 TEST_F(lifecycle_device, commit_then_confirm) {
     EXPECT_FALSE(is_changed());

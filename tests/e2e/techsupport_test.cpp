@@ -18,6 +18,7 @@
 #include "core/sock-wrapper.h"
 #include "fm_api.h"
 #include "support/devsim.h"
+#include "support/replies.h"
 #include "support/push_reader.h"
 #include "support/temp_root.h"
 
@@ -27,9 +28,9 @@ using testing_support::devsim_process;
 using testing_support::push_reader;
 using testing_support::temp_root;
 
-json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
+using testing_support::kOk;
 
-json error_400(std::string const& message) { return {{"error", {{"message", message}, {"status", 400}}}}; }
+using testing_support::error_400;
 
 class techsupport : public ::testing::Test {
 protected:
