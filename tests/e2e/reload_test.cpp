@@ -12,35 +12,14 @@
 #include "device_root.h"
 #include "support/devsim.h"
 #include "support/temp_root.h"
+#include "support/time_zone.h"
 #include "syslog_lib.h"
 
 namespace {
 
 using testing_support::devsim_process;
 using testing_support::temp_root;
-
-// Sets TZ for the life of the object (the plug-in runs in this process).
-class time_zone {
-public:
-    explicit time_zone(char const* tz) {
-        char const* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~time_zone() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
+using testing_support::time_zone;
 
 json schedule_of(std::time_t t) {
     std::tm local{};

@@ -15,6 +15,7 @@
 #include "support/push_reader.h"
 #include "support/scripted_hub.h"
 #include "support/temp_root.h"
+#include "support/time_zone.h"
 #include "utils/file-manager.h"
 
 namespace {
@@ -264,8 +265,7 @@ TEST_F(fm_hub, callbacks_refuse_missing_arguments) {
 }
 
 TEST_F(fm_hub, listing_reads_records_and_hides_only_the_journal_directory) {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    testing_support::time_zone utc("UTC");
     device::make_dirs(root.path("/media/usb/stick"));
     std::ofstream(root.path("/media/usb/stick/site.cfg")) << "#!/usr/bin/clish\nhostname wlc\n";
     std::string records = dir_record("journals", 0, "B", 0) + dir_record("logs", 0, "B", 0, 1709647629) +

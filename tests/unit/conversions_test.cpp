@@ -12,6 +12,7 @@
 
 #include "lh.h"
 #include "support/temp_root.h"
+#include "support/time_zone.h"
 #include "syslog_lib.h"
 
 namespace {
@@ -33,30 +34,6 @@ protected:
         return n;
     }
     temp_root root_;
-};
-
-// Sets TZ for the life of the object.
-class fixed_zone {
-public:
-    explicit fixed_zone(char const* zone) {
-        if (char const* old = std::getenv("TZ")) {
-            had_ = true;
-            old_ = old;
-        }
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~fixed_zone() {
-        if (had_)
-            ::setenv("TZ", old_.c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
 };
 
 template <typename T>
@@ -171,7 +148,7 @@ TEST(conversions_get_time, fields_and_zones_at_a_fixed_moment) {
         {"<-0930>9:30", "20", "35", "GMT-9:30"},
     };
     for (auto const& r : rows) {
-        fixed_zone zone(r.tz);
+        testing_support::time_zone zone(r.tz);
         json t = nweb::utils::get_time_at(moment);
         EXPECT_EQ(t["timezone"], r.zone) << r.tz;
         EXPECT_EQ(t["hours"], r.hours) << r.tz;
@@ -180,7 +157,7 @@ TEST(conversions_get_time, fields_and_zones_at_a_fixed_moment) {
         EXPECT_EQ(t["year"], "2024") << r.tz;
         EXPECT_EQ(t.size(), 7u);
     }
-    fixed_zone zone("<+03>-3");
+    testing_support::time_zone zone("<+03>-3");
     EXPECT_EQ(nweb::utils::get_time_at(moment), (json{{"seconds", "03"},
                                                       {"minutes", "05"},
                                                       {"hours", "09"},
@@ -189,7 +166,7 @@ TEST(conversions_get_time, fields_and_zones_at_a_fixed_moment) {
                                                       {"year", "2024"},
                                                       {"timezone", "GMT+3"}}));
     // The day moves with the zone.
-    fixed_zone west("<-10>10");
+    testing_support::time_zone west("<-10>10");
     EXPECT_EQ(nweb::utils::get_time_at(moment)["day"], "06");
 }
 

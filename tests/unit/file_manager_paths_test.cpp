@@ -11,6 +11,7 @@
 #include "device_root.h"
 #include "fm_api.h"
 #include "support/temp_root.h"
+#include "support/time_zone.h"
 #include "utils/file-manager.h"
 
 namespace {
@@ -126,8 +127,7 @@ TEST(file_manager_paths, config_files_start_with_the_shell_signature) {
 }
 
 TEST(file_manager_paths, datetime_of_a_record) {
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
+    testing_support::time_zone utc("UTC");
     EXPECT_EQ(get_datetime_string(1709647629), "2024-03-05 14:07:09");
     EXPECT_EQ(get_datetime_string(0), "1970-01-01 00:00:00");
     // A year that needs more than 19 characters cannot be written.
