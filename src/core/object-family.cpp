@@ -140,7 +140,8 @@ void delete_each(json const& elements, std::string const& list, std::function<bo
     }
 }
 
-// The reply of the two operations that always report what was deleted.
+// The reply of a list operation: what was deleted, and the failures' texts
+// beside it when an element failed.
 bool reply_with_deleted(json& resp, std::string const& list, json const& deleted, json& failed) {
     resp["data"] = json{{list, deleted}};
     if (failed.empty()) return true;
@@ -367,8 +368,7 @@ bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p) {
             return delete_included_object_by_id(p, message);
         },
         deleted, failed);
-    if (!failed.empty()) return rpc_errors_array(resp, failed);
-    return rpc_success(resp, json{{p.object, deleted}});
+    return reply_with_deleted(resp, p.object, deleted, failed);
 }
 
 bool copy_profiles(json const& req, json& resp, std::string const& list,

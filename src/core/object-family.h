@@ -57,8 +57,8 @@ bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::strin
 bool radius_delete_profiles_by_ids_list(json const& req, json& resp, std::string const& list);
 // For families that fix the list in `p` themselves (object, and area where the
 // list has one): p.mode becomes the edit mode and p.object_id each element.
-// The reply's list member is named after p.object; when an element failed the
-// reply holds only the "error".
+// The reply's list member is named after p.object and, as above, stays
+// beside the "error" when an element failed.
 bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p);
 
 // Copies element args.id (or args.mac) of `list` to a new element args.new_id

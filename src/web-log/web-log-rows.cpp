@@ -50,12 +50,21 @@ void created_vlans(json const& req, json const&, json const&) {
         write_log(LOG_CREATED, id.user, id.address, id.page, name);
 }
 
+bool is_radio_list(std::string const& name) {
+    return name == "radio-2g-profiles" || name == "radio-5g-profiles" || name == "radio-6g-profiles";
+}
+
 // The objects a family deletion removed: its list (named by
-// args.qiv_profiles_name) and the per-band radio-profile lists.
+// args.qiv_profiles_name) and the per-band radio-profile lists. A request
+// that names no list (families that fix their list themselves) has its
+// deleted objects in the one list the reply's data holds.
 void deleted_objects(json const& req, json const& resp, json const&) {
     identity id = identity_of(req);
-    std::string list = member_text(member(req, "args"), "qiv_profiles_name");
+    json const& args = member(req, "args");
+    std::string list = member_text(args, "qiv_profiles_name");
     json const& data = member(resp, "data");
+    bool named = args.is_object() && args.contains("qiv_profiles_name");
+    if (!named && data.is_object() && data.size() == 1 && !is_radio_list(data.begin().key())) list = data.begin().key();
     if (data.is_object() && data.contains(list))
         for (auto const& name : member_list(data, list.c_str()))
             write_log(LOG_DELETED, id.user, id.address, id.page, name);

@@ -367,7 +367,7 @@ TEST_F(family_delete_list, lists_no_location_refers_to_are_not_looked_up) {
     EXPECT_EQ(commands().back(), "CA|radius|virtual-servers|v1|ssid-profiles|s1|#|OBJ_DEFAULT");
 }
 
-TEST_F(family_delete_list, object_list_with_its_own_builder_answers_only_the_error) {
+TEST_F(family_delete_list, object_list_with_its_own_builder_keeps_what_was_deleted_beside_the_error) {
     refuse("CA|schedulers|b|#|OBJ_DEFAULT", "in use by a location");
     json req = request("x", {{"ids", {"a", "b", "c"}}});
     json resp = json::object();
@@ -377,7 +377,8 @@ TEST_F(family_delete_list, object_list_with_its_own_builder_answers_only_the_err
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
         EXPECT_FALSE(delete_object_by_ids_list(req, resp, p));
     }
-    EXPECT_EQ(resp, (json{{"error", {{"status", 400}, {"errors", {"in use by a location"}}}}}));
+    EXPECT_EQ(resp, (json{{"data", {{"schedulers", {"a", "c"}}}},
+                          {"error", {{"status", 400}, {"errors", {"in use by a location"}}}}}));
     EXPECT_EQ(commands(), (texts{"CA|schedulers|a|#|OBJ_DEFAULT", "CA|schedulers|b|#|OBJ_DEFAULT",
                                  "CA|schedulers|c|#|OBJ_DEFAULT"}));
 
