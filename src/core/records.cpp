@@ -25,18 +25,24 @@ bool record_list_length_ok(uint64_t length, size_t record_size, size_t max_count
 
 bool decode_record_list(message_s const* reply, size_t record_size, size_t max_count, json& out,
                         std::function<json(unsigned char const* record)> const& each) {
+    return decode_record_list(reply, record_list_rule{record_size, max_count}, out, each);
+}
+
+bool decode_record_list(message_s const* reply, record_list_rule const& rule, json& out,
+                        std::function<json(unsigned char const* record)> const& each) {
     if (refused(reply, out)) return false;
     uint64_t length = reply->length;
-    if (!record_list_length_ok(length, record_size, max_count)) {
+    if (!record_list_length_ok(length, rule.record_size, rule.max_count) ||
+        length / rule.record_size < rule.min_count) {
         out = rpc_error_invalid_header_len();
         return false;
     }
     json list = json::array();
-    size_t count = length / record_size;
+    size_t count = length / rule.record_size;
     unsigned char const* base = reply->payload();
     for (size_t i = 0; i < count; ++i) {
-        unsigned char const* record = base + i * record_size;
-        if (record_is_valid(record)) list.push_back(each(record));
+        unsigned char const* record = base + i * rule.record_size;
+        if (!rule.valid_flag || record_is_valid(record)) list.push_back(each(record));
     }
     out = std::move(list);
     return true;
@@ -55,8 +61,12 @@ bool decode_record_single(message_s const* reply, size_t record_size, json& out,
 
 bool query_record_list(std::string const& query, size_t record_size, size_t max_count, json& out,
                        std::function<json(unsigned char const* record)> const& each, hub_target target) {
-    return send(query, target,
-                [&](message_s* reply) { return decode_record_list(reply, record_size, max_count, out, each); });
+    return query_record_list(query, record_list_rule{record_size, max_count}, out, each, target);
+}
+
+bool query_record_list(std::string const& query, record_list_rule const& rule, json& out,
+                       std::function<json(unsigned char const* record)> const& each, hub_target target) {
+    return send(query, target, [&](message_s* reply) { return decode_record_list(reply, rule, out, each); });
 }
 
 bool query_record_single(std::string const& query, size_t record_size, json& out,

@@ -91,6 +91,19 @@ bool record_list_length_ok(uint64_t length, size_t record_size, size_t max_count
 bool decode_record_list(message_s const* reply, size_t record_size, size_t max_count, json& out,
                         std::function<json(unsigned char const* record)> const& each);
 
+// The rule of a list reply. The common rule is record_size and max_count;
+// a list whose records carry no valid flag sets valid_flag false (every
+// record counts), and a list that must not be empty sets min_count (fewer
+// records are refused like a wrong length).
+struct record_list_rule {
+    size_t record_size;
+    size_t max_count;
+    size_t min_count = 0;
+    bool valid_flag = true;
+};
+bool decode_record_list(message_s const* reply, record_list_rule const& rule, json& out,
+                        std::function<json(unsigned char const* record)> const& each);
+
 // Decodes a singleton reply (exactly one record, the valid flag not consulted).
 bool decode_record_single(message_s const* reply, size_t record_size, json& out,
                           std::function<json(unsigned char const* record)> const& convert);
@@ -99,6 +112,9 @@ bool decode_record_single(message_s const* reply, size_t record_size, json& out,
 // HUB_TARGET_OI, to the operational-information service) and decodes the
 // reply. A transport failure returns false and leaves out as it was.
 bool query_record_list(std::string const& query, size_t record_size, size_t max_count, json& out,
+                       std::function<json(unsigned char const* record)> const& each,
+                       hub_target target = HUB_TARGET_CFG);
+bool query_record_list(std::string const& query, record_list_rule const& rule, json& out,
                        std::function<json(unsigned char const* record)> const& each,
                        hub_target target = HUB_TARGET_CFG);
 bool query_record_single(std::string const& query, size_t record_size, json& out,
@@ -111,6 +127,17 @@ bool get_record_list(std::string const& query, size_t max_count, json& out,
                      std::function<json(T const&)> const& convert, hub_target target = HUB_TARGET_CFG) {
     return query_record_list(
         query, sizeof(T), max_count, out,
+        [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
+}
+
+// A list of records of T under a rule of its own (rule.record_size is
+// sizeof(T) whatever the caller gives).
+template <typename T>
+bool get_record_list(std::string const& query, record_list_rule rule, json& out,
+                     std::function<json(T const&)> const& convert, hub_target target = HUB_TARGET_CFG) {
+    rule.record_size = sizeof(T);
+    return query_record_list(
+        query, rule, out,
         [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
 }
 

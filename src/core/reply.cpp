@@ -44,6 +44,13 @@ json rpc_error_response(int status, std::string const& message) {
     return json{{"message", message}, {"status", status}};
 }
 
+bool rpc_read_error(json& resp, json const& error) {
+    if (error.is_object() && error.contains("status") && error["status"].is_number_integer() &&
+        error.contains("message") && error["message"].is_string())
+        return rpc_error(resp, error["status"].get<int>(), error["message"].get<std::string>());
+    return rpc_internal_error(resp, "no answer from the device");
+}
+
 json rpc_error_response_from_qiv(char const* text) {
     return rpc_error_response(500, std::string(kQivPrefix) + (text != nullptr ? text : ""));
 }

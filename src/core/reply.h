@@ -16,6 +16,10 @@ bool rpc_generic_error(json& resp, std::string const& message);
 bool rpc_internal_error(json& resp, std::string const& message);
 bool rpc_errors_array(json& resp, json& errors);
 bool rpc_internal_errors_array(json& resp, json& errors);
+// The answer to a failed read: the status and message of the error object
+// the reader left (such as rpc_error_invalid_header_len()), or status 500
+// "no answer from the device" when it left none.
+bool rpc_read_error(json& resp, json const& error);
 
 // Value builders: return an error object {"message", "status"}.
 json rpc_error_response(int status, std::string const& message);

@@ -441,8 +441,13 @@ bool apply_parsed_change(tree& t, command const& c, std::string& error) {
 
 // ---------------------------------------------------------------- reads
 
+bool selects_all(node_desc const& d, std::string const& filter) {
+    return filter == "all" || filter.empty() ||
+           std::find(d.whole_list_filters.begin(), d.whole_list_filters.end(), filter) != d.whole_list_filters.end();
+}
+
 bool filter_matches(target const& t, std::string const& id, node const& n, std::string const& filter) {
-    if (filter == "all" || filter.empty()) return true;
+    if (selects_all(*t.desc, filter)) return true;
     size_t blank = filter.find(' ');
     std::string name = filter.substr(0, blank);
     std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
@@ -484,7 +489,7 @@ outcome read(tree& store, command const& c) {
     // OBJ_GET and OBJ_GET_BY_FILTER
     std::string filter = c.args.empty() ? "all" : c.args[0];
     if (t.kind == where::list) {
-        if (filter != "all") {
+        if (!selects_all(*t.desc, filter)) {
             size_t blank = filter.find(' ');
             if (t.desc->find_attr(filter.substr(0, blank)) == nullptr) return fail("unknown filter '" + filter + "'");
         }

@@ -81,6 +81,9 @@ struct node_desc {
     std::map<std::string, node_desc> children;  // child objects and lists (of each element, for a list)
     size_t max_count = 0;                       // list: most elements (0: no limit)
     size_t id_max_length = 63;                  // list: longest element id
+    // list: filter values of a read that select every element, besides "all"
+    // (such as "ip_all vrrp_id local").
+    std::vector<std::string> whole_list_filters;
     // Binary form of an element (list) or of the object (singleton): S bytes,
     // zeroed before encode runs; the valid flag (bit 0 of byte 4) is set after.
     size_t record_size = 0;
