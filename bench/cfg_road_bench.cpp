@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "bench_device.h"
 #include "core/core.h"
 #include "core/hub-rpc2.h"
 #include "core/json-reflection.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     testing_support::temp_root root;
     auto device = std::make_unique<testing_support::devsim_process>();
     if (!device->ready()) return 1;
+    bench_device_ptr() = device.get();
     std::vector<std::string> lines;
     for (int i = 0; i < 400; ++i) lines.push_back("devsim-test|samples|#|OBJ_CREATE|s" + std::to_string(i));
     json seeded = device->control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
