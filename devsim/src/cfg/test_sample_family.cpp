@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
 
@@ -28,10 +29,6 @@ namespace devsim::cfg {
 namespace {
 
 constexpr size_t kRecordSize = 851;
-
-void put_text(unsigned char* at, size_t width, std::string const& text) {
-    std::memcpy(at, text.data(), text.size() < width - 1 ? text.size() : width - 1);
-}
 
 void register_sample() {
     node_desc d = list_desc(400, 63);

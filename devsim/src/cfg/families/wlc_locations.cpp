@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "cfg/datastore.h"
+#include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
 
@@ -36,10 +37,6 @@ namespace {
 constexpr size_t kLocationRecordSize = 6514;
 constexpr size_t kSsidRecordSize = 281;
 constexpr size_t kProfileNameLength = 235;
-
-void put_text(unsigned char* at, size_t width, std::string const& text) {
-    std::memcpy(at, text.data(), text.size() < width - 1 ? text.size() : width - 1);
-}
 
 node_desc wids_desc() {
     node_desc d = object_desc();
