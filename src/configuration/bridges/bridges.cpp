@@ -63,7 +63,7 @@ json bridges2json(QIVconfig_bridge_s const* r) {
         {"mac_address", nweb::utils::stringize_mac(r->mac)},
         {"security_zone", record_text(r->security_zone)},
         {"firewall_disable", r->firewall_disable != 0},
-        {"mtu", r->mtu},
+        {"mtu", uint32_t{r->mtu}},  // a copy: a packed field is never bound by reference
         {"unknown_unicast_forward", r->unknown_unicast_forward != 0},
         {"spanning_tree_enable", r->spanning_tree_enable != 0},
     };
@@ -71,7 +71,7 @@ json bridges2json(QIVconfig_bridge_s const* r) {
 
 json static_addrs2json(QIVconfig_ip_iface_prefix_s const* r) {
     return json{
-        {"unit", r->unit},
+        {"unit", int32_t{r->unit}},
         {"prefix", address_text(r->address) + "/" + std::to_string(r->length)},
         {"secondary", r->secondary != 0},
     };
@@ -153,7 +153,7 @@ bool get_all_enabled_vrrps(json& out, std::string const& mode) {
                                                     if (r.enable == 0) return json();
                                                     json& ids = vrrps[bridge_key(r.bridge)];
                                                     if (!ids.is_array()) ids = json::array();
-                                                    ids.push_back(r.vrrp_id);
+                                                    ids.push_back(int32_t{r.vrrp_id});
                                                     return json();
                                                 });
     if (!ok) {
