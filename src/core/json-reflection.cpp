@@ -253,7 +253,10 @@ bool is_profile_exists(std::string id, std::string group_type, std::string mode,
     json reply = json::object();
     if (!get(request, reply)) return false;
     if (!reply.is_object() || !reply.contains("data")) return false;
-    for (auto const& element : reply["data"])
+    json const& data = reply["data"];
+    // A get_one answers the object itself; a list of them is searched.
+    if (data.is_object()) return has_member_equal(data, "id", id);
+    for (auto const& element : data)
         if (has_member_equal(element, "id", id)) return true;
     return false;
 }

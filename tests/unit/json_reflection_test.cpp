@@ -355,6 +355,13 @@ TEST(ExistenceByReader, ObjectGroupForm) {
         resp["data"] = json::parse(R"([{"id": "g1"}])");
         return false;
     }));
+    // A get_one answers the group itself.
+    auto get_one = [](json&, json& resp) {
+        resp["data"] = json::parse(R"({"id": "g1", "description": "g2", "addresses": []})");
+        return true;
+    };
+    EXPECT_TRUE(is_profile_exists("g1", "macs", "CA", get_one));
+    EXPECT_FALSE(is_profile_exists("g2", "macs", "CA", get_one));
 }
 
 TEST(BridgeRequest, Texts) {

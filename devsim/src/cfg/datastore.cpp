@@ -103,6 +103,7 @@ struct target {
     node_desc const* desc = nullptr;  // the object's, or the list's (also for its elements)
     node* data = nullptr;             // the object or element
     element_list* list = nullptr;     // the list, or the element's list
+    node* owner = nullptr;            // the node that holds the list
     size_t index = 0;                 // the element's place in its list
     std::string path;                 // the path text, for errors
 };
@@ -149,6 +150,7 @@ bool resolve(node& root, std::vector<std::string> const& path, bool write, targe
             }
             t.kind = where::object;
         } else {
+            t.owner = t.data;
             auto it = t.data->lists.find(part);
             if (it != t.data->lists.end()) {
                 t.list = &it->second;
@@ -234,12 +236,24 @@ bool check_id(node_desc const& d, std::string const& id, std::string& error) {
     return true;
 }
 
-bool room_for_one(target const& t, std::string& error) {
+bool room_for_one(target const& t, std::string const& id, std::string& error) {
     if (t.desc->max_count != 0 && t.list->size() >= t.desc->max_count) {
         error = "maximum number of elements (" + std::to_string(t.desc->max_count) + ") reached in '" + t.path + "'";
         return false;
     }
-    return true;
+    return !t.desc->admit || t.desc->admit(*t.owner, id, error);
+}
+
+// Removes the elements `remove` picks, then lets the list's rule remove
+// what depended on them.
+template <typename Pick>
+void remove_elements(target const& t, Pick remove) {
+    std::vector<std::string> removed;
+    for (auto const& e : *t.list)
+        if (remove(e)) removed.push_back(e.first);
+    t.list->erase(std::remove_if(t.list->begin(), t.list->end(), remove), t.list->end());
+    if (t.desc->on_remove)
+        for (auto const& id : removed) t.desc->on_remove(*t.owner, id);
 }
 
 attr_desc const* attribute_of(target const& t, std::string const& name, std::string& error) {
@@ -280,7 +294,7 @@ bool change_list(command const& c, target& t, std::string& error) {
         }
         auto it = find_element(*t.list, id);
         if (it == t.list->end()) {
-            if (!room_for_one(t, error)) return false;
+            if (!room_for_one(t, id, error)) return false;
             t.list->emplace_back(id, node{});
             it = t.list->end() - 1;
         }
@@ -305,7 +319,7 @@ bool change_list(command const& c, target& t, std::string& error) {
             it->second = node{};
             return true;
         }
-        if (!room_for_one(t, error)) return false;
+        if (!room_for_one(t, c.args[0], error)) return false;
         t.list->emplace_back(c.args[0], node{});
         return true;
     }
@@ -321,31 +335,29 @@ bool change_list(command const& c, target& t, std::string& error) {
             error = "element '" + c.args[1] + "' already exists in '" + t.path + "'";
             return false;
         }
-        if (!room_for_one(t, error)) return false;
+        if (!room_for_one(t, c.args[1], error)) return false;
         node copy = from->second;
         t.list->emplace_back(c.args[1], std::move(copy));
         return true;
     }
     if (c.op == "OBJ_DEFAULT") {
-        t.list->clear();
+        remove_elements(t, [](auto const&) { return true; });
         return true;
     }
     if (c.op == "OBJ_DEFAULT_BY_FILTER") {
         if (!need_args(c, 1, error)) return false;
         std::string const& filter = c.args[0];
         if (filter == "all") {
-            t.list->clear();
+            remove_elements(t, [](auto const&) { return true; });
             return true;
         }
         size_t blank = filter.find(' ');
         std::string name = filter.substr(0, blank);
         std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
         if (attribute_of(t, name, error) == nullptr) return false;
-        t.list->erase(std::remove_if(t.list->begin(), t.list->end(),
-                                     [&](auto const& e) {
-                                         return element_view{e.first, e.second, *t.desc}.value(name) == value;
-                                     }),
-                      t.list->end());
+        remove_elements(t, [&](auto const& e) {
+            return element_view{e.first, e.second, *t.desc}.value(name) == value;
+        });
         return true;
     }
     error = "operation " + c.op + " not allowed on the list '" + t.path + "'";
@@ -381,16 +393,24 @@ bool change_object(command const& c, target& t, std::string& error) {
         if (!normalise_value(*a, c.args[1], member, error)) return false;
         auto& members = t.data->sets[a->name];
         auto it = std::find(members.begin(), members.end(), member);
+        if (c.op == "ATTR_SET_BF" && it == members.end() && a->max_members != 0 && members.size() >= a->max_members) {
+            error = "maximum number of members (" + std::to_string(a->max_members) + ") reached in '" + a->name +
+                    "' of '" + t.path + "'";
+            return false;
+        }
         if (c.op == "ATTR_SET_BF" && it == members.end()) members.push_back(member);
         if (c.op == "ATTR_CLEAR_BF" && it != members.end()) members.erase(it);
         if (members.empty()) t.data->sets.erase(a->name);
         return true;
     }
     if (c.op == "OBJ_DEFAULT") {
-        if (t.kind == where::element)
+        if (t.kind == where::element) {
+            std::string id = (*t.list)[t.index].first;
             t.list->erase(t.list->begin() + static_cast<long>(t.index));
-        else
+            if (t.desc->on_remove) t.desc->on_remove(*t.owner, id);
+        } else {
             *t.data = node{};
+        }
         return true;
     }
     if (c.op == "OBJ_DEFAULT|OBJ_CREATE") {

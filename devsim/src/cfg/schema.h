@@ -32,7 +32,7 @@
 //            "ascii-text encrypted <encrypted form>" (qiv_secret.h); stored
 //            and shown only in the encrypted form, never in the clear
 // A set-valued attribute holds a set of members of its type, changed with
-// ATTR_SET_BF (add) and ATTR_CLEAR_BF (remove).
+// ATTR_SET_BF (add) and ATTR_CLEAR_BF (remove), up to its max_members.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +54,7 @@ struct attr_desc {
     long long max = 0;
     std::vector<std::string> words;
     bool set_valued = false;
+    size_t max_members = 0;  // set-valued: most members (0: no limit)
 };
 
 struct node;
@@ -88,6 +89,13 @@ struct node_desc {
     // zeroed before encode runs; the valid flag (bit 0 of byte 4) is set after.
     size_t record_size = 0;
     std::function<void(element_view const&, unsigned char* record)> encode;
+    // List rules beyond the maximum, for lists whose elements belong to
+    // elements of a neighbouring list. `admit` runs before a new element is
+    // added, with the node that holds the list; false refuses it with the
+    // error text. `on_remove` runs after an element was removed, with the same
+    // node, and may remove what depended on it.
+    std::function<bool(node const& owner, std::string const& id, std::string& error)> admit;
+    std::function<void(node& owner, std::string const& id)> on_remove;
 
     attr_desc const* find_attr(std::string const& name) const;
 };
@@ -101,7 +109,7 @@ attr_desc bool_attr(std::string name, bool default_value);
 attr_desc int_attr(std::string name, long long min, long long max, long long default_value);
 attr_desc word_attr(std::string name, std::vector<std::string> words, std::string default_value);
 attr_desc secret_attr(std::string name, size_t max_length);
-attr_desc set_attr(attr_desc member);  // the member's type, set-valued
+attr_desc set_attr(attr_desc member, size_t max_members = 0);  // the member's type, set-valued
 
 // Adds (or replaces) the description at a path of "|"-separated names.
 // Throws std::invalid_argument when a default does not pass its own type.

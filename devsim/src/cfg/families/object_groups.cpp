@@ -1,0 +1,192 @@
+// The object groups of the configuration manager: named sets of network
+// objects under the area "object-group", one list per group type, read with
+// "@JSON" only (no record form).
+//
+//   list "object-group|<type>"   group id up to 31 bytes, hex "description"
+//     address-ports    inner list "pairs"       ("10.0.0.1:80", "[2001:db8::1]:443")
+//     applications     inner list "apps"        (application names)
+//     ap-board-types   set-valued attribute "ap-board-types" over the board
+//                      types' model names
+//     macs             inner list "addresses"   ("<mac> <wildcard>")
+//     networks         inner lists "ipranges" and "prefixes" ("u1 10.0.0.1-10.0.0.9",
+//                      "0 192.168.1.0/24")
+//     domain-names     inner list "entries"
+//     services         inner list "portranges"
+//     urls             inner lists "urls" and "regexps"
+//     content-filters  no members of its own
+// Members are inner-list elements keyed by the member text. Each type has its
+// most groups, each member list its most members; more are refused with the
+// machinery's "maximum number ..." text.
+//
+// Content-filter vendors and categories are two lists of their own beside
+// the groups: "object-group|cf-vendors" with ids "<group> <vendor>" (at most
+// 64 per group) and "object-group|cf-categories" with ids
+// "<group> <vendor> <category>" (at most 500 per group; the category may hold
+// blanks). A vendor needs its group, a category its group's vendor. The
+// device's contract: removing a vendor removes its categories, and removing a
+// content-filter group removes its vendors and their categories, so nothing of
+// a removed group or vendor comes back through what was left of it.
+#include <algorithm>
+
+#include "cfg/datastore.h"
+#include "cfg/schema.h"
+#include "devsim.h"
+#include "wlcbt.h"
+
+namespace devsim::cfg {
+
+namespace {
+
+using element_list = std::vector<std::pair<std::string, node>>;
+
+constexpr size_t kGroupIdLength = 31;
+constexpr size_t kMemberLength = 255;
+constexpr size_t kVendorsPerGroup = 64;
+constexpr size_t kCategoriesPerGroup = 500;
+
+struct member_list {
+    char const* name;
+    size_t max_count;
+};
+
+struct group_type {
+    char const* type;
+    size_t max_groups;
+    std::vector<member_list> lists;
+};
+
+std::vector<group_type> const kTypes = {
+    {"address-ports", 500, {{"pairs", 64}}},
+    {"applications", 50, {{"apps", 128}}},
+    {"ap-board-types", 64, {}},
+    {"macs", 500, {{"addresses", 64}}},
+    {"networks", 500, {{"ipranges", 1024}, {"prefixes", 1024}}},
+    {"domain-names", 32, {{"entries", 32}}},
+    {"services", 500, {{"portranges", 64}}},
+    {"urls", 31, {{"urls", 128}, {"regexps", 128}}},
+    {"content-filters", 64, {}},
+};
+
+// The model names of the board-type tables.
+std::vector<std::string> board_type_names() {
+    std::vector<std::string> names;
+    wlcbt_context_t* ctx = wlcbt_alloc_context();
+    for (wlcbt_list_t const* node = wlcbt_get_board_type_names(ctx); node != nullptr; node = node->next)
+        names.emplace_back(node->text);
+    wlcbt_free_context(ctx);
+    return names;
+}
+
+// The words of an element id, split at single blanks; the last word takes
+// the rest of the id when `most` words are reached.
+std::vector<std::string> words_of(std::string const& id, size_t most) {
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (words.size() + 1 < most) {
+        size_t blank = id.find(' ', start);
+        if (blank == std::string::npos) break;
+        words.push_back(id.substr(start, blank - start));
+        start = blank + 1;
+    }
+    words.push_back(id.substr(start));
+    return words;
+}
+
+element_list const* list_of(node const& owner, char const* name) {
+    auto it = owner.lists.find(name);
+    return it == owner.lists.end() ? nullptr : &it->second;
+}
+
+bool has_element(element_list const* list, std::string const& id) {
+    return list != nullptr && std::any_of(list->begin(), list->end(), [&](auto const& e) { return e.first == id; });
+}
+
+size_t count_with_prefix(element_list const* list, std::string const& prefix) {
+    if (list == nullptr) return 0;
+    return static_cast<size_t>(std::count_if(
+        list->begin(), list->end(), [&](auto const& e) { return e.first.compare(0, prefix.size(), prefix) == 0; }));
+}
+
+void remove_with_prefix(node& owner, char const* name, std::string const& prefix) {
+    auto it = owner.lists.find(name);
+    if (it == owner.lists.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](auto const& e) { return e.first.compare(0, prefix.size(), prefix) == 0; }),
+               list.end());
+}
+
+// Words that are all present and not empty.
+bool all_present(std::vector<std::string> const& words, size_t n) {
+    return words.size() == n && std::none_of(words.begin(), words.end(), [](auto const& w) { return w.empty(); });
+}
+
+bool admit_vendor(node const& owner, std::string const& id, std::string& error) {
+    auto words = words_of(id, 2);
+    if (!all_present(words, 2) || words[1].find(' ') != std::string::npos) {
+        error = "vendor '" + id + "' must be named '<group> <vendor>'";
+        return false;
+    }
+    if (!has_element(list_of(owner, "content-filters"), words[0])) {
+        error = "object group '" + words[0] + "' not found in 'object-group|content-filters'";
+        return false;
+    }
+    if (count_with_prefix(list_of(owner, "cf-vendors"), words[0] + " ") >= kVendorsPerGroup) {
+        error = "maximum number of vendors (" + std::to_string(kVendorsPerGroup) + ") reached in object group '" +
+                words[0] + "'";
+        return false;
+    }
+    return true;
+}
+
+bool admit_category(node const& owner, std::string const& id, std::string& error) {
+    auto words = words_of(id, 3);
+    if (!all_present(words, 3)) {
+        error = "category '" + id + "' must be named '<group> <vendor> <category>'";
+        return false;
+    }
+    std::string vendor = words[0] + " " + words[1];
+    if (!has_element(list_of(owner, "cf-vendors"), vendor)) {
+        error = "vendor '" + vendor + "' not found in 'object-group|cf-vendors'";
+        return false;
+    }
+    if (count_with_prefix(list_of(owner, "cf-categories"), words[0] + " ") >= kCategoriesPerGroup) {
+        error = "maximum number of categories (" + std::to_string(kCategoriesPerGroup) + ") reached in object group '" +
+                words[0] + "'";
+        return false;
+    }
+    return true;
+}
+
+void register_object_groups() {
+    for (auto const& t : kTypes) {
+        node_desc d = list_desc(t.max_groups, kGroupIdLength);
+        d.attrs = {hex_attr("description", 255)};
+        for (auto const& l : t.lists) d.children[l.name] = list_desc(l.max_count, kMemberLength);
+        if (std::string(t.type) == "ap-board-types")
+            d.attrs.push_back(set_attr(word_attr("ap-board-types", board_type_names(), ""), 30));
+        if (std::string(t.type) == "content-filters")
+            d.on_remove = [](node& owner, std::string const& group) {
+                remove_with_prefix(owner, "cf-vendors", group + " ");
+                remove_with_prefix(owner, "cf-categories", group + " ");
+            };
+        register_family(std::string("object-group|") + t.type, std::move(d));
+    }
+
+    node_desc vendors = list_desc(0, kGroupIdLength + 1 + kMemberLength);
+    vendors.admit = admit_vendor;
+    vendors.on_remove = [](node& owner, std::string const& vendor) {
+        remove_with_prefix(owner, "cf-categories", vendor + " ");
+    };
+    register_family("object-group|cf-vendors", std::move(vendors));
+
+    node_desc categories = list_desc(0, kGroupIdLength + 2 + 2 * kMemberLength);
+    categories.admit = admit_category;
+    register_family("object-group|cf-categories", std::move(categories));
+}
+
+devsim::module const object_groups_module("object groups", register_object_groups);
+
+}  // namespace
+
+}  // namespace devsim::cfg

@@ -1,0 +1,258 @@
+#include "configuration/object-groups/object-groups.h"
+
+#include <cctype>
+#include <map>
+#include <sstream>
+
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/method-table.h"
+#include "core/object-family.h"
+#include "core/reply.h"
+#include "core/validation.h"
+
+namespace {
+
+char const kArea[] = "object-group";
+
+std::vector<std::string> const& type_names() {
+    static std::vector<std::string> const names = [] {
+        std::vector<std::string> out;
+        for (auto const& t : object_group_types()) out.push_back(t.type);
+        return out;
+    }();
+    return names;
+}
+
+// The request's group type, refused (status 400, nothing sent) unless it is
+// one of the table's.
+bool check_group_type(json const& req, json& resp, std::string& type) {
+    type = req["args"]["group_type"].get<std::string>();
+    if (find_object_group_type(type) != nullptr) return true;
+    resp["error"] = rpc_error_invalid_parameter_value("group_type", type, type_names());
+    return false;
+}
+
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The whitespace-separated words of a text.
+std::vector<std::string> words_of(std::string const& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// The text split at the first `separator` into two members; without it
+// both are empty.
+void split_into(json& out, std::string const& text, std::string::size_type at, size_t skip, char const* first,
+                char const* second) {
+    bool found = at != std::string::npos;
+    out[first] = found ? text.substr(0, at) : "";
+    out[second] = found ? text.substr(at + skip) : "";
+}
+
+json address_port_to_json(std::string const& element) {
+    json out = json::object();
+    if (!element.empty() && element[0] == '[') {
+        out["ip_version"] = "v6";
+        auto close = element.find(']');
+        bool found = close != std::string::npos;
+        out["ip_addr"] = found ? element.substr(1, close - 1) : "";
+        out["port"] = found && element.compare(close, 2, "]:") == 0 ? element.substr(close + 2) : "";
+        return out;
+    }
+    out["ip_version"] = "v4";
+    split_into(out, element, element.find(':'), 1, "ip_addr", "port");
+    return out;
+}
+
+json mac_to_json(std::string const& element) {
+    auto blank = element.find(' ');
+    if (blank == std::string::npos) return json{{"mac", element}, {"wildcard", ""}};
+    return json{{"mac", element.substr(0, blank)}, {"wildcard", element.substr(blank + 1)}};
+}
+
+}  // namespace
+
+std::vector<object_group_type> const& object_group_types() {
+    static std::vector<object_group_type> const types = {
+        {"address-ports", {"pairs"}, 500, {{"address_port_max_count", 64}}},
+        {"applications", {"apps"}, 50, {{"apps_max_count", 128}}},
+        {"ap-board-types", {"ap-board-types"}, 64, {{"board_types_max_count", 30}}},
+        {"macs", {"addresses"}, 500, {{"macs_max_count", 64}}},
+        {"networks", {"ipranges", "prefixes"}, 500, {{"ipranges_max_count", 1024}, {"prefixes_max_count", 1024}}},
+        {"domain-names", {"entries"}, 32, {{"domains_max_count", 32}}},
+        {"services", {"portranges"}, 500, {{"portranges_max_count", 64}}},
+        {"urls", {"urls", "regexps"}, 31, {{"urls_max_count", 128}, {"regexps_max_count", 128}}},
+        {"content-filters", {}, 64, {{"vendors_max_count", 64}, {"categories_max_count", 500}}},
+    };
+    return types;
+}
+
+object_group_type const* find_object_group_type(std::string const& type) {
+    for (auto const& t : object_group_types())
+        if (type == t.type) return &t;
+    return nullptr;
+}
+
+attr_params object_group_read_params(std::string const& mode, std::string const& type) {
+    attr_params p{json_reflection(mode), kArea, type};
+    p.value2 = "all";
+    if (object_group_type const* t = find_object_group_type(type)) p.parser.list_fields = t->lists;
+    p.parser.plain_fields = {"description"};
+    p.parser.output_formatter = [](std::string const& list, std::string element) {
+        return object_group_element_to_json(list, element);
+    };
+    return p;
+}
+
+json unit_address_to_json(std::string const& kind, std::string const& element) {
+    size_t start = 0;
+    while (start < element.size() && is_blank(element[start])) ++start;
+    size_t end = start;
+    while (end < element.size() && !is_blank(element[end])) ++end;
+    size_t rest = end;
+    while (rest < element.size() && is_blank(element[rest])) ++rest;
+    if (start == end || rest == element.size()) return json::object();
+
+    std::string unit = element.substr(start, end - start);
+    if (unit[0] == 'u' || unit[0] == 'U') unit.erase(0, 1);
+    json out = json::object();
+    bool number = !unit.empty() && unit.size() < 10 && unit.find_first_not_of("0123456789") == std::string::npos;
+    out["unit"] = number ? json(std::stoi(unit)) : json(unit);
+
+    std::string address = element.substr(rest);
+    char separator = kind == "range" ? '-' : '/';
+    auto at = address.find(separator);
+    if (kind == "range") {
+        if (at == std::string::npos)
+            out["range"] = address;
+        else
+            split_into(out, address, at, 1, "range_start", "range_end");
+    } else {
+        if (at == std::string::npos)
+            out["prefix"] = address;
+        else
+            split_into(out, address, at, 1, "ip_addr", "prefix");
+    }
+    return out;
+}
+
+json object_group_element_to_json(std::string const& list, std::string const& element) {
+    if (list == "ipranges") return unit_address_to_json("range", element);
+    if (list == "prefixes") return unit_address_to_json("prefix", element);
+    if (list == "pairs") return address_port_to_json(element);
+    if (list == "addresses") return mac_to_json(element);
+    return element;
+}
+
+json merge_vendors_to_object_groups(json const& groups, json const& vendors, json const& categories) {
+    std::map<std::string, std::map<std::string, json>> by_group;
+    auto ids = [](json const& list, size_t n, auto add) {
+        if (!list.is_array()) return;
+        for (auto const& element : list) {
+            if (!element.is_object() || !element.contains("id") || !element["id"].is_string()) continue;
+            auto words = words_of(element["id"].get<std::string>());
+            if (words.size() >= n) add(words);
+        }
+    };
+    ids(vendors, 2, [&](std::vector<std::string> const& w) {
+        auto& list = by_group[w[0]][w[1]];
+        if (list.is_null()) list = json::array();
+    });
+    ids(categories, 3, [&](std::vector<std::string> const& w) {
+        auto& list = by_group[w[0]][w[1]];
+        if (list.is_null()) list = json::array();
+        list.push_back(w[2]);
+    });
+
+    json out = groups;
+    if (!out.is_array()) return out;
+    for (auto& group : out) {
+        if (!group.is_object()) continue;
+        std::string id = group.contains("id") && group["id"].is_string() ? group["id"].get<std::string>() : "";
+        json shown = json::array();
+        auto found = by_group.find(id);
+        if (found != by_group.end())
+            for (auto const& [vendor, names] : found->second) shown.push_back(json{{vendor, names}});
+        group["vendors"] = std::move(shown);
+    }
+    return out;
+}
+
+bool get_object_groups(json& out, std::string const& mode, std::string const& type) {
+    attr_params p = object_group_read_params(mode, type);
+    if (!get_all_json(out, p, OBJ_GET)) return false;
+    if (type != "content-filters") return true;
+    json groups = out;
+    json vendors = json::array();
+    json categories = json::array();
+    p.object = "cf-vendors";
+    if (!get_all_json(vendors, p, OBJ_GET)) return false;
+    p.object = "cf-categories";
+    if (!get_all_json(categories, p, OBJ_GET)) return false;
+    out = merge_vendors_to_object_groups(groups, vendors, categories);
+    return true;
+}
+
+bool rpc_object_groups_get_all_by_type(json const& req, json& resp) {
+    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}})) return false;
+    std::string type;
+    if (!check_group_type(req, resp, type)) return false;
+    json list = json::array();
+    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type))
+        return rpc_generic_error(resp, "failed to get");
+    return rpc_success(resp, list);
+}
+
+bool rpc_object_groups_get_one_by_type(json const& req, json& resp) {
+    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
+        return false;
+    std::string type;
+    if (!check_group_type(req, resp, type)) return false;
+    json list = json::array();
+    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type))
+        return rpc_generic_error(resp, "failed to get");
+    json const& id = req["args"]["id"];
+    for (auto const& group : list)
+        if (group.is_object() && group.contains("id") && group["id"] == id) return rpc_success(resp, group);
+    return rpc_generic_error(resp, "object group not found");
+}
+
+bool rpc_object_groups_create_by_type(json const& req, json& resp) {
+    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
+        return false;
+    std::string type;
+    if (!check_group_type(req, resp, type)) return false;
+    json const& args = req["args"];
+    std::string mode = args["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode)) return false;
+    json errors = json::array();
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_RESTRICTED_NAME_NO_ANY");
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    std::string id = args["id"].get<std::string>();
+    if (is_object_exists(id, object_group_read_params(mode, type), OBJ_GET))
+        return rpc_generic_error(resp, "object group already created");
+    attr_params p{mode, kArea, type};
+    p.value2 = id;
+    return apply_command(p.perform_operation(OBJ_CREATE), resp);
+}
+
+bool rpc_object_groups_delete_by_type(json const& req, json& resp) {
+    if (!check_contains(req, resp, json{{"args.group_type", ""}})) return false;
+    std::string type;
+    if (!check_group_type(req, resp, type)) return false;
+    attr_params p{"", kArea, type};
+    return delete_object_by_ids_list(req, resp, p);
+}
+
+bool rpc_object_groups_max_count(json const& req, json& resp) {
+    if (!check_contains(req, resp, json{{"args.group_type", ""}})) return false;
+    json limits = json::object();
+    if (object_group_type const* t = find_object_group_type(req["args"]["group_type"].get<std::string>())) {
+        limits["max_count"] = t->max_count;
+        for (auto const& l : t->member_limits) limits[l.key] = l.value;
+    }
+    return rpc_success(resp, limits);
+}
