@@ -2,10 +2,14 @@
 // "object-group" lists, and one read through the web-server harness.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "configuration/object-groups/object-groups.h"
 #include "core/hub-rpc2.h"
+#include "core/json-reflection.h"
+#include "core/sock-wrapper.h"
 #include "support/devsim.h"
 #include "support/temp_root.h"
 #include "syslog_lib.h"
@@ -72,6 +76,12 @@ TEST_F(object_groups_e2e, groups_are_read_created_and_found_by_their_exact_id) {
     EXPECT_EQ(resp["data"], office);
     EXPECT_FALSE(call("get_one", {{"group_type", "networks"}, {"id", "office"}}, resp));
     EXPECT_EQ(resp["error"], (json{{"status", 400}, {"message", "object group not found"}}));
+    {
+        // The existence test of the changes asks get_one with a request of its own.
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        EXPECT_TRUE(is_profile_exists("Office", "networks", "CA", rpc_object_groups_get_one_by_type));
+        EXPECT_FALSE(is_profile_exists("Office", "macs", "CA", rpc_object_groups_get_one_by_type));
+    }
 
     struct row {
         char const* name;
@@ -160,6 +170,12 @@ TEST_F(object_groups_e2e, deletions_partial_audited_and_cascading) {
         EXPECT_EQ(device.control({{"cmd", "cfg_apply"}, {"text", text}})["ok"], true) << text;
     EXPECT_EQ(get_all("content-filters"),
               json::parse(R"([{"id": "cf2", "description": "", "vendors": [{"acme": []}]}])"));
+    // Clearing the whole list clears every group's vendors.
+    EXPECT_EQ(device.control({{"cmd", "cfg_apply"}, {"text", "CA|object-group|content-filters|#|OBJ_DEFAULT"}})["ok"],
+              true);
+    EXPECT_EQ(
+        device.control({{"cmd", "cfg_apply"}, {"text", "@JSON|CA|object-group|cf-vendors|#|OBJ_GET|all"}})["payload"],
+        "{}");
 
     for (auto const& [name, args] :
          std::vector<std::pair<char const*, json>>{{"create", {{"group_type", "macs"}, {"id", "g3"}}},

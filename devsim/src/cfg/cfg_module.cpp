@@ -85,7 +85,6 @@ reply answer(outcome const& o) {
     return r;
 }
 
-
 reply on_query(frame const& f) {
     std::string text = f.text();
     received().push_back(text);

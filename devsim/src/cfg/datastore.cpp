@@ -393,11 +393,6 @@ bool change_object(command const& c, target& t, std::string& error) {
         if (!normalise_value(*a, c.args[1], member, error)) return false;
         auto& members = t.data->sets[a->name];
         auto it = std::find(members.begin(), members.end(), member);
-        if (c.op == "ATTR_SET_BF" && it == members.end() && a->max_members != 0 && members.size() >= a->max_members) {
-            error = "maximum number of members (" + std::to_string(a->max_members) + ") reached in '" + a->name +
-                    "' of '" + t.path + "'";
-            return false;
-        }
         if (c.op == "ATTR_SET_BF" && it == members.end()) members.push_back(member);
         if (c.op == "ATTR_CLEAR_BF" && it != members.end()) members.erase(it);
         if (members.empty()) t.data->sets.erase(a->name);

@@ -115,9 +115,8 @@ attr_desc secret_attr(std::string name, size_t max_length) {
     return a;
 }
 
-attr_desc set_attr(attr_desc member, size_t max_members) {
+attr_desc set_attr(attr_desc member) {
     member.set_valued = true;
-    member.max_members = max_members;
     member.default_value.clear();
     return member;
 }

@@ -32,7 +32,7 @@
 //            "ascii-text encrypted <encrypted form>" (qiv_secret.h); stored
 //            and shown only in the encrypted form, never in the clear
 // A set-valued attribute holds a set of members of its type, changed with
-// ATTR_SET_BF (add) and ATTR_CLEAR_BF (remove), up to its max_members.
+// ATTR_SET_BF (add) and ATTR_CLEAR_BF (remove).
 #pragma once
 
 #include <cstddef>
@@ -54,7 +54,6 @@ struct attr_desc {
     long long max = 0;
     std::vector<std::string> words;
     bool set_valued = false;
-    size_t max_members = 0;  // set-valued: most members (0: no limit)
 };
 
 struct node;
@@ -109,7 +108,7 @@ attr_desc bool_attr(std::string name, bool default_value);
 attr_desc int_attr(std::string name, long long min, long long max, long long default_value);
 attr_desc word_attr(std::string name, std::vector<std::string> words, std::string default_value);
 attr_desc secret_attr(std::string name, size_t max_length);
-attr_desc set_attr(attr_desc member, size_t max_members = 0);  // the member's type, set-valued
+attr_desc set_attr(attr_desc member);  // the member's type, set-valued
 
 // Adds (or replaces) the description at a path of "|"-separated names.
 // Throws std::invalid_argument when a default does not pass its own type.

@@ -64,3 +64,12 @@ bool get_object_groups(json& out, std::string const& mode, std::string const& ty
 // and "cf-categories" (ids split at whitespace; a category keeps its first
 // word). Vendors in ascending order, categories in the order read.
 json merge_vendors_to_object_groups(json const& groups, json const& vendors, json const& categories);
+
+// The handlers; args.group_type names the type (get_one also serves the
+// existence test of the changes, on {"args": {"user": {"edit_mode"},
+// "group_type", "id"}} alone).
+bool rpc_object_groups_get_all_by_type(json const& req, json& resp);
+bool rpc_object_groups_get_one_by_type(json const& req, json& resp);
+bool rpc_object_groups_create_by_type(json const& req, json& resp);
+bool rpc_object_groups_delete_by_type(json const& req, json& resp);
+bool rpc_object_groups_max_count(json const& req, json& resp);

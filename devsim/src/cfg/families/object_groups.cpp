@@ -6,7 +6,7 @@
 //     address-ports    inner list "pairs"       ("10.0.0.1:80", "[2001:db8::1]:443")
 //     applications     inner list "apps"        (application names)
 //     ap-board-types   set-valued attribute "ap-board-types" over the board
-//                      types' model names
+//                      types' model names (fewer than its 30 members)
 //     macs             inner list "addresses"   ("<mac> <wildcard>")
 //     networks         inner lists "ipranges" and "prefixes" ("u1 10.0.0.1-10.0.0.9",
 //                      "0 192.168.1.0/24")
@@ -164,7 +164,7 @@ void register_object_groups() {
         d.attrs = {hex_attr("description", 255)};
         for (auto const& l : t.lists) d.children[l.name] = list_desc(l.max_count, kMemberLength);
         if (std::string(t.type) == "ap-board-types")
-            d.attrs.push_back(set_attr(word_attr("ap-board-types", board_type_names(), ""), 30));
+            d.attrs.push_back(set_attr(word_attr("ap-board-types", board_type_names(), "")));
         if (std::string(t.type) == "content-filters")
             d.on_remove = [](node& owner, std::string const& group) {
                 remove_with_prefix(owner, "cf-vendors", group + " ");
