@@ -14,6 +14,9 @@
 //     services         inner list "portranges"
 //     urls             inner lists "urls" and "regexps"
 //     content-filters  no members of its own
+// Application groups also have a binary record form (1338 bytes; byte 4 the
+// flags, bit 0 valid, set by the machinery; the name as char[32] at 13), in
+// which the bridge page lists them.
 // Members are inner-list elements keyed by the member text. Each type has its
 // most groups, each member list its most members; more are refused with the
 // machinery's "maximum number ..." text.
@@ -29,6 +32,7 @@
 #include <algorithm>
 
 #include "cfg/datastore.h"
+#include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
 #include "wlcbt.h"
@@ -43,6 +47,7 @@ constexpr size_t kGroupIdLength = 31;
 constexpr size_t kMemberLength = 255;
 constexpr size_t kVendorsPerGroup = 64;
 constexpr size_t kCategoriesPerGroup = 500;
+constexpr size_t kApplicationRecordSize = 1338;
 
 struct member_list {
     char const* name;
@@ -163,6 +168,10 @@ void register_object_groups() {
         node_desc d = list_desc(t.max_groups, kGroupIdLength);
         d.attrs = {hex_attr("description", 255)};
         for (auto const& l : t.lists) d.children[l.name] = list_desc(l.max_count, kMemberLength);
+        if (std::string(t.type) == "applications") {
+            d.record_size = kApplicationRecordSize;
+            d.encode = [](element_view const& e, unsigned char* r) { put_text(r + 13, 32, e.id); };
+        }
         if (std::string(t.type) == "ap-board-types")
             d.attrs.push_back(set_attr(word_attr("ap-board-types", board_type_names(), "")));
         if (std::string(t.type) == "content-filters")
