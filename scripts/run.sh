@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs the system: the simulated device and the web-server harness
 # with the plug-in, answering JSON-RPC on a loopback port.
-#   PORT (default 8080) and ROOT (default: a new temporary directory) can be set.
+#   PORT (default 8080), ROOT (default: a new temporary directory) and
+#   SCENARIO (default: devsim/scenarios/demo.json, a demo controller) can be set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 scripts/build.sh
 port=${PORT:-8080}
 root=${ROOT:-$(mktemp -d -t wlc-device-XXXXXX)}
+scenario=${SCENARIO:-devsim/scenarios/demo.json}
 echo "device root: $root"
+echo "scenario:    $scenario"
 
-build/bin/wlc-devsim --root "$root" > "$root.devsim.log" 2>&1 &
+build/bin/wlc-devsim --root "$root" --scenario "$scenario" > "$root.devsim.log" 2>&1 &
 devsim=$!
 trap 'kill $devsim 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do

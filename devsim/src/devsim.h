@@ -51,17 +51,23 @@ using json = nlohmann::json;
 struct frame {
     message_s header{};
     std::string payload;
+    // The hub connection the frame came on (numbered from 1 in accept order).
+    uint64_t connection = 0;
 
     // The payload up to its first NUL (never past its length).
     std::string text() const;
 };
 
 // The answer to a frame: status byte and payload. `length` overrides the
-// header's payload length when set (to craft a wrong length).
+// header's payload length when set (to craft a wrong length); `drop` closes
+// the connection instead of answering; `delay_ms` waits before answering,
+// outside the device's lock.
 struct reply {
     uint8_t status = 0;
     std::string payload;
     int64_t length = -1;
+    bool drop = false;
+    int delay_ms = 0;
 };
 
 // Reply helpers: status 0 with a payload; a status with a text payload.
@@ -115,6 +121,11 @@ json const& scenario();
 // Whether the device is shutting down (SIGTERM/SIGINT received); listener
 // loops and timers of modules poll it.
 bool stopping();
+
+// Registers work that needs every module's init done (such as seeding one
+// module's state through another's registrations); it runs after the last
+// init, before the sockets listen. A hook that throws stops the device.
+void register_after_init(std::function<void()> hook);
 
 // Modules register themselves through a static object of this type in their
 // source file; `init` runs once the root exists, before the sockets listen.

@@ -23,6 +23,7 @@ struct listener_entry {
 };
 
 std::vector<module_entry> const& modules();
+std::vector<std::function<void()>> const& after_init_hooks();
 std::vector<listener_entry> const& listeners();
 
 // The handler of (target, code), else of the target; false when neither exists.

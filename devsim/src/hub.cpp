@@ -101,6 +101,8 @@ decision decide(frame const& f) {
     } catch (std::exception const& e) {
         d.answer = failure(1, std::string("internal error: ") + e.what());
     }
+    d.drop = d.answer.drop;
+    d.delay_ms += d.answer.delay_ms;
     return d;
 }
 
@@ -226,9 +228,10 @@ module const hub_faults("hub", [] {
 }  // namespace
 
 void serve_hub_connection(int fd) {
+    uint64_t connection = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(state_mutex());
-        ++state().accepted;
+        connection = ++state().accepted;
         ++state().open;
     }
     struct open_count {
@@ -240,6 +243,7 @@ void serve_hub_connection(int fd) {
 
     for (;;) {
         frame f;
+        f.connection = connection;
         if (!read_exact(fd, &f.header, sizeof f.header)) return;
         if (f.header.length > kMaxRequestPayload) return;
         f.payload.resize(f.header.length);

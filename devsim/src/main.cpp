@@ -129,6 +129,14 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    for (auto const& hook : devsim::core::after_init_hooks()) {
+        try {
+            hook();
+        } catch (std::exception const& e) {
+            std::fprintf(stderr, "wlc-devsim: failed to start: %s\n", e.what());
+            return 1;
+        }
+    }
 
     std::vector<std::unique_ptr<devsim::core::unix_server>> servers;
     servers.push_back(std::make_unique<devsim::core::unix_server>(devsim::path(IPCHUB_SOCKET_PATH),

@@ -19,6 +19,7 @@ struct registry {
     std::map<std::string, control_handler> controls;
     std::vector<core::listener_entry> listeners;
     std::vector<core::module_entry> modules;
+    std::vector<std::function<void()>> after_init;
     std::string root;
     json scenario = json::object();
     std::atomic<bool> stopping{false};
@@ -76,6 +77,11 @@ void register_listener(std::string const& device_path, std::function<void(int fd
     reg().listeners.push_back({device_path, std::move(serve)});
 }
 
+void register_after_init(std::function<void()> hook) {
+    std::lock_guard<std::recursive_mutex> lock(state_mutex());
+    if (hook) reg().after_init.push_back(std::move(hook));
+}
+
 std::recursive_mutex& state_mutex() {
     static std::recursive_mutex m;
     return m;
@@ -98,6 +104,8 @@ module::module(char const* name, std::function<void()> init, std::function<void(
 namespace core {
 
 std::vector<module_entry> const& modules() { return reg().modules; }
+
+std::vector<std::function<void()>> const& after_init_hooks() { return reg().after_init; }
 
 std::vector<listener_entry> const& listeners() { return reg().listeners; }
 

@@ -3,6 +3,7 @@
 // wlcbt_alloc_context(); results stay owned by the library (never freed by callers).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct wlcbt_context;
@@ -41,3 +42,47 @@ const wlcbt_list_t* wlcbt_get_board_type_names(wlcbt_context_t* ctx);
 // 0: none), and how many times wlcbt_alloc_context ran.
 void wlcbt_fail_allocations(int count);
 int wlcbt_allocation_calls();
+
+// Enumerations of the operational-information records, as texts; null for a
+// value the library does not know (texts in wlcbt_vocabulary.h).
+typedef int32_t WLCBT_SORT_ORDER;
+typedef int32_t WLCBT_SORT_KEY_AP;
+typedef int32_t WLCBT_SORT_KEY_SA_AP;
+typedef int32_t WLCBT_SORT_KEY_AP_NEIGHBOUR;
+typedef int32_t WLCBT_SORT_KEY_CLIENT;
+
+const char* wlcbt_get_board_type_name_by_id(uint32_t id);
+const char* wlcbt_ap_state_enum_to_str(uint32_t value);
+const char* wlcbt_cfd_binding_type_enum_to_str(uint32_t value);
+const char* wlcbt_netconf_connection_state_enum_to_str(uint32_t value);
+const char* wlcbt_power_supply_enum_to_str(uint32_t value);
+const char* wlcbt_radio_enum_to_str(uint32_t value);
+const char* wlcbt_band_enum_to_str(uint32_t value);
+const char* wlcbt_monitoring_bandwidth_enum_to_str(uint32_t value);
+const char* wlcbt_operstate_enum_to_str(uint32_t value);
+const char* wlcbt_duplex_mode_enum_to_str(uint32_t value);
+const char* wlcbt_sa_status_enum_to_str(uint32_t value);
+const char* wlcbt_wireless_mode_enum_to_str(uint32_t value);
+const char* wlcbt_eap_method_enum_to_str(uint32_t value);
+const char* wlcbt_mac_auth_status_enum_to_str(uint32_t value);
+const char* wlcbt_portal_auth_status_enum_to_str(uint32_t value);
+const char* wlcbt_wlan_auth_method_enum_to_str(uint32_t value);
+const char* wlcbt_wlan_auth_status_enum_to_str(uint32_t value);
+
+// The service's texts of sort orders and sort keys; null for an unknown value.
+const char* wlcbt_sort_order_enum_to_str(WLCBT_SORT_ORDER value);
+const char* wlcbt_sort_key_ap_enum_to_str(WLCBT_SORT_KEY_AP value);
+const char* wlcbt_sort_key_sa_ap_enum_to_str(WLCBT_SORT_KEY_SA_AP value);
+const char* wlcbt_sort_key_ap_neighbour_enum_to_str(WLCBT_SORT_KEY_AP_NEIGHBOUR value);
+const char* wlcbt_sort_key_client_enum_to_str(WLCBT_SORT_KEY_CLIENT value);
+
+// 1 when the named board type has a radio on the band (0 2.4 GHz, 1 5 GHz,
+// 2 6 GHz), else 0 (an unknown or null name included).
+int wlcbt_is_radio_band_supported_by_board_type(const char* board_type, int band);
+
+// Writes the local date and time of `seconds` since the epoch ("%d.%m.%Y
+// %H:%M:%S") into buf; false when it does not fit or the buffer is null.
+bool wlcbt_cast_date_from_seconds_to_str(uint32_t seconds, char* buf, size_t size);
+
+// Stand-in helper for tests: the next `count` date casts fail (-1: all, 0: none).
+void wlcbt_fail_date_casts(int count);

@@ -2,8 +2,13 @@
 // rate lists of each band.
 #include "wlcbt.h"
 
+#include "wlcbt_vocabulary.h"
+
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 struct wlcbt_context {
@@ -25,8 +30,15 @@ const int32_t kChannels6g[] = {1,   5,   9,   13,  17,  21,  25,  29,  33,  37, 
 const int32_t kRates2g[] = {10, 20, 55, 60, 90, 110, 120, 180, 240, 360, 480, 540};
 const int32_t kRatesOfdm[] = {60, 90, 120, 180, 240, 360, 480, 540};
 
-// Board types: single-band, dual-band and tri-band access points.
+// Board types: single-band, dual-band and tri-band access points (the names
+// of the vocabulary's board types, in id order), and how many bands each has
+// (2.4 GHz first, then 5 and 6 GHz).
 const char* const kBoardNames[] = {"wap-single-2g", "wap-dual", "wap-tri"};
+const int kBoardBands[] = {1, 2, 3};
+static_assert(sizeof(kBoardNames) / sizeof(kBoardNames[0]) == sizeof(wlcbt_words::board_type) / sizeof(wlcbt_word),
+              "one name per board type of the vocabulary");
+
+std::atomic<int> g_date_failures{0};
 
 std::atomic<int> g_failures{0};
 std::atomic<int> g_calls{0};
@@ -77,3 +89,82 @@ const wlcbt_list_t* wlcbt_get_board_type_names(wlcbt_context_t* ctx) {
 
 void wlcbt_fail_allocations(int count) { g_failures = count; }
 int wlcbt_allocation_calls() { return g_calls.load(); }
+
+namespace {
+const char* text_of(wlcbt_vocabulary v, int64_t value) { return wlcbt_word_text(v, value); }
+}  // namespace
+
+const char* wlcbt_get_board_type_name_by_id(uint32_t id) { return text_of(wlcbt_words::of(wlcbt_words::board_type), id); }
+const char* wlcbt_ap_state_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::ap_state), v); }
+const char* wlcbt_cfd_binding_type_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::cfd_binding_type), v);
+}
+const char* wlcbt_netconf_connection_state_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::netconf_connection_state), v);
+}
+const char* wlcbt_power_supply_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::power_supply), v);
+}
+const char* wlcbt_radio_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::radio), v); }
+const char* wlcbt_band_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::band), v); }
+const char* wlcbt_monitoring_bandwidth_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::monitoring_bandwidth), v);
+}
+const char* wlcbt_operstate_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::operstate), v); }
+const char* wlcbt_duplex_mode_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::duplex_mode), v); }
+const char* wlcbt_sa_status_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::sa_status), v); }
+const char* wlcbt_wireless_mode_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::wireless_mode), v);
+}
+const char* wlcbt_eap_method_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::eap_method), v); }
+const char* wlcbt_mac_auth_status_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::auth_status), v);
+}
+const char* wlcbt_portal_auth_status_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::auth_status), v);
+}
+const char* wlcbt_wlan_auth_method_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::wlan_auth_method), v);
+}
+const char* wlcbt_wlan_auth_status_enum_to_str(uint32_t v) {
+    return text_of(wlcbt_words::of(wlcbt_words::auth_status), v);
+}
+
+const char* wlcbt_sort_order_enum_to_str(WLCBT_SORT_ORDER v) {
+    return text_of(wlcbt_words::of(wlcbt_words::sort_order), v);
+}
+const char* wlcbt_sort_key_ap_enum_to_str(WLCBT_SORT_KEY_AP v) {
+    return text_of(wlcbt_words::of(wlcbt_words::sort_key_ap), v);
+}
+const char* wlcbt_sort_key_sa_ap_enum_to_str(WLCBT_SORT_KEY_SA_AP v) {
+    return text_of(wlcbt_words::of(wlcbt_words::sort_key_sa_ap), v);
+}
+const char* wlcbt_sort_key_ap_neighbour_enum_to_str(WLCBT_SORT_KEY_AP_NEIGHBOUR v) {
+    return text_of(wlcbt_words::of(wlcbt_words::sort_key_ap_neighbour), v);
+}
+const char* wlcbt_sort_key_client_enum_to_str(WLCBT_SORT_KEY_CLIENT v) {
+    return text_of(wlcbt_words::of(wlcbt_words::sort_key_client), v);
+}
+
+int wlcbt_is_radio_band_supported_by_board_type(const char* board_type, int band) {
+    if (board_type == nullptr || band < 0) return 0;
+    for (size_t i = 0; i < sizeof(kBoardNames) / sizeof(kBoardNames[0]); ++i)
+        if (std::strcmp(kBoardNames[i], board_type) == 0) return band < kBoardBands[i] ? 1 : 0;
+    return 0;
+}
+
+bool wlcbt_cast_date_from_seconds_to_str(uint32_t seconds, char* buf, size_t size) {
+    int f = g_date_failures.load();
+    if (f < 0) return false;
+    if (f > 0) {
+        --g_date_failures;
+        return false;
+    }
+    if (buf == nullptr || size == 0) return false;
+    time_t t = static_cast<time_t>(seconds);
+    struct tm local;
+    if (localtime_r(&t, &local) == nullptr) return false;
+    return std::strftime(buf, size, "%d.%m.%Y %H:%M:%S", &local) != 0;
+}
+
+void wlcbt_fail_date_casts(int count) { g_date_failures = count; }

@@ -13,5 +13,7 @@ std::string json2bridgereq(json args) {
         if (args.contains("key") && args.contains("order"))
             request["sorting"] = {{"sorting-enabled", true}, {"order", args["order"]}, {"key", args["key"]}};
     }
-    return "req-to-bridge <#" + request.dump() + "#>";
+    return bridge_request_text(request);
 }
+
+std::string bridge_request_text(json const& request) { return "req-to-bridge <#" + request.dump() + "#>"; }

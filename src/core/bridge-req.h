@@ -9,3 +9,6 @@
 // "req-to-bridge <#" + the compact JSON of the request object built from
 // args (pagination, update-cache, filter, sorting) + "#>".
 std::string json2bridgereq(json args);
+
+// "req-to-bridge <#" + the compact JSON of request + "#>".
+std::string bridge_request_text(json const& request);

@@ -30,11 +30,15 @@ bool decode_record_list(message_s const* reply, size_t record_size, size_t max_c
 
 bool decode_record_list(message_s const* reply, record_list_rule const& rule, json& out,
                         std::function<json(unsigned char const* record)> const& each) {
-    if (refused(reply, out)) return false;
+    json error;
+    if (refused(reply, error)) {
+        if (!rule.quiet) out = std::move(error);
+        return false;
+    }
     uint64_t length = reply->length;
     if (!record_list_length_ok(length, rule.record_size, rule.max_count) ||
         length / rule.record_size < rule.min_count) {
-        out = rpc_error_invalid_header_len();
+        if (!rule.quiet) out = rpc_error_invalid_header_len();
         return false;
     }
     json list = json::array();

@@ -41,14 +41,32 @@ std::string record_text(char const (&field)[N]) {
 
 // A read-only view over `count` records of type T laid out back to back
 // (T is a packed record layout: its alignment is 1 and sizeof(T) is S).
+// Built on a reply frame, the count is the payload length divided by S,
+// taken from the frame each time, so a trailing partial record is never
+// visited. The view does not own what it points into.
 template <typename T>
 class EntryArrayWrapper {
 public:
     EntryArrayWrapper(void const* data, size_t count) : data_(static_cast<unsigned char const*>(data)), count_(count) {}
+    explicit EntryArrayWrapper(message_s const* msg) : msg_(msg), data_(msg->payload()) {}
 
-    size_t size() const { return count_; }
+    size_t size() const { return msg_ != nullptr ? msg_->length / sizeof(T) : count_; }
     bool empty() const { return count_ == 0; }
     T const& operator[](size_t i) const { return *reinterpret_cast<T const*>(data_ + i * sizeof(T)); }
+    // Record i, or null past the last whole record.
+    T const* at(size_t i) const { return i < size() ? reinterpret_cast<T const*>(data_ + i * sizeof(T)) : nullptr; }
+
+    // Calls f(record, index) for every record in order, valid or not.
+    void foreach (std::function<void(T const*, unsigned long)> f) const {
+        for (size_t i = 0, n = size(); i < n; ++i) f(at(i), i);
+    }
+    // Starts from an empty array and calls f(result, record, index) for every
+    // record in order; f appends to the result or leaves it.
+    json reduce(std::function<void(json&, T const*, unsigned long)> f) const {
+        json result = json::array();
+        for (size_t i = 0, n = size(); i < n; ++i) f(result, at(i), i);
+        return result;
+    }
     unsigned char const* raw(size_t i) const { return data_ + i * sizeof(T); }
 
     class iterator {
@@ -72,11 +90,12 @@ public:
         unsigned char const* p_;
     };
     iterator begin() const { return iterator(data_); }
-    iterator end() const { return iterator(data_ + count_ * sizeof(T)); }
+    iterator end() const { return iterator(data_ + size() * sizeof(T)); }
 
 private:
+    message_s const* msg_ = nullptr;
     unsigned char const* data_;
-    size_t count_;
+    size_t count_ = 0;
 };
 
 // Whether the record's valid flag (bit 0 of byte 4) is set.
@@ -84,6 +103,7 @@ inline bool record_is_valid(unsigned char const* record) { return (record[4] & 0
 
 // The length rule of list replies.
 bool record_list_length_ok(uint64_t length, size_t record_size, size_t max_count);
+
 
 // Decodes a list reply: `each` is called for every valid record, in order,
 // and returns its JSON object, appended to out (an array). On a refused
@@ -94,12 +114,15 @@ bool decode_record_list(message_s const* reply, size_t record_size, size_t max_c
 // The rule of a list reply. The common rule is record_size and max_count;
 // a list whose records carry no valid flag sets valid_flag false (every
 // record counts), and a list that must not be empty sets min_count (fewer
-// records are refused like a wrong length).
+// records are refused like a wrong length). A list without a maximum gives
+// SIZE_MAX. A quiet rule leaves out untouched on a refused reply (the caller
+// answers its own error).
 struct record_list_rule {
     size_t record_size;
     size_t max_count;
     size_t min_count = 0;
     bool valid_flag = true;
+    bool quiet = false;
 };
 bool decode_record_list(message_s const* reply, record_list_rule const& rule, json& out,
                         std::function<json(unsigned char const* record)> const& each);

@@ -18,6 +18,8 @@
 //   cfg_counts                {"counts": {kind: n}}: kind is the operation
 //                             ("OBJ_GET_BY_FILTER", ...) or "transaction"
 //   cfg_log_clear             forgets the texts and counts
+// The scenario's member "config" (change commands, one a line) seeds both
+// datastores at start.
 #include <fnmatch.h>
 
 #include <map>
@@ -182,6 +184,14 @@ devsim::module const cfg_module("configuration manager", [] {
         counts().clear();
         return json{{"ok", true}};
     });
+    // The scenario's "config": change commands, one a line, seeding both datastores.
+    // The families register their paths in their own inits: seed after them.
+    if (scenario().contains("config"))
+        register_after_init([] {
+            std::lock_guard<std::recursive_mutex> lock(state_mutex());
+            json r = seed(json{{"datastore", "both"}, {"lines", scenario()["config"]}});
+            if (r.contains("error")) throw std::invalid_argument("scenario config: " + r["error"].get<std::string>());
+        });
     write_files();
 });
 

@@ -65,6 +65,20 @@ void set_lists(json const& source) {
     }
 }
 
+// The scenario's lists seed the module at start; oi_scenario checks them as
+// members of the model.
+bool const interface_members = [] {
+    oi::register_member("interfaces", [](json const& value, json const&) {
+        if (!value.is_array()) throw std::invalid_argument("interfaces must be an array");
+        for (auto const& e : value) make_record(kInterface, e);
+    });
+    oi::register_member("tunnels", [](json const& value, json const&) {
+        if (!value.is_array()) throw std::invalid_argument("tunnels must be an array");
+        for (auto const& e : value) make_record(kTunnel, e);
+    });
+    return true;
+}();
+
 module const interfaces_module("interfaces and tunnels", [] {
     if (scenario().contains("oi") && scenario()["oi"].is_object()) set_lists(scenario()["oi"]);
     oi::register_query("interfaces|",

@@ -1,0 +1,201 @@
+// The members of the operational-information model, as the scenario gives
+// them ({"oi": {...}}). Every list element may carry "valid": false (its
+// record is sent with the valid flag clear). Enumerated fields are the board
+// type library's texts (wlcbt_vocabulary.h); the service writes their values.
+//
+//   counters        {"aps": {"ap_count", "registering", ...}, "clients": {"total",
+//                   "2g", "5g", "6g"}, "SSIDs": {...}}: stated counters; every
+//                   other counter is counted from the lists below
+//   warnings        [{"number", "message"}]
+//   aps             [{"mac", "ip", "board-type", "state", "binding", "bound-to",
+//                   "netconf-state", "sw-version", "serial-number", "hw-revision",
+//                   "power-supply", "state-description", "first-activity",
+//                   "connected-at", "last-activity", "config-description",
+//                   "location", "hostname", "uptime", "active-uptime",
+//                   "last-reboot-reason", "radios": [...], "interfaces": [...],
+//                   "vaps": [...], "neighbours": [...]}]
+//   clients         [{"mac", "ap-mac" (one of the aps), "ip", "hostname",
+//                   "username", "ssid", "band", "rssi", "location", "uptime",
+//                   "wireless-mode", "eap-method", "wlan-auth-method", ...}]
+//   activator_aps   [{"mac", "ip", "state", "board-type", "sw-version",
+//                   "hw-revision", "serial-number"}]
+//   rrm             {"locations": [{"name", "ap-skyloom", "ap-count"}],
+//                   "statistics", "roaming_vaps", "report", "sessions",
+//                   "ap_views": [...]}
+//   downloads, spectrum, mac_suggestions: [...]
+// Fields that no read uses yet are not declared: they pass unchecked until
+// the read that encodes them declares their types here.
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "oi/oi.h"
+
+namespace devsim::oi {
+
+namespace {
+
+using wlcbt_words::of;
+
+field_desc word(char const* name, wlcbt_vocabulary words) { return field_desc{name, field_type::word, words}; }
+field_desc plain(char const* name, field_type type) { return field_desc{name, type}; }
+field_desc nested(char const* name, field_type type, std::vector<field_desc> const& fields) {
+    return field_desc{name, type, {nullptr, 0}, &fields};
+}
+
+std::vector<field_desc> const kCounterGroup = {
+    plain("ap_count", field_type::u32),       plain("registering", field_type::u32),
+    plain("upgrading_fw", field_type::u32),   plain("ready", field_type::u32),
+    plain("applying_cfg", field_type::u32),   plain("sandboxed", field_type::u32),
+    plain("active", field_type::u32),         plain("failed", field_type::u32),
+    plain("cfg_failed", field_type::u32),     plain("updating_creds", field_type::u32),
+    plain("rebooting", field_type::u32),      plain("reconnecting", field_type::u32),
+    plain("total", field_type::u32),          plain("2g", field_type::u32),
+    plain("5g", field_type::u32),             plain("6g", field_type::u32)};
+
+std::vector<field_desc> const kRadio = {word("radio", of(wlcbt_words::radio)), word("band", of(wlcbt_words::band)),
+                                        plain("channel", field_type::u32),
+                                        word("bandwidth", of(wlcbt_words::monitoring_bandwidth))};
+std::vector<field_desc> const kApInterface = {plain("name", field_type::text),
+                                              word("operstate", of(wlcbt_words::operstate)),
+                                              word("duplex", of(wlcbt_words::duplex_mode))};
+std::vector<field_desc> const kVap = {plain("mac", field_type::mac), plain("ssid", field_type::text),
+                                      word("band", of(wlcbt_words::band)), word("radio", of(wlcbt_words::radio))};
+std::vector<field_desc> const kNeighbour = {
+    plain("vap-mac", field_type::mac),  plain("ssid", field_type::text),
+    plain("channel", field_type::u32),  word("bandwidth", of(wlcbt_words::monitoring_bandwidth)),
+    plain("rssi", field_type::i32),     plain("last-seen-time", field_type::u32),
+    plain("encrypted", field_type::boolean), plain("controlled-by-wlc", field_type::boolean),
+    plain("neighbour-type", field_type::text)};
+
+std::vector<field_desc> const kAp = {
+    plain("mac", field_type::mac),
+    plain("ip", field_type::text),
+    word("board-type", of(wlcbt_words::board_type)),
+    word("state", of(wlcbt_words::ap_state)),
+    word("binding", of(wlcbt_words::cfd_binding_type)),
+    plain("bound-to", field_type::text),
+    word("netconf-state", of(wlcbt_words::netconf_connection_state)),
+    plain("sw-version", field_type::text),
+    plain("serial-number", field_type::text),
+    plain("hw-revision", field_type::text),
+    word("power-supply", of(wlcbt_words::power_supply)),
+    plain("state-description", field_type::text),
+    plain("first-activity", field_type::u32),
+    plain("connected-at", field_type::u32),
+    plain("last-activity", field_type::u32),
+    plain("config-description", field_type::text),
+    plain("location", field_type::text),
+    plain("hostname", field_type::text),
+    plain("uptime", field_type::u32),
+    plain("active-uptime", field_type::u32),
+    plain("last-reboot-reason", field_type::text),
+    nested("radios", field_type::list, kRadio),
+    nested("interfaces", field_type::list, kApInterface),
+    nested("vaps", field_type::list, kVap),
+    nested("neighbours", field_type::list, kNeighbour),
+};
+
+std::vector<field_desc> const kClient = {
+    plain("mac", field_type::mac),
+    plain("ap-mac", field_type::mac),
+    plain("ip", field_type::text),
+    plain("hostname", field_type::text),
+    plain("username", field_type::text),
+    plain("ssid", field_type::text),
+    word("band", of(wlcbt_words::band)),
+    plain("rssi", field_type::i32),
+    plain("location", field_type::text),
+    plain("uptime", field_type::u32),
+    word("wireless-mode", of(wlcbt_words::wireless_mode)),
+    word("eap-method", of(wlcbt_words::eap_method)),
+    word("wlan-auth-method", of(wlcbt_words::wlan_auth_method)),
+    word("wlan-auth-status", of(wlcbt_words::auth_status)),
+    word("radius-mac-auth-status", of(wlcbt_words::auth_status)),
+    word("portal-auth-status", of(wlcbt_words::auth_status)),
+};
+
+std::vector<field_desc> const kActivatorAp = {
+    plain("mac", field_type::mac),           plain("ip", field_type::text),
+    word("state", of(wlcbt_words::sa_status)), word("board-type", of(wlcbt_words::board_type)),
+    plain("sw-version", field_type::text),   plain("hw-revision", field_type::text),
+    plain("serial-number", field_type::text)};
+
+std::vector<field_desc> const kRrmLocation = {plain("name", field_type::text), plain("ap-skyloom", field_type::i32),
+                                              plain("ap-count", field_type::i32)};
+std::vector<field_desc> const kWithApMac = {plain("ap-mac", field_type::mac)};
+std::vector<field_desc> const kWithMac = {plain("mac", field_type::mac)};
+std::vector<field_desc> const kWarning = {plain("number", field_type::text), plain("message", field_type::text)};
+
+// Every element of a list names a MAC of its own, once.
+void check_unique_macs(json const& list, std::string const& where) {
+    std::set<std::string> seen;
+    for (auto const& e : list) {
+        if (!e.contains("mac")) throw std::invalid_argument(where + ": every element needs a \"mac\"");
+        std::string mac = e["mac"].get<std::string>();
+        for (auto& c : mac) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!seen.insert(mac).second) throw std::invalid_argument(where + ": MAC " + mac + " given twice");
+    }
+}
+
+void check_counters(json const& value, json const&) {
+    if (!value.is_object()) throw std::invalid_argument("counters must be an object");
+    static std::set<std::string> const groups = {"aps", "clients", "SSIDs"};
+    for (auto const& g : value.items()) {
+        if (groups.count(g.key()) == 0) throw std::invalid_argument("counters: unknown group \"" + g.key() + "\"");
+        check_fields(g.value(), kCounterGroup, "counters." + g.key());
+        for (auto const& c : g.value().items()) {
+            bool known = false;
+            for (auto const& f : kCounterGroup) known = known || c.key() == f.name;
+            if (!known) throw std::invalid_argument("counters." + g.key() + ": unknown counter \"" + c.key() + "\"");
+        }
+    }
+}
+
+void check_aps(json const& value, json const&) {
+    check_list(value, kAp, "aps");
+    check_unique_macs(value, "aps");
+}
+
+void check_clients(json const& value, json const& model) {
+    check_list(value, kClient, "clients");
+    check_unique_macs(value, "clients");
+    std::set<std::string> aps;
+    if (model.contains("aps"))
+        for (auto const& ap : model["aps"]) aps.insert(ap.value("mac", std::string()));
+    for (auto const& c : value)
+        if (c.contains("ap-mac") && aps.count(c["ap-mac"].get<std::string>()) == 0)
+            throw std::invalid_argument("clients: " + c["mac"].get<std::string>() + " names an unknown AP " +
+                                        c["ap-mac"].get<std::string>());
+}
+
+void check_rrm(json const& value, json const&) {
+    if (!value.is_object()) throw std::invalid_argument("rrm must be an object");
+    static std::set<std::string> const parts = {"locations", "statistics", "roaming_vaps", "report", "sessions",
+                                                "ap_views"};
+    for (auto const& p : value.items()) {
+        if (parts.count(p.key()) == 0) throw std::invalid_argument("rrm: unknown member \"" + p.key() + "\"");
+        check_list(p.value(), p.key() == "locations" ? kRrmLocation : std::vector<field_desc>{}, "rrm." + p.key());
+    }
+}
+
+bool const declared = [] {
+    register_member("counters", check_counters);
+    register_member("warnings", [](json const& v, json const&) { check_list(v, kWarning, "warnings"); });
+    register_member("aps", check_aps);
+    register_member("clients", check_clients);
+    register_member("activator_aps", [](json const& v, json const&) {
+        check_list(v, kActivatorAp, "activator_aps");
+        check_unique_macs(v, "activator_aps");
+    });
+    register_member("rrm", check_rrm);
+    register_member("downloads", [](json const& v, json const&) { check_list(v, kWithApMac, "downloads"); });
+    register_member("spectrum", [](json const& v, json const&) { check_list(v, kWithApMac, "spectrum"); });
+    register_member("mac_suggestions", [](json const& v, json const&) { check_list(v, kWithMac, "mac_suggestions"); });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace devsim::oi
