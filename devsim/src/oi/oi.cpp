@@ -25,7 +25,8 @@ constexpr size_t kMaxLoggedQueries = 10000;
 struct fault {
     std::string prefix;
     reply answer;
-    bool answers = false;  // a status, text or length was given: the fault answers itself
+    bool answers = false;  // a status or text was given: the fault answers itself
+    int64_t length = -1;   // the usual answer cut or padded to this length
     long count = -1;       // queries left; -1 all
 };
 
@@ -178,18 +179,21 @@ reply on_query(frame const& f) {
     if (o != g_overrides.end()) return o->second;
     if (!parsed) return failure(kRefused, error);
     std::string clean = q.clean();
-    int delay_ms = 0;
+    std::optional<fault> armed;
     for (auto it = g_faults.begin(); it != g_faults.end(); ++it) {
         if (clean.compare(0, it->prefix.size(), it->prefix) != 0) continue;
-        fault armed = *it;
+        armed = *it;
         if (it->count > 0 && --it->count == 0) g_faults.erase(it);
-        if (armed.answers || armed.answer.drop) return armed.answer;
-        // A delay alone: the query is answered as usual once it has passed.
-        delay_ms = armed.answer.delay_ms;
         break;
     }
+    if (armed && (armed->answers || armed->answer.drop)) return armed->answer;
+    // Otherwise the query is answered as usual, after the fault's delay and
+    // cut or padded to its length.
     reply r = serve(f, q, clean);
-    r.delay_ms += delay_ms;
+    if (armed) {
+        r.delay_ms += armed->answer.delay_ms;
+        if (armed->length >= 0) r.payload.resize(static_cast<size_t>(armed->length), '\0');
+    }
     return r;
 }
 
@@ -228,17 +232,17 @@ json cmd_oi_fault(json const& req) {
     fault f;
     f.prefix = req.value("query", std::string());
     if (f.prefix.empty()) throw std::invalid_argument("'query' must be a non-empty string");
-    f.answers = req.contains("status") || req.contains("text") || req.contains("length");
+    f.answers = req.contains("status") || req.contains("text");
     f.answer.status = static_cast<uint8_t>(int_member(req, "status", 0, 255, 0));
     if (req.contains("text")) {
         if (!req["text"].is_string()) throw std::invalid_argument("'text' must be a string");
         f.answer.payload = req["text"].get<std::string>();
     }
-    f.answer.length = int_member(req, "length", 0, std::numeric_limits<uint32_t>::max(), -1);
+    f.length = int_member(req, "length", 0, 64 << 20, -1);
     f.answer.drop = req.value("drop", false);
     f.answer.delay_ms = static_cast<int>(int_member(req, "delay_ms", 0, 600000, 0));
     f.count = static_cast<long>(int_member(req, "count", 1, std::numeric_limits<int32_t>::max(), -1));
-    if (!f.answers && !f.answer.drop && f.answer.delay_ms == 0)
+    if (!f.answers && !f.answer.drop && f.answer.delay_ms == 0 && f.length < 0)
         throw std::invalid_argument("a fault needs status, text, length, drop or delay_ms");
     g_faults.push_back(f);
     return json{{"ok", true}};
@@ -462,15 +466,15 @@ bool filter_matches(json const& filter, json const& element) {
 page select(query const& q, json const& list, wlcbt_vocabulary sort_keys) {
     json const& bridge = q.bridge.is_object() ? q.bridge : json::object();
     json filter = bridge.contains("filter") ? bridge["filter"] : json::object();
-    if (bridge.value("filter-type", std::string()) == "mac" && filter.is_string())
-        filter = json{{"mac", filter}};
+    if (bridge.value("filter-type", std::string()) == "mac" && filter.is_string()) filter = json{{"mac", filter}};
     if (!filter.is_object()) throw std::invalid_argument("filter is not an object");
     page p;
     for (auto const& element : list)
         if (filter_matches(filter, element)) p.elements.push_back(element);
     p.total = static_cast<uint32_t>(p.elements.size());
 
-    if (bridge.contains("sorting") && bridge["sorting"].is_object() && bridge["sorting"].value("sorting-enabled", false)) {
+    if (bridge.contains("sorting") && bridge["sorting"].is_object() &&
+        bridge["sorting"].value("sorting-enabled", false)) {
         json const& sorting = bridge["sorting"];
         std::string key = sorting.value("key", std::string());
         std::string order = sorting.value("order", std::string());
@@ -492,7 +496,8 @@ page select(query const& q, json const& list, wlcbt_vocabulary sort_keys) {
         int64_t limit = page_number(pagination, "limit", -1);
         if (offset < 0) throw std::invalid_argument("pagination offset is negative");
         size_t from = std::min<size_t>(static_cast<size_t>(offset), p.elements.size());
-        size_t to = limit < 0 ? p.elements.size() : std::min<size_t>(from + static_cast<size_t>(limit), p.elements.size());
+        size_t to =
+            limit < 0 ? p.elements.size() : std::min<size_t>(from + static_cast<size_t>(limit), p.elements.size());
         p.elements = std::vector<json>(p.elements.begin() + from, p.elements.begin() + to);
     }
     return p;

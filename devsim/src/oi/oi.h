@@ -33,8 +33,10 @@
 //                  a fixed answer for the raw query texts starting with PREFIX
 //   oi_fault {query: PREFIX, status, text, length, drop, delay_ms, count} | {clear: true}
 //                  the next count queries (default: all) whose clean text
-//                  starts with PREFIX are answered so (a delay passes outside
-//                  the device's lock, then the query is answered normally)
+//                  starts with PREFIX: a status (with text) answers instead of
+//                  the producer, drop closes the connection; otherwise the
+//                  usual answer comes after delay_ms (spent outside the
+//                  device's lock), its payload cut or padded to length
 //   oi_refuse {mac, status, text} | {mac, clear: true} | {clear: true}
 //                  actions (OBJ_DO) that name the MAC are refused
 //   oi_select {query: TEXT, member: NAME, keys: ap|sa_ap|ap_neighbour|client}
@@ -69,16 +71,16 @@ reply records_reply(std::vector<std::string> const& records);
 
 // One query as the service reads it.
 struct query {
-    std::string text;                     // as received
-    std::vector<std::string> path;        // path elements, markers taken off
-    std::string operation;                // after "#"
-    std::vector<std::string> values;      // after the operation; a bridge request is one value
-    json bridge;                          // the bridge request's JSON; null when there is none
-    unsigned update_cache = 0;            // "@UPRE" markers taken off
-    unsigned skip_gc = 0;                 // "@NOENDGC" markers taken off
-    std::set<std::string> kept;           // the elements marked "@NOENDGC"
+    std::string text;                 // as received
+    std::vector<std::string> path;    // path elements, markers taken off
+    std::string operation;            // after "#"
+    std::vector<std::string> values;  // after the operation; a bridge request is one value
+    json bridge;                      // the bridge request's JSON; null when there is none
+    unsigned update_cache = 0;        // "@UPRE" markers taken off
+    unsigned skip_gc = 0;             // "@NOENDGC" markers taken off
+    std::set<std::string> kept;       // the elements marked "@NOENDGC"
     uint64_t connection = 0;
-    std::shared_ptr<json const> model;    // the scenario model this query reads
+    std::shared_ptr<json const> model;  // the scenario model this query reads
 
     // The clean text: path elements, "#", the operation and the values, joined by "|".
     std::string clean() const;
@@ -139,8 +141,8 @@ enum class field_type { text, u32, i32, boolean, mac, word, list, object };
 struct field_desc {
     char const* name;
     field_type type;
-    wlcbt_vocabulary words{nullptr, 0};                   // word: the allowed texts
-    std::vector<field_desc> const* fields = nullptr;      // list and object: their elements' fields
+    wlcbt_vocabulary words{nullptr, 0};               // word: the allowed texts
+    std::vector<field_desc> const* fields = nullptr;  // list and object: their elements' fields
 };
 void check_fields(json const& element, std::vector<field_desc> const& fields, std::string const& where);
 void check_list(json const& value, std::vector<field_desc> const& fields, std::string const& where);

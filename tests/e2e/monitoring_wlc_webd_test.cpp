@@ -1,0 +1,28 @@
+// The demo controller through the web-server harness after a login, the
+// device started as scripts/run.sh starts it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/devsim.h"
+#include "support/temp_root.h"
+
+namespace {
+
+TEST(monitoring_wlc_webd, the_demo_controller_counters_after_a_login) {
+    testing_support::temp_root root;
+    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
+    ASSERT_TRUE(device.ready());
+    testing_support::webd_process web;
+    ASSERT_TRUE(web.ready());
+    auto login = web.login_admin();
+    ASSERT_EQ(login.status, 200) << login.body;
+    auto r = web.post(nlohmann::json{{"method", "monitoring.wlc"}, {"args", nlohmann::json::object()}});
+    ASSERT_EQ(r.status, 200);
+    nlohmann::json data = r.json()["data"];
+    EXPECT_EQ(data["aps"]["ap_count"], 6) << r.body;
+    EXPECT_EQ(data["clients"]["total"], 24) << r.body;
+    EXPECT_EQ(data["SSIDs"]["total"], 2) << r.body;
+}
+
+}  // namespace
