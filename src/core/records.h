@@ -104,7 +104,6 @@ inline bool record_is_valid(unsigned char const* record) { return (record[4] & 0
 // The length rule of list replies.
 bool record_list_length_ok(uint64_t length, size_t record_size, size_t max_count);
 
-
 // Decodes a list reply: `each` is called for every valid record, in order,
 // and returns its JSON object, appended to out (an array). On a refused
 // reply out holds the error object and the result is false.

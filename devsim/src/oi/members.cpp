@@ -45,14 +45,14 @@ field_desc nested(char const* name, field_type type, std::vector<field_desc> con
 }
 
 std::vector<field_desc> const kCounterGroup = {
-    plain("ap_count", field_type::u32),       plain("registering", field_type::u32),
-    plain("upgrading_fw", field_type::u32),   plain("ready", field_type::u32),
-    plain("applying_cfg", field_type::u32),   plain("sandboxed", field_type::u32),
-    plain("active", field_type::u32),         plain("failed", field_type::u32),
-    plain("cfg_failed", field_type::u32),     plain("updating_creds", field_type::u32),
-    plain("rebooting", field_type::u32),      plain("reconnecting", field_type::u32),
-    plain("total", field_type::u32),          plain("2g", field_type::u32),
-    plain("5g", field_type::u32),             plain("6g", field_type::u32)};
+    plain("ap_count", field_type::u32),     plain("registering", field_type::u32),
+    plain("upgrading_fw", field_type::u32), plain("ready", field_type::u32),
+    plain("applying_cfg", field_type::u32), plain("sandboxed", field_type::u32),
+    plain("active", field_type::u32),       plain("failed", field_type::u32),
+    plain("cfg_failed", field_type::u32),   plain("updating_creds", field_type::u32),
+    plain("rebooting", field_type::u32),    plain("reconnecting", field_type::u32),
+    plain("total", field_type::u32),        plain("2g", field_type::u32),
+    plain("5g", field_type::u32),           plain("6g", field_type::u32)};
 
 std::vector<field_desc> const kRadio = {word("radio", of(wlcbt_words::radio)), word("band", of(wlcbt_words::band)),
                                         plain("channel", field_type::u32),
@@ -63,10 +63,10 @@ std::vector<field_desc> const kApInterface = {plain("name", field_type::text),
 std::vector<field_desc> const kVap = {plain("mac", field_type::mac), plain("ssid", field_type::text),
                                       word("band", of(wlcbt_words::band)), word("radio", of(wlcbt_words::radio))};
 std::vector<field_desc> const kNeighbour = {
-    plain("vap-mac", field_type::mac),  plain("ssid", field_type::text),
-    plain("channel", field_type::u32),  word("bandwidth", of(wlcbt_words::monitoring_bandwidth)),
-    plain("rssi", field_type::i32),     plain("last-seen-time", field_type::u32),
-    plain("encrypted", field_type::boolean), plain("controlled-by-wlc", field_type::boolean),
+    plain("vap-mac", field_type::mac),        plain("ssid", field_type::text),
+    plain("channel", field_type::u32),        word("bandwidth", of(wlcbt_words::monitoring_bandwidth)),
+    plain("rssi", field_type::i32),           plain("last-seen-time", field_type::u32),
+    plain("encrypted", field_type::boolean),  plain("controlled-by-wlc", field_type::boolean),
     plain("neighbour-type", field_type::text)};
 
 std::vector<field_desc> const kAp = {
@@ -116,11 +116,13 @@ std::vector<field_desc> const kClient = {
     word("portal-auth-status", of(wlcbt_words::auth_status)),
 };
 
-std::vector<field_desc> const kActivatorAp = {
-    plain("mac", field_type::mac),           plain("ip", field_type::text),
-    word("state", of(wlcbt_words::sa_status)), word("board-type", of(wlcbt_words::board_type)),
-    plain("sw-version", field_type::text),   plain("hw-revision", field_type::text),
-    plain("serial-number", field_type::text)};
+std::vector<field_desc> const kActivatorAp = {plain("mac", field_type::mac),
+                                              plain("ip", field_type::text),
+                                              word("state", of(wlcbt_words::sa_status)),
+                                              word("board-type", of(wlcbt_words::board_type)),
+                                              plain("sw-version", field_type::text),
+                                              plain("hw-revision", field_type::text),
+                                              plain("serial-number", field_type::text)};
 
 std::vector<field_desc> const kRrmLocation = {plain("name", field_type::text), plain("ap-skyloom", field_type::i32),
                                               plain("ap-count", field_type::i32)};
@@ -172,8 +174,8 @@ void check_clients(json const& value, json const& model) {
 
 void check_rrm(json const& value, json const&) {
     if (!value.is_object()) throw std::invalid_argument("rrm must be an object");
-    static std::set<std::string> const parts = {"locations", "statistics", "roaming_vaps", "report", "sessions",
-                                                "ap_views"};
+    static std::set<std::string> const parts = {"locations", "statistics", "roaming_vaps",
+                                                "report",    "sessions",   "ap_views"};
     for (auto const& p : value.items()) {
         if (parts.count(p.key()) == 0) throw std::invalid_argument("rrm: unknown member \"" + p.key() + "\"");
         check_list(p.value(), p.key() == "locations" ? kRrmLocation : std::vector<field_desc>{}, "rrm." + p.key());

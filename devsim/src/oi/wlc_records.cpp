@@ -38,12 +38,12 @@ struct counter_slot {
     size_t offset;
 };
 constexpr counter_slot kCounters[] = {
-    {"aps", "ap_count", 13},       {"aps", "registering", 17},    {"aps", "upgrading_fw", 21},
-    {"aps", "ready", 25},          {"aps", "applying_cfg", 29},   {"aps", "sandboxed", 33},
-    {"aps", "active", 37},         {"aps", "failed", 41},         {"aps", "cfg_failed", 49},
-    {"aps", "updating_creds", 53}, {"aps", "rebooting", 57},      {"aps", "reconnecting", 61},
-    {"clients", "total", 69},      {"clients", "2g", 73},         {"clients", "5g", 77},
-    {"clients", "6g", 81},         {"SSIDs", "total", 85},        {"SSIDs", "2g", 89},
+    {"aps", "ap_count", 13},       {"aps", "registering", 17},  {"aps", "upgrading_fw", 21},
+    {"aps", "ready", 25},          {"aps", "applying_cfg", 29}, {"aps", "sandboxed", 33},
+    {"aps", "active", 37},         {"aps", "failed", 41},       {"aps", "cfg_failed", 49},
+    {"aps", "updating_creds", 53}, {"aps", "rebooting", 57},    {"aps", "reconnecting", 61},
+    {"clients", "total", 69},      {"clients", "2g", 73},       {"clients", "5g", 77},
+    {"clients", "6g", 81},         {"SSIDs", "total", 85},      {"SSIDs", "2g", 89},
     {"SSIDs", "5g", 93},           {"SSIDs", "6g", 97},
 };
 

@@ -63,8 +63,7 @@ bool read_paged_reply(message_s const* reply, paged_list const& list, json& line
     json decoded = json::array();
     record_list_rule rule{list.record_size, list.max_count};
     rule.quiet = true;
-    if (!decode_record_list(reply, rule, decoded, list.line))
-        return false;
+    if (!decode_record_list(reply, rule, decoded, list.line)) return false;
     if (reply->length >= list.record_size && record_is_valid(reply->payload())) {
         uint32_t count = 0;
         std::memcpy(&count, reply->payload() + list.total_offset, sizeof count);
@@ -89,8 +88,7 @@ bool rpc_paged_list(json const& req, json& resp, paged_list const& list) {
     std::string query = p.perform_operation(OBJ_GET_BY_FILTER);
     json lines = json::array();
     int32_t total = 0;
-    if (!hubrpc2_query_oi(query.c_str(),
-                          [&](message_s* reply) { return read_paged_reply(reply, list, lines, total); }))
+    if (!hubrpc2_query_oi(query.c_str(), [&](message_s* reply) { return read_paged_reply(reply, list, lines, total); }))
         return rpc_internal_error(resp, "error executing request");
     return rpc_success(resp, list_reply_data(args, std::move(lines), total, list.honours_table_format));
 }
@@ -110,8 +108,8 @@ bool answer_decoded(json& resp, bool ok, json& out) {
 bool answer_oi_record_list(json& resp, std::string const& query, record_list_rule const& rule,
                            std::function<json(unsigned char const*)> const& line) {
     json out(json::value_t::discarded);
-    bool ok = hubrpc2_query_oi(query.c_str(),
-                               [&](message_s* reply) { return decode_record_list(reply, rule, out, line); });
+    bool ok =
+        hubrpc2_query_oi(query.c_str(), [&](message_s* reply) { return decode_record_list(reply, rule, out, line); });
     return answer_decoded(resp, ok, out);
 }
 

@@ -57,9 +57,9 @@ struct paged_list {
     size_t max_count;
     sort_key_table const* sort_keys;
     sort_key_text key_text;
-    size_t total_offset;                                 // of the u32 total before paging, in record 0
-    std::function<json(unsigned char const*)> line;      // one valid record -> its line
-    bool honours_table_format;                           // "tableFormat" as a string selects the bare shape
+    size_t total_offset;                             // of the u32 total before paging, in record 0
+    std::function<json(unsigned char const*)> line;  // one valid record -> its line
+    bool honours_table_format;                       // "tableFormat" as a string selects the bare shape
 };
 
 // "args.offset", "args.limit" and "args.update-cache" as strings.

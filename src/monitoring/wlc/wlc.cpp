@@ -18,21 +18,22 @@ constexpr size_t kSkyloomLocationsMax = 400;
 json counters2json(unsigned char const* raw) {
     QIVinfo_wlc_global_counters_s r;
     std::memcpy(&r, raw, sizeof r);
-    return json{{"aps",
-                 {{"ap_count", r.ap_count},
-                  {"registering", r.registering},
-                  {"upgrading_fw", r.upgrading_fw},
-                  {"ready", r.ready},
-                  {"applying_cfg", r.applying_cfg},
-                  {"sandboxed", r.sandboxed},
-                  {"active", r.active},
-                  {"failed", r.failed},
-                  {"cfg_failed", r.cfg_failed},
-                  {"updating_creds", r.updating_creds},
-                  {"rebooting", r.rebooting},
-                  {"reconnecting", r.reconnecting}}},
-                {"clients", {{"total", r.clients_total}, {"2g", r.clients_2g}, {"5g", r.clients_5g}, {"6g", r.clients_6g}}},
-                {"SSIDs", {{"total", r.ssids_total}, {"2g", r.ssids_2g}, {"5g", r.ssids_5g}, {"6g", r.ssids_6g}}}};
+    return json{
+        {"aps",
+         {{"ap_count", r.ap_count},
+          {"registering", r.registering},
+          {"upgrading_fw", r.upgrading_fw},
+          {"ready", r.ready},
+          {"applying_cfg", r.applying_cfg},
+          {"sandboxed", r.sandboxed},
+          {"active", r.active},
+          {"failed", r.failed},
+          {"cfg_failed", r.cfg_failed},
+          {"updating_creds", r.updating_creds},
+          {"rebooting", r.rebooting},
+          {"reconnecting", r.reconnecting}}},
+        {"clients", {{"total", r.clients_total}, {"2g", r.clients_2g}, {"5g", r.clients_5g}, {"6g", r.clients_6g}}},
+        {"SSIDs", {{"total", r.ssids_total}, {"2g", r.ssids_2g}, {"5g", r.ssids_5g}, {"6g", r.ssids_6g}}}};
 }
 
 json warning2json(unsigned char const* raw) {
@@ -58,7 +59,8 @@ bool rpc_monitoring_wlc_global_counters(json const&, json& resp) {
 
 bool rpc_monitoring_wlc_configuration_warnings_by_filter(json const& req, json& resp) {
     attr_params p{"", update_cache("wlc"), "wlc-conf-warns"};
-    bool filtered = req.is_object() && req.contains("args") && req["args"].is_object() && req["args"].contains("filter");
+    bool filtered =
+        req.is_object() && req.contains("args") && req["args"].is_object() && req["args"].contains("filter");
     std::string filter = filtered ? get_value_from_args(req["args"], "filter") : std::string();
     // The filter is plain text of the query: no separator, no control character.
     // (checked here as well: the value slot lets "|" through between "<#" and "#>").
