@@ -4,7 +4,6 @@
 #include "monitoring/wlc/wlc.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/json-reflection.h"
 #include "monitoring/wlc/monitoring-reads.h"
@@ -16,24 +15,31 @@ constexpr size_t kConfWarningsMax = 128;
 constexpr size_t kSkyloomLocationsMax = 400;
 
 json counters2json(unsigned char const* raw) {
-    QIVinfo_wlc_global_counters_s r;
-    std::memcpy(&r, raw, sizeof r);
-    return json{
-        {"aps",
-         {{"ap_count", r.ap_count},
-          {"registering", r.registering},
-          {"upgrading_fw", r.upgrading_fw},
-          {"ready", r.ready},
-          {"applying_cfg", r.applying_cfg},
-          {"sandboxed", r.sandboxed},
-          {"active", r.active},
-          {"failed", r.failed},
-          {"cfg_failed", r.cfg_failed},
-          {"updating_creds", r.updating_creds},
-          {"rebooting", r.rebooting},
-          {"reconnecting", r.reconnecting}}},
-        {"clients", {{"total", r.clients_total}, {"2g", r.clients_2g}, {"5g", r.clients_5g}, {"6g", r.clients_6g}}},
-        {"SSIDs", {{"total", r.ssids_total}, {"2g", r.ssids_2g}, {"5g", r.ssids_5g}, {"6g", r.ssids_6g}}}};
+    // Each counter is copied out: a packed field is never bound by reference.
+    auto const& r = *reinterpret_cast<QIVinfo_wlc_global_counters_s const*>(raw);
+    return json{{"aps",
+                 {{"ap_count", uint32_t{r.ap_count}},
+                  {"registering", uint32_t{r.registering}},
+                  {"upgrading_fw", uint32_t{r.upgrading_fw}},
+                  {"ready", uint32_t{r.ready}},
+                  {"applying_cfg", uint32_t{r.applying_cfg}},
+                  {"sandboxed", uint32_t{r.sandboxed}},
+                  {"active", uint32_t{r.active}},
+                  {"failed", uint32_t{r.failed}},
+                  {"cfg_failed", uint32_t{r.cfg_failed}},
+                  {"updating_creds", uint32_t{r.updating_creds}},
+                  {"rebooting", uint32_t{r.rebooting}},
+                  {"reconnecting", uint32_t{r.reconnecting}}}},
+                {"clients",
+                 {{"total", uint32_t{r.clients_total}},
+                  {"2g", uint32_t{r.clients_2g}},
+                  {"5g", uint32_t{r.clients_5g}},
+                  {"6g", uint32_t{r.clients_6g}}}},
+                {"SSIDs",
+                 {{"total", uint32_t{r.ssids_total}},
+                  {"2g", uint32_t{r.ssids_2g}},
+                  {"5g", uint32_t{r.ssids_5g}},
+                  {"6g", uint32_t{r.ssids_6g}}}}};
 }
 
 json warning2json(unsigned char const* raw) {
@@ -43,10 +49,8 @@ json warning2json(unsigned char const* raw) {
 
 json skyloom_location2json(unsigned char const* raw) {
     auto const& r = *reinterpret_cast<QIVinfo_wlc_skyloom_location_s const*>(raw);
-    int32_t ap_skyloom = 0, ap_count = 0;
-    std::memcpy(&ap_skyloom, raw + offsetof(QIVinfo_wlc_skyloom_location_s, ap_skyloom), sizeof ap_skyloom);
-    std::memcpy(&ap_count, raw + offsetof(QIVinfo_wlc_skyloom_location_s, ap_count), sizeof ap_count);
-    return json{{"name", record_text(r.name)}, {"ap_skyloom", ap_skyloom}, {"ap_count", ap_count}};
+    return json{
+        {"name", record_text(r.name)}, {"ap_skyloom", int32_t{r.ap_skyloom}}, {"ap_count", int32_t{r.ap_count}}};
 }
 
 }  // namespace
