@@ -446,7 +446,8 @@ rule or_empty(rule r) {
 }
 
 // The encrypted form of a stored secret travels as it is: no blanks, "|" or "#".
-rule secret() { return text(1, 512, charset::token); }
+// The empty text is the stored form of a secret that was never set.
+rule secret() { return text(0, 512, charset::token); }
 
 std::map<std::string, rule> build_catalogue() {
     std::map<std::string, rule> c = {

@@ -23,7 +23,8 @@ int QIVconfig_password_stringize_to_ascii(QIVconfig_password_s const* password, 
     std::string plain;
     bool ok = false;
     if (password->mode == QIVCONFIG_PASSWORD_MODE_ENCRYPTED) {
-        ok = qiv_secret::decrypt(text, plain);
+        // The empty text is the stored form of a secret that was never set.
+        ok = text.empty() || qiv_secret::decrypt(text, plain);
     } else if (password->mode == 0) {
         plain = text;
         ok = true;

@@ -24,18 +24,6 @@ bool name_sendable(std::string const& name) {
     return true;
 }
 
-// The edit mode names the datastore in the first slot of every command: a
-// text that cannot stand there is refused like a bad element.
-bool check_mode_sendable(json& resp, std::string const& mode) {
-    if (!mode.empty() && name_sendable(mode)) return true;
-    json errors = json::array({validation_error(
-        "user.edit_mode",
-        json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
-             {"type", "TYPE_STRING"},
-             {"value", mode}})});
-    return rpc_errors_array(resp, errors);
-}
-
 // A member of the user object (or of args) as text: a string as it is, any
 // other present value as its JSON text, an absent one as "".
 std::string text_member(json const& obj, char const* name) {
@@ -197,10 +185,10 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
     return removed;
 }
 
-// Copies after the checks shared by both forms; `exists` tells whether a
+// Copies after the checks shared by every form; `lookup` tells whether a
 // name is in the list.
-bool copy_checked(json const& req, json& resp, std::string const& list, std::function<bool(std::string const&)> exists,
-                  bool with_wlc, std::string const& already_created, std::string const& missing_source) {
+bool copy_checked(json const& req, json& resp, std::string const& list, std::string const& area,
+                  copy_lookup const& lookup, copy_texts const& texts) {
     json const& args = req.is_object() && req.contains("args") ? req["args"] : json();
     bool mac = args.is_object() && args.contains("mac");
     std::string key = mac ? "mac" : "id";
@@ -227,10 +215,19 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::fun
                             {"type", type},
                             {"value", value}}));
     if (!refused.empty()) return rpc_errors_array(resp, refused);
-    if (exists(target)) return rpc_generic_error(resp, already_created);
-    if (!exists(source)) return rpc_generic_error(resp, missing_source);
+    for (auto const& [name, present_is_fault] :
+         std::vector<std::pair<std::string, bool>>{{target, true}, {source, false}}) {
+        bool found = false;
+        json error;
+        if (!lookup(name, found, error)) {
+            resp["error"] = error;
+            return false;
+        }
+        if (found == present_is_fault)
+            return rpc_generic_error(resp, present_is_fault ? texts.already_created : texts.missing_source);
+    }
 
-    attr_params p{mode, with_wlc ? "wlc" : "", list};
+    attr_params p{mode, area, list};
     p.value1 = source;
     p.value2 = target;
     return apply_command(p.perform_operation(OBJ_COPY), resp);
@@ -374,27 +371,43 @@ bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p) {
 bool copy_profiles(json const& req, json& resp, std::string const& list,
                    std::function<bool(json&, char const*)> const& get_all, bool with_wlc) {
     bool aps = list == "aps";
-    auto exists = [&req, &get_all](std::string const& name) {
-        return is_profile_exists(name, req["args"]["user"]["edit_mode"].get<std::string>(), get_all);
+    // A failed read counts as "not in the list".
+    copy_lookup lookup = [&req, &get_all](std::string const& name, bool& found, json&) {
+        found = is_profile_exists(name, req["args"]["user"]["edit_mode"].get<std::string>(), get_all);
+        return true;
     };
     return copy_checked(
-        req, resp, list, exists, with_wlc, aps ? "ap personal settings already created" : "profile already created",
-        aps ? "ap personal settings being copied does not exist" : "profile being copied does not exist");
+        req, resp, list, with_wlc ? "wlc" : "", lookup,
+        {aps ? "ap personal settings already created" : "profile already created",
+         aps ? "ap personal settings being copied does not exist" : "profile being copied does not exist"});
 }
 
 bool copy_profiles(json const& req, json& resp, std::string const& list,
                    std::function<bool(json&, char const*, bool)> const& get_all, bool with_wlc) {
-    auto exists = [&req, &get_all](std::string const& name) {
-        return is_profile_exists(name, req["args"]["user"]["edit_mode"].get<std::string>(), get_all);
+    copy_lookup lookup = [&req, &get_all](std::string const& name, bool& found, json&) {
+        found = is_profile_exists(name, req["args"]["user"]["edit_mode"].get<std::string>(), get_all);
+        return true;
     };
-    return copy_checked(req, resp, list, exists, with_wlc, "location already created",
-                        "location being copied does not exist");
+    return copy_checked(req, resp, list, with_wlc ? "wlc" : "", lookup,
+                        {"location already created", "location being copied does not exist"});
+}
+
+bool copy_profiles(json const& req, json& resp, std::string const& list, std::string const& area,
+                   copy_lookup const& lookup, copy_texts const& texts) {
+    return copy_checked(req, resp, list, area, lookup, texts);
+}
+
+bool check_mode_sendable(json& resp, std::string const& mode) {
+    if (!mode.empty() && name_sendable(mode)) return true;
+    json errors = json::array({validation_error(
+        "user.edit_mode",
+        json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
+             {"type", "TYPE_STRING"},
+             {"value", mode}})});
+    return rpc_errors_array(resp, errors);
 }
 
 // The families whose delete method is nothing but one of the list operations.
-bool rpc_radius_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "radius-profiles");
-}
 bool rpc_ssid_profile_delete_by_ids_list(json const& req, json& resp) {
     return delete_profiles_by_ids_or_macs_list(req, resp, "ssids");
 }

@@ -71,3 +71,21 @@ bool copy_profiles(json const& req, json& resp, std::string const& list,
 // The same for the AP locations, whose reader takes the relationships flag.
 bool copy_profiles(json const& req, json& resp, std::string const& list,
                    std::function<bool(json&, char const*, bool)> const& get_all, bool with_wlc);
+
+// The existence test of a copy: true when `name` could be looked up, with
+// `found` telling whether it is in the list; false with `error` (the failed
+// read's error object) when it could not.
+using copy_lookup = std::function<bool(std::string const& name, bool& found, json& error)>;
+struct copy_texts {
+    std::string already_created;
+    std::string missing_source;
+};
+// The copy of the other forms on a list under `area` ("" for none), whose
+// failed existence read ends the copy with that read's error.
+bool copy_profiles(json const& req, json& resp, std::string const& list, std::string const& area,
+                   copy_lookup const& lookup, copy_texts const& texts);
+
+// The edit mode names the datastore in the first slot of every command: an
+// empty one, or one that cannot stand there, is answered with a status-400
+// validation error on user.edit_mode. True when the mode may be sent.
+bool check_mode_sendable(json& resp, std::string const& mode);

@@ -339,7 +339,8 @@ TEST(TypeCatalogue, RulesPerFamily) {
         {"TYPE_KEY_WPA", std::string(64, 'a'), true},
         {"TYPE_KEY_WPA", std::string(64, 'k'), false},
         {"TYPE_KEY_WPA", "caf\xc3\xa9 latte", false},
-        {"TYPE_KEY_WPA_SECRET", "", false},
+        // The empty text is the stored form of a secret never set.
+        {"TYPE_KEY_WPA_SECRET", "", true},
         {"TYPE_KEY_WPA_SECRET", "$sim1$ab cd", false},
         {"TYPE_WLC_COMMON_PASSWORD", "", true},
         {"TYPE_WLC_COMMON_PASSWORD", std::string(65, 'p'), false},

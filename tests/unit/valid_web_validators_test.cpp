@@ -403,11 +403,14 @@ TEST(WebValidators, PasswordsInBothInputModes) {
         EXPECT_EQ(types, r.error_types);
     }
 
-    // The empty secret is checked by the plain form and skipped by the nullable one.
+    // The empty secret, the stored form of one never set, passes in both modes;
+    // an empty input mode does not.
     json empty = {{"key", ""}, {"key_input_mode", "ascii-text encrypted"}};
     json errors = json::array();
     web_validate_password_nullable(errors, empty, "key", plain_or_secret);
-    EXPECT_TRUE(errors.empty());
+    web_validate_password(errors, empty, "key", plain_or_secret);
+    EXPECT_TRUE(errors.empty()) << errors.dump();
+    empty["key_input_mode"] = "";
     web_validate_password(errors, empty, "key", plain_or_secret);
     EXPECT_EQ(errors.size(), 1u);
 }

@@ -271,7 +271,12 @@ bool set_attribute(target const& t, std::string const& name, std::string const& 
     }
     std::string stored;
     if (!normalise_value(*a, value, stored, error)) return false;
-    t.data->attrs[name] = stored;
+    // A value equal to the default is no setting of its own: the
+    // configuration shows only what differs from the defaults.
+    if (stored == a->default_value)
+        t.data->attrs.erase(name);
+    else
+        t.data->attrs[name] = stored;
     return true;
 }
 

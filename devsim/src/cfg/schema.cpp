@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "cfg/datastore.h"
@@ -141,6 +142,15 @@ void register_family(std::string const& path, node_desc desc) {
 
 node_desc const& schema() { return root_desc(); }
 
+void put_record_text(unsigned char* at, size_t width, std::string const& text) {
+    if (width == 0) return;
+    std::memcpy(at, text.data(), text.size() < width - 1 ? text.size() : width - 1);
+}
+
+void put_record_u32(unsigned char* at, unsigned long long value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
+}
+
 bool normalise_value(attr_desc const& a, std::string const& input, std::string& stored, std::string& error) {
     auto refuse = [&](std::string const& why) {
         error = a.type == value_type::secret ? "invalid value for attribute '" + a.name + "'"
@@ -189,6 +199,10 @@ bool normalise_value(attr_desc const& a, std::string const& input, std::string& 
             std::string plain;
             if (input.compare(0, clear.size(), clear) == 0) {
                 if (!from_hex(input.substr(clear.size()), plain)) return refuse("secret not hexadecimal");
+            } else if (input.size() == encrypted.size() && input == encrypted) {
+                // The stored form of an unset secret, sent back as it was read.
+                stored.clear();
+                return true;
             } else if (input.compare(0, encrypted.size(), encrypted) == 0) {
                 if (!qiv_secret::decrypt(input.substr(encrypted.size()), plain))
                     return refuse("not in the encrypted form");

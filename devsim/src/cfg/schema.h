@@ -29,7 +29,9 @@
 //   integer  decimal, within [min, max]
 //   word     one of `words`
 //   secret   "ascii-text none <hex of the clear text>" or
-//            "ascii-text encrypted <encrypted form>" (qiv_secret.h); stored
+//            "ascii-text encrypted <encrypted form>" (qiv_secret.h), where
+//            "ascii-text encrypted " with nothing after the blank is the
+//            stored form "" of an unset secret sent back as read; stored
 //            and shown only in the encrypted form, never in the clear
 // A set-valued attribute holds a set of members of its type, changed with
 // ATTR_SET_BF (add) and ATTR_CLEAR_BF (remove).
@@ -116,6 +118,11 @@ void register_family(std::string const& path, node_desc desc);
 
 // The root of the described tree.
 node_desc const& schema();
+
+// Encoder helpers: a text cut to width - 1 bytes (the record is zeroed, so it
+// stays NUL-terminated), and a little-endian unsigned 32-bit number at any offset.
+void put_record_text(unsigned char* at, size_t width, std::string const& text);
+void put_record_u32(unsigned char* at, unsigned long long value);
 
 // Checks a command value for an attribute and turns it into the stored
 // form; false with an error text (that never holds a secret) when refused.

@@ -1,0 +1,15 @@
+// RADIUS-client profiles: the authentication and accounting servers an SSID
+// uses, list "wlc|radius-profiles". SSID profiles refer to one by its id in
+// their member "radius_profile".
+#pragma once
+
+#include "core/family-engine.h"
+#include "core/json.h"
+#include "qivconfig_wlc_radius_profile.h"
+
+// The family as the engine serves it.
+family_desc const& radius_profiles_family();
+
+// The JSON object of one profile record (19 members; both secrets in their
+// stored form with the input mode "ascii-text encrypted").
+json radius_profile2json(QIVconfig_wlc_radius_profile_s const& record);

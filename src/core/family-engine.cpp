@@ -1,0 +1,507 @@
+#include "core/family-engine.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/log.h"
+#include "core/object-family.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "core/setters.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
+#include "web-log/web-log.h"
+
+namespace {
+
+char const kNoReply[] = "no reply from the configuration manager";
+
+json const& args_of(json const& req) {
+    static json const none = json::object();
+    return req.is_object() && req.contains("args") && req["args"].is_object() ? req["args"] : none;
+}
+
+std::string text_of(json const& obj, std::string const& name) { return get_value_from_args(obj, name); }
+
+std::string mode_of(json const& args) {
+    return args.contains("user") && args["user"].is_object() ? text_of(args["user"], "edit_mode") : std::string();
+}
+
+// A member that the checks and commands take: absent (checked: a companion
+// may require it) or a string. An object or an array is left alone.
+bool takes(json const& obj, std::string const& name) { return !obj.contains(name) || obj[name].is_string(); }
+
+// The first object of list whose key member equals id.
+json const* find_object(json const& list, std::string const& key, std::string const& id) {
+    if (!list.is_array()) return nullptr;
+    for (auto const& object : list)
+        if (object.is_object() && object.contains(key) && object[key] == json(id)) return &object;
+    return nullptr;
+}
+
+// The reply of a change whose command had no answer at all.
+bool no_reply(json& resp) {
+    if (!(resp.is_object() && resp.contains("error"))) rpc_internal_error(resp, kNoReply);
+    return false;
+}
+
+// Looks the object up on one read of the list. False: resp holds the read's error.
+bool look_up(family_desc const& f, std::string const& mode, json const& args, std::string const& id, json& resp,
+             json& found) {
+    json list;
+    if (!family_read(f, mode, args, list)) {
+        resp["error"] = list;
+        return false;
+    }
+    json const* object = find_object(list, f.key, id);
+    found = object != nullptr ? *object : json();
+    return true;
+}
+
+// The edit-mode refusals of every change.
+bool change_allowed(json& resp, std::string const& mode) {
+    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
+}
+
+bool answer_with(family_desc const& f, reply_with how, json const& req, json& resp) {
+    switch (how) {
+        case reply_with::get_one:
+            return family_get_one(f, req, resp);
+        case reply_with::get_all:
+            return family_get_all(f, req, resp);
+        case reply_with::command:
+            break;
+    }
+    return true;
+}
+
+void walk_checks(family_member const& m, json const& obj, json& errors) {
+    if (m.send == send_as::object) {
+        if (!obj.contains(m.name) || !obj[m.name].is_object()) return;
+        for (auto const& inner : m.inner) walk_checks(inner, obj[m.name], errors);
+        return;
+    }
+    if (m.check && takes(obj, m.name)) m.check(errors, obj, m.name);
+}
+
+void walk_commands(family_member const& m, json const& obj, attr_params path, std::vector<std::string>& commands) {
+    if (obj.contains(m.name) && !obj[m.name].is_string() && m.send != send_as::object) return;
+    path.name = m.name;
+    path.attribute = m.attribute;
+    path.value2.clear();
+    switch (m.send) {
+        case send_as::plain:
+            path.value2 = text_of(obj, m.name);
+            set_string_params(commands, obj, path);
+            break;
+        case send_as::hex:
+            set_hex_string_params(commands, obj, {m.name}, path);
+            break;
+        case send_as::required:
+            path.value2 = text_of(obj, m.name);
+            set_required_string_params(commands, obj, path);
+            break;
+        case send_as::secret:
+        case send_as::secret_keep_empty:
+            set_password(commands, obj, path, m.send == send_as::secret_keep_empty);
+            break;
+        case send_as::custom:
+            if (m.commands) m.commands(commands, obj, path);
+            break;
+        case send_as::object: {
+            if (!obj.contains(m.name) || !obj[m.name].is_object()) return;
+            if (!path.included_obj.empty()) {
+                WEB_LOG_ERROR("nested object %s of an inner list is not addressable", m.name.c_str());
+                return;
+            }
+            attr_params inner_path = path;
+            inner_path.included_obj = m.slot;
+            inner_path.name.clear();
+            inner_path.attribute.clear();
+            for (auto const& inner : m.inner) walk_commands(inner, obj[m.name], inner_path, commands);
+            break;
+        }
+        case send_as::none:
+            break;
+    }
+}
+
+family_member const* find_member(std::vector<family_member> const& members, std::string const& name) {
+    for (auto const& m : members)
+        if (m.name == name) return &m;
+    return nullptr;
+}
+
+// The value a member has after a change sent as `text`, in the JSON type the
+// object shows it in.
+json applied_value(json const& shown, std::string const& text) {
+    if (shown.is_boolean() && (text == "true" || text == "false")) return text == "true";
+    if (shown.is_number() && !text.empty()) {
+        char* end = nullptr;
+        long long n = std::strtoll(text.c_str(), &end, 10);
+        if (end != nullptr && *end == '\0') return n;
+    }
+    return text;
+}
+
+// `before` with the members of `changes` that the table sends.
+void apply_members(std::vector<family_member> const& members, json const& changes, json& before) {
+    for (auto const& m : members) {
+        if (!changes.contains(m.name) || !before.is_object() || !before.contains(m.name)) continue;
+        json const& value = changes[m.name];
+        if (m.send == send_as::object) {
+            if (value.is_object()) apply_members(m.inner, value, before[m.name]);
+        } else if (value.is_string() && m.send != send_as::none) {
+            before[m.name] = applied_value(before[m.name], value.get<std::string>());
+        }
+    }
+}
+
+// Audits a change that was applied although its read back failed: the
+// attribute lines between the object before and the values sent.
+void audit_unread_change(family_desc const& f, json const& args, json const& before) {
+    try {
+        json after = before;
+        apply_members(f.members, args, after);
+        std::string user, address, page;
+        get_log_identity(args, user, address, page);
+        log_object_changes(before, after, user, address, page);
+    } catch (std::exception const& e) {
+        WEB_LOG_ERROR("audit log of an applied change failed: %s", e.what());
+    }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ members
+
+family_member plain(std::string name, member_check check, std::string attribute) {
+    family_member m;
+    m.name = std::move(name);
+    m.check = std::move(check);
+    m.attribute = std::move(attribute);
+    return m;
+}
+
+family_member hex(std::string name, member_check check, std::string attribute) {
+    family_member m = plain(std::move(name), std::move(check), std::move(attribute));
+    m.send = send_as::hex;
+    return m;
+}
+
+family_member required(std::string name, member_check check, std::string attribute) {
+    family_member m = plain(std::move(name), std::move(check), std::move(attribute));
+    m.send = send_as::required;
+    return m;
+}
+
+family_member secret(std::string name, member_check check, bool keep_empty, std::string attribute) {
+    family_member m = plain(std::move(name), std::move(check), std::move(attribute));
+    m.send = keep_empty ? send_as::secret_keep_empty : send_as::secret;
+    return m;
+}
+
+family_member custom(std::string name, member_check check, member_commands commands) {
+    family_member m = plain(std::move(name), std::move(check));
+    m.send = send_as::custom;
+    m.commands = std::move(commands);
+    return m;
+}
+
+family_member nested(std::string name, std::string slot, std::vector<family_member> inner) {
+    family_member m;
+    m.name = std::move(name);
+    m.send = send_as::object;
+    m.slot = std::move(slot);
+    m.inner = std::move(inner);
+    return m;
+}
+
+family_member check_only(std::string name, member_check check) {
+    family_member m = plain(std::move(name), std::move(check));
+    m.send = send_as::none;
+    return m;
+}
+
+member_check check_type(std::string type) {
+    return [type](json& errors, json const& obj, std::string const& name) {
+        web_validate_string(errors, obj, name, type);
+    };
+}
+
+member_check check_type_nullable(std::string type) {
+    return [type](json& errors, json const& obj, std::string const& name) {
+        web_validate_string_nullable(errors, obj, name, type);
+    };
+}
+
+member_check check_bool() {
+    return [](json& errors, json const& obj, std::string const& name) { web_validate_bool(errors, obj, name); };
+}
+
+member_check check_in(std::vector<std::string> values) {
+    return [values](json& errors, json const& obj, std::string const& name) {
+        if (obj.contains(name)) qiv_check_value_in(errors, obj, name, values);
+    };
+}
+
+member_check check_description() {
+    return [](json& errors, json const& obj, std::string const&) { validate_description(errors, obj); };
+}
+
+member_check check_secret(std::string clear_type, std::string stored_type) {
+    return [clear_type, stored_type](json& errors, json const& obj, std::string const& name) {
+        std::string const mode_field = name + "_input_mode";
+        if (!obj.contains(mode_field) || !obj[mode_field].is_string()) return;
+        qiv_check_args_and_check_value_in(errors, obj, mode_field, get_password_variants());
+        if (obj.contains(name) && !obj[name].is_string()) return;
+        bool clear = obj[mode_field].get<std::string>() == "ascii-text none";
+        std::string const& type = clear ? clear_type : stored_type;
+        if (qiv_check_args_and_validate_field_value_by_xml(errors, obj, name, type) && !clear)
+            validate_encrypted_password_web(errors, obj, name.c_str(), type);
+    };
+}
+
+// ------------------------------------------------------------------ reads
+
+attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id) {
+    if (f.parent_list.empty()) return attr_params{mode, f.area, f.list, id};
+    return attr_params{mode, f.area, f.parent_list, text_of(args, f.parent_arg), f.list, id};
+}
+
+bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out) {
+    attr_params p = family_path(f, mode, args, "");
+    p.value2 = "all";
+    json list;
+    bool ok = query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), f.record_size, f.reader_limit, list, f.decode);
+    if (!ok) {
+        out = list.is_null() ? rpc_error_response(500, kNoReply) : std::move(list);
+        return false;
+    }
+    // The list's reply is done with: the objects' own queries may go out now.
+    if (f.nested_read)
+        for (auto& object : list) f.nested_read(object, mode);
+    out = std::move(list);
+    return true;
+}
+
+void family_member_checks(family_desc const& f, json const& args, json& errors) {
+    if (f.check_order.empty()) {
+        for (auto const& m : f.members) walk_checks(m, args, errors);
+    } else {
+        for (auto const& name : f.check_order) {
+            family_member const* m = find_member(f.members, name);
+            if (m != nullptr) walk_checks(*m, args, errors);
+        }
+    }
+    if (f.check) f.check(errors, args);
+}
+
+void family_member_commands(family_desc const& f, json const& args, attr_params const& path,
+                            std::vector<std::string>& commands) {
+    for (auto const& m : f.members) walk_commands(m, args, path, commands);
+    if (f.commands) f.commands(commands, args, path);
+}
+
+// ------------------------------------------------------------------ handlers
+
+bool family_get_all(family_desc const& f, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    json list;
+    if (!family_read(f, mode_of(args), args, list)) {
+        if (f.get_all_error_status != 0) list["status"] = f.get_all_error_status;
+        resp["error"] = list;
+        return false;
+    }
+    return rpc_success(resp, list);
+}
+
+bool family_get_one(family_desc const& f, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    json object;
+    if (!look_up(f, mode_of(args), args, text_of(args, f.key), resp, object)) return false;
+    if (object.is_null()) return rpc_generic_error(resp, f.not_found);
+    return rpc_success(resp, object);
+}
+
+bool family_create(family_desc const& f, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    std::string const mode = mode_of(args);
+    if (!change_allowed(resp, mode)) return false;
+    std::string const id = text_of(args, f.key);
+
+    json errors = json::array();
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
+    std::vector<std::string> follow;
+    if (f.follow_up) f.follow_up(args, family_path(f, "", args, id), follow, errors);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    json existing;
+    if (!look_up(f, mode, args, id, resp, existing)) return false;
+    if (!existing.is_null()) return rpc_generic_error(resp, f.already_created);
+
+    bool sent;
+    if (follow.empty()) {
+        attr_params p = family_path(f, mode, args, "");
+        p.value2 = id;
+        sent = apply_command(p.perform_operation(OBJ_CREATE), resp);
+    } else {
+        // The create and its follow-ups stand or fall together.
+        attr_params p = family_path(f, "", args, "");
+        p.value2 = id;
+        std::vector<std::string> commands{p.perform_operation(OBJ_CREATE)};
+        for (auto& c : follow) commands.push_back(std::move(c));
+        sent = apply_command(stringize_transaction(commands), resp);
+    }
+    if (!sent) return no_reply(resp);
+    if (resp.contains("error")) return false;
+    return answer_with(f, f.create_reply, req, resp);
+}
+
+bool family_set_one(family_desc const& f, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_of(args_of(req));
+    if (!change_allowed(resp, mode)) return false;
+    // The request is the dispatcher's own copy (or the caller's): its
+    // scalars become text where every later reader, the audit log among
+    // them, sees them.
+    json& args = const_cast<json&>(req)["args"];
+    stringify_nodes(args);
+    std::string const id = text_of(args, f.key);
+
+    json before;
+    if (!look_up(f, mode, args, id, resp, before)) return false;
+    if (before.is_null())
+        return rpc_generic_error(resp, f.set_one_not_found.empty() ? f.not_found : f.set_one_not_found);
+
+    json errors = json::array();
+    family_member_checks(f, args, errors);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    std::vector<std::string> commands;
+    family_member_commands(f, args, family_path(f, "", args, id), commands);
+    if (!apply_command(stringize_transaction(commands), resp)) return no_reply(resp);
+    if (resp.contains("error")) return false;
+
+    json reply = json::object();
+    if (answer_with(f, f.set_one_reply, req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    // The change stands: say so, so that nobody sends it again blindly.
+    json error = reply.is_object() && reply.contains("error") ? reply["error"] : rpc_error_response(500, kNoReply);
+    std::string message = error.contains("message") && error["message"].is_string()
+                              ? error["message"].get<std::string>()
+                              : std::string("the read failed");
+    error["message"] = "the change was applied, but reading it back failed: " + message;
+    resp.erase("data");
+    resp["error"] = error;
+    audit_unread_change(f, args, before);
+    return false;
+}
+
+bool family_copy(family_desc const& f, json const& req, json& resp) {
+    json const& args = args_of(req);
+    copy_lookup lookup = [&f, &args](std::string const& name, bool& found, json& error) {
+        json list;
+        if (!family_read(f, mode_of(args), args, list)) {
+            error = list;
+            return false;
+        }
+        found = find_object(list, f.key, name) != nullptr;
+        return true;
+    };
+    if (!copy_profiles(req, resp, f.list, f.area, lookup, {f.already_created, f.copy_missing})) return false;
+    resp = json::object();
+    return family_get_all(f, req, resp);
+}
+
+bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp) {
+    switch (f.deletion) {
+        case delete_with::wlc_list:
+            return delete_profiles_by_ids_or_macs_list(req, resp, f.list);
+        case delete_with::radius_list:
+            return radius_delete_profiles_by_ids_list(req, resp, f.list);
+        case delete_with::object_list: {
+            attr_params p = family_path(f, "", args_of(req), "");
+            return delete_object_by_ids_list(req, resp, p);
+        }
+    }
+    return false;
+}
+
+bool family_max_count(family_desc const& f, json const& /*req*/, json& resp) {
+    return rpc_success(resp, json{{"max_count", f.max_count}});
+}
+
+// ------------------------------------------------------------------ relationships
+
+namespace {
+
+json relationships_of(family_desc const& f, family_relationship const& r, json const& objects, json const& referrers) {
+    std::string const key = f.key;
+    return get_relationships(objects, referrers.is_array() ? referrers : json::array(), r.match, r.project,
+                             [key](json const& object) -> char const* {
+                                 return object.contains(key) && object[key].is_string()
+                                            ? object[key].get_ref<std::string const&>().c_str()
+                                            : "";
+                             });
+}
+
+json data_of(json const& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : json(); }
+
+}  // namespace
+
+bool family_relationship_one(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args." + f.key, ""}})) return false;
+    json referrers = json::object();
+    if (!r.referrers_get_all(req, referrers)) {
+        resp = std::move(referrers);
+        return false;
+    }
+    json object = json::object();
+    if (!family_get_one(f, req, object)) {
+        resp = std::move(object);
+        return false;
+    }
+    resp = json{{"data", relationships_of(f, r, json::array({data_of(object)}), data_of(referrers))}};
+    return true;
+}
+
+bool family_relationship_all(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
+    json objects = json::object();
+    if (!family_get_all(f, req, objects)) {
+        resp = std::move(objects);
+        return false;
+    }
+    json referrers = json::object();
+    if (!r.referrers_get_all(req, referrers)) {
+        resp = std::move(referrers);
+        return false;
+    }
+    resp = json{{"data", relationships_of(f, r, data_of(objects), data_of(referrers))}};
+    return true;
+}
+
+bool family_relationships_edit(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.relationships", json::array()}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    std::string const mode = mode_of(args);
+    bool allowed = r.edit_mode_check ? r.edit_mode_check(resp, mode) : check_edit_mode(resp, mode);
+    if (!allowed || !check_mode_sendable(resp, mode)) return false;
+    json errors = json::array();
+    if (!validate_relationships_changes_obj(args["relationships"], errors)) return rpc_errors_array(resp, errors);
+
+    std::string const key = f.key;
+    bool ok = change_relationship_for_profile(
+        args["user"], args["relationships"], [key](json& a, std::string const& id) { a[key] = id; },
+        [&f, &r](json const& q, json& s) { return family_relationship_one(f, r, q, s); }, r.set_reference,
+        audited_set_one(req, r.referrer_set_one, r.referrer_get_one), errors);
+    if (!ok) return rpc_errors_array(resp, errors);
+    return rpc_generic_success(resp);
+}

@@ -1,0 +1,225 @@
+// The configuration-family engine: one implementation of the operations that
+// every list of named configuration objects shares (get_all, get_one, create,
+// set_one, copy, delete_by_ids_list, max_count and the relationship methods).
+// A family is a `family_desc` (where its list is, how a record becomes JSON,
+// its member table and texts) plus one-line handlers that hand the request
+// to the engine. src/configuration/radius-profiles/radius-profiles.cpp is the
+// model of a family file.
+//
+// What the engine guarantees for every family:
+//   - Reads. One filtered query for the whole list ("<mode>|<area>|<list>|#|
+//     OBJ_GET_BY_FILTER|all"), the length rule and the valid flag of
+//     records.h, then `nested_read` per object. A reply of the wrong length
+//     is 500 "invalid response from qiv ref mgr: invalid header len"; no
+//     reply at all is 500 "no reply from the configuration manager". get_one
+//     reads the list once and answers from it.
+//   - Changes. check_contains on the key and args.user.edit_mode, the
+//     edit-mode refusal ("RU": "Edit Mode not enabled"; an empty edit mode or
+//     one that cannot stand in a command is refused too), then the
+//     existence test on one read of the list; a read that fails ends the
+//     request with that read's error. Nothing is sent before every check
+//     passed; all validation errors of one request come back together.
+//   - set_one turns the scalars of args into text in the request itself (the
+//     dispatcher hands every handler its own copy, and the audit log reads
+//     the converted values), runs the member checks in `check_order`, builds
+//     the member commands in table order, sends them as one transaction and
+//     answers with get_one. When the transaction was accepted but the read
+//     back fails, the reply is the read's error with a message saying that
+//     the change was applied, and the change is audited here (the
+//     dispatcher audits only successful replies).
+//   - create sends the create command and the family's follow-up commands
+//     in one transaction: a refusal creates nothing.
+//   - Every text of a command passes the command guard (command-guard.h).
+//
+// Handlers called from other handlers (relationships) run inside the
+// caller's request: no lock, no audit line of their own.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/json-reflection.h"
+#include "core/json.h"
+#include "core/method-table.h"
+#include "utils/relationships.h"
+
+// ------------------------------------------------------------------ members
+
+// Appends the validation errors of member `name` of obj (args, or a nested
+// object of args). Run when the member is absent or a string; a member that
+// is an object or an array where a text is expected is neither checked nor
+// sent. Checks that depend on another member (a secret on its input mode)
+// read it from obj.
+using member_check = std::function<void(json& errors, json const& obj, std::string const& name)>;
+
+// Appends the commands of member `name` of obj; `path` addresses the object
+// (mode, area, list, id) and has name set to the member's JSON name and
+// attribute to the device attribute when it differs.
+using member_commands = std::function<void(std::vector<std::string>& commands, json const& obj, attr_params path)>;
+
+enum class send_as {
+    plain,              // "" gives ATTR_DEFAULT, any other text ATTR_SET with it (set_string_params)
+    hex,                // as plain, the text sent hexadecimal (free texts; set_hex_string_params)
+    required,           // ATTR_SET with the text, "" too (set_required_string_params)
+    secret,             // with "<name>_input_mode" (set_password): "" gives ATTR_DEFAULT
+    secret_keep_empty,  // as secret, but "" is set: the input mode and one blank
+    custom,             // `commands` builds them (one member, several attributes; cross-member values)
+    object,             // a nested settings object: `inner` on the path with one more slot, `slot`
+    none,               // checked only, never sent by itself
+};
+
+// One member of the family's JSON object as a change request gives it.
+struct family_member {
+    std::string name;    // the JSON name (args member)
+    member_check check;  // null: not checked
+    send_as send = send_as::plain;
+    std::string attribute;             // the device attribute; "": the name with "_" as "-"
+    member_commands commands;          // send_as::custom
+    std::vector<family_member> inner;  // send_as::object: its members
+    std::string slot;                  // send_as::object: the path component of the nested object
+};
+
+// Table builders, so that a family's table reads as one line per member.
+family_member plain(std::string name, member_check check, std::string attribute = "");
+family_member hex(std::string name, member_check check, std::string attribute = "");
+family_member required(std::string name, member_check check, std::string attribute = "");
+family_member secret(std::string name, member_check check, bool keep_empty, std::string attribute = "");
+family_member custom(std::string name, member_check check, member_commands commands);
+family_member nested(std::string name, std::string slot, std::vector<family_member> inner);
+family_member check_only(std::string name, member_check check);
+
+// Common checks, over the shared validators (web-validators.h, validation.h).
+member_check check_type(std::string type);               // a string member of the device type
+member_check check_type_nullable(std::string type);      // the same, "" accepted
+member_check check_bool();                               // "true" or "false"
+member_check check_in(std::vector<std::string> values);  // one of values (when present)
+member_check check_description();                        // validate_description
+// A secret and its "<name>_input_mode": when the mode is present it must be
+// one of the input modes, and the secret must then be present and valid for
+// `clear_type` ("ascii-text none") or `stored_type` (otherwise; a valid
+// value is also checked as a stored form). Without its mode the secret is
+// neither checked nor sent. A refused secret's error never holds its value.
+member_check check_secret(std::string clear_type, std::string stored_type);
+
+// ------------------------------------------------------------------ the family
+
+enum class reply_with {
+    command,  // the command's own reply (generic success)
+    get_one,  // the family's get_one on the same request
+    get_all,  // the family's get_all on the same request
+};
+
+enum class delete_with {
+    wlc_list,     // delete_profiles_by_ids_or_macs_list: "wlc" area, AP-location clean-up
+    radius_list,  // radius_delete_profiles_by_ids_list
+    object_list,  // delete_object_by_ids_list on the family's own path
+};
+
+// Commands that follow a create, on the new object's path (as the member
+// table builds them: no datastore); validation errors go into errors.
+using create_follow_up =
+    std::function<void(json const& args, attr_params const& path, std::vector<std::string>& commands, json& errors)>;
+// A rule that a table cannot say (several members together).
+using family_check = std::function<void(json& errors, json const& args)>;
+// Commands after the table's (an inner list rewritten: OBJ_DEFAULT, then its elements).
+using family_commands =
+    std::function<void(std::vector<std::string>& commands, json const& args, attr_params const& path)>;
+// Completes one decoded object with what its own queries read (an inner
+// list); `mode` is the datastore of the read. Runs after the list's reply.
+using family_nested_read = std::function<void(json& object, std::string const& mode)>;
+
+struct family_desc {
+    // Where the list is.
+    std::string prefix;        // the methods' prefix, "configuration.wlc.radius_profiles"
+    std::string area = "wlc";  // "" for a list without an area
+    std::string list;          // "radius-profiles"
+    // An inner list of another list's elements: commands and reads go to
+    // <area>|<parent_list>|args[parent_arg]|<list>|...; empty: none.
+    std::string parent_list;
+    std::string parent_arg;
+
+    // Identity: the args member that names an object ("id", or "mac") and its type on create.
+    std::string key = "id";
+    std::string id_type = "TYPE_STRING_COMMUNITY";
+
+    // The records.
+    size_t record_size = 0;
+    size_t reader_limit = 0;  // most records a reply may hold
+    size_t max_count = 0;     // what max_count answers
+    std::function<json(unsigned char const* record)> decode;
+    family_nested_read nested_read;  // optional
+
+    // Texts (status 400).
+    std::string not_found = "profile not found";
+    std::string set_one_not_found;  // "": not_found
+    std::string already_created = "profile already created";
+    std::string copy_missing = "profile being copied does not exist";
+    int get_all_error_status = 0;  // 0: the failed read's own status
+
+    // create.
+    create_follow_up follow_up;  // optional
+    reply_with create_reply = reply_with::command;
+
+    // set_one: the member table in command order; checks in check_order
+    // (member names; empty: table order), then `check`; commands of the
+    // table, then `commands`.
+    std::vector<family_member> members;
+    std::vector<std::string> check_order;
+    family_check check;
+    family_commands commands;
+    reply_with set_one_reply = reply_with::get_one;
+
+    delete_with deletion = delete_with::wlc_list;
+};
+
+// The path of one object of the family: mode, area, list (and parent) and id.
+attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id);
+
+// Reads the whole list of datastore `mode` into out (an array). False: out
+// is the error object (status 500).
+bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out);
+
+// The set_one commands of args for object `id` (checks not run): the
+// member table, then f.commands. Used by follow-ups that give a new object
+// the values a set_one would.
+void family_member_commands(family_desc const& f, json const& args, attr_params const& path,
+                            std::vector<std::string>& commands);
+// The set_one checks of args into errors.
+void family_member_checks(family_desc const& f, json const& args, json& errors);
+
+// The handlers. Each is the whole method; a family's handler is one line.
+bool family_get_all(family_desc const& f, json const& req, json& resp);
+bool family_get_one(family_desc const& f, json const& req, json& resp);
+bool family_create(family_desc const& f, json const& req, json& resp);
+// Rewrites req's args in place (its scalars become text).
+bool family_set_one(family_desc const& f, json const& req, json& resp);
+bool family_copy(family_desc const& f, json const& req, json& resp);
+bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp);
+bool family_max_count(family_desc const& f, json const& req, json& resp);
+
+// ------------------------------------------------------------------ relationships
+
+// The objects of another family that refer to this family's objects.
+struct family_relationship {
+    rpc_handler referrers_get_all;  // the referring family's get_all (or relationships.all)
+    relationship_match match;       // match(object, referrer)
+    relationship_project project;   // what the map lists of a referrer
+    // relationships.edit: writes into a set_one request's args what makes
+    // referrer `related` refer to `to` (its key and the reference member).
+    relationship_build_set set_reference;
+    rpc_handler referrer_set_one;  // run through audited_set_one with referrer_get_one
+    rpc_handler referrer_get_one;
+    // The edit-mode refusal of relationships.edit (check_edit_mode when null).
+    std::function<bool(json& resp, std::string const& mode)> edit_mode_check;
+};
+
+// relationship_X: {"data": {id: [referrers]}} for args.<key>.
+bool family_relationship_one(family_desc const& f, family_relationship const& r, json const& req, json& resp);
+// relationship_X_all: {"data": {id: [referrers], ...}}, every object (those without referrers: []).
+bool family_relationship_all(family_desc const& f, family_relationship const& r, json const& req, json& resp);
+// relationships.edit: args.relationships [{"from", "to"}]; every referrer of
+// "from" is re-pointed to "to" by its own set_one, audited one by one. The
+// failures are gathered; the rest goes on.
+bool family_relationships_edit(family_desc const& f, family_relationship const& r, json const& req, json& resp);
