@@ -1,0 +1,186 @@
+// The family engine on a small family of its own ("widgets", referred to by
+// "gadgets" that live in the test), through the dispatcher against a
+// scripted hub: relationships over empty and partly referred families,
+// re-pointing with a refusing referrer, and a create whose follow-up is
+// refused with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/family-engine.h"
+#include "core/hub-rpc2.h"
+#include "core/reply.h"
+#include "support/scripted_hub.h"
+#include "support/temp_root.h"
+#include "syslog_lib.h"
+
+using testing_support::hub_reply;
+using testing_support::hub_request;
+using testing_support::scripted_hub;
+using testing_support::temp_root;
+using texts = std::vector<std::string>;
+
+namespace {
+
+// Widget record, 45 bytes: flags at 4, name char[32] at 13.
+constexpr size_t kSize = 45;
+std::string const kRead = "CA|wlc|widgets|#|OBJ_GET_BY_FILTER|all";
+
+std::string widget(std::string const& name) {
+    std::string r(kSize, '\0');
+    r[4] = '\x01';
+    r.replace(13, name.size(), name);
+    return r;
+}
+
+class family_engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        syslog_flags_set(93, 8, true);
+        hub_.set_responder([this](hub_request const& r) {
+            if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (r.text() == kRead) return hub_reply{0, widgets_, -1, false};
+            if (!refusal_.empty()) return hub_reply{1, refusal_ + std::string(1, '\0'), -1, false};
+            return hub_reply{0, "", -1, false};
+        });
+
+        family_.prefix = "tests.widgets";
+        family_.list = "widgets";
+        family_.record_size = kSize;
+        family_.reader_limit = 10;
+        family_.max_count = 5;
+        family_.decode = [](unsigned char const* r) {
+            return json{{"id", std::string(reinterpret_cast<char const*>(r + 13),
+                                           strnlen(reinterpret_cast<char const*>(r + 13), 32))}};
+        };
+        family_.members = {plain("colour", check_type("TYPE_STRING_COMMUNITY"))};
+        // A new widget is blue unless the create says otherwise.
+        family_.follow_up = [this](json const& args, attr_params const& path, std::vector<std::string>& commands,
+                                   json& errors) {
+            json values = {{"colour", args.contains("colour") ? args["colour"] : json("blue")}};
+            family_member_checks(family_, values, errors);
+            family_member_commands(family_, values, path, commands);
+        };
+
+        relation_.referrers_get_all = [this](json const&, json& resp) {
+            json list = json::array();
+            for (auto const& [id, to] : gadgets_) list.push_back({{"id", id}, {"widget", to}});
+            return rpc_success(resp, list);
+        };
+        relation_.match = [](json const& w, json const& g) { return w["id"] == g["widget"]; };
+        relation_.project = [](json const& g) { return json{{"gadget", g["id"]}}; };
+        relation_.set_reference = [](json& args, json const& related, char const*, char const* to) {
+            args["id"] = related["gadget"];
+            args["widget"] = to;
+        };
+        relation_.referrer_get_one = [this](json const& req, json& resp) {
+            std::string id = req["args"]["id"];
+            return rpc_success(resp, json{{"id", id}, {"widget", gadgets_.at(id)}});
+        };
+        relation_.referrer_set_one = [this](json const& req, json& resp) {
+            std::string id = req["args"]["id"];
+            if (id == "g2") {
+                json errors = json::array({{{"name", "widget"}, {"desc", "g2 is fixed"}}});
+                return rpc_errors_array(resp, errors);
+            }
+            gadgets_[id] = req["args"]["widget"];
+            return relation_.referrer_get_one(req, resp);
+        };
+
+        table_["tests.widgets.create"] = [this](json const& q, json& s) { return family_create(family_, q, s); };
+        table_["tests.widgets.relationship_gadgets"] = [this](json const& q, json& s) {
+            return family_relationship_one(family_, relation_, q, s);
+        };
+        table_["tests.widgets.relationship_gadgets_all"] = [this](json const& q, json& s) {
+            return family_relationship_all(family_, relation_, q, s);
+        };
+        table_["tests.widgets.relationships.edit"] = [this](json const& q, json& s) {
+            return family_relationships_edit(family_, relation_, q, s);
+        };
+    }
+
+    json call(std::string const& method, json args) {
+        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
+        args["breadcrumbs"] = "Widgets";
+        json req = {{"method", method}, {"args", args}};
+        json resp = json::object();
+        hubrpc2_dispatch(&req, &resp, table_);
+        return resp;
+    }
+    void answer_widgets(std::string payload) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        widgets_ = std::move(payload);
+    }
+    texts changes() {
+        texts out;
+        for (auto const& r : hub_.requests())
+            if (r.header.target == 3 && r.text() != kRead) out.push_back(r.text());
+        return out;
+    }
+    texts audit_lines() {
+        texts out;
+        for (auto const& l : testing_support::syslog_lines())
+            if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) out.push_back(l.substr(14));
+        return out;
+    }
+
+    temp_root root_;
+    scripted_hub hub_;
+    std::mutex mutex_;
+    std::string widgets_;
+    std::string refusal_;
+    std::map<std::string, std::string> gadgets_;
+    family_desc family_;
+    family_relationship relation_;
+    method_table table_;
+};
+
+TEST_F(family_engine, relationships_of_empty_and_partly_referred_families) {
+    EXPECT_EQ(call("tests.widgets.relationship_gadgets_all", json::object()), (json{{"data", json::object()}}));
+
+    answer_widgets(widget("w1") + widget("w2"));
+    gadgets_ = {{"g1", "w1"}, {"g2", "w1"}, {"g3", "other"}};
+    EXPECT_EQ(call("tests.widgets.relationship_gadgets_all", json::object()),
+              (json{{"data", {{"w1", {{{"gadget", "g1"}}, {{"gadget", "g2"}}}}, {"w2", json::array()}}}}));
+    EXPECT_EQ(call("tests.widgets.relationship_gadgets", {{"id", "w2"}}), (json{{"data", {{"w2", json::array()}}}}));
+    EXPECT_EQ(call("tests.widgets.relationship_gadgets", {{"id", "w9"}}),
+              (json{{"error", {{"message", "profile not found"}, {"status", 400}}}}));
+}
+
+TEST_F(family_engine, repointing_goes_on_past_a_refusing_referrer_and_audits_each_change) {
+    answer_widgets(widget("w1") + widget("w2"));
+    gadgets_ = {{"g1", "w1"}, {"g2", "w1"}, {"g3", "w1"}, {"g4", "w2"}};
+    json resp = call("tests.widgets.relationships.edit", {{"relationships", {{{"from", "w1"}, {"to", "w2"}}}}});
+    EXPECT_EQ(resp, (json{{"error", {{"errors", {{{"name", "widget"}, {"desc", "g2 is fixed"}}}}, {"status", 400}}}}));
+    EXPECT_EQ(gadgets_, (std::map<std::string, std::string>{{"g1", "w2"}, {"g2", "w1"}, {"g3", "w2"}, {"g4", "w2"}}));
+    std::string const who = "user alice with IP 198.51.100.7 from page Widgets ";
+    EXPECT_EQ(audit_lines(),
+              (texts{who + "set attr widget from \"w1\" to \"w2\"", who + "set attr widget from \"w1\" to \"w2\""}));
+
+    json refused = call("tests.widgets.relationships.edit", {{"relationships", {{{"from", "w1"}}}}});
+    EXPECT_EQ(refused["error"]["status"], 400) << refused.dump();
+    EXPECT_EQ(gadgets_["g2"], "w1");
+}
+
+// The create and its follow-up go in one transaction: refused, nothing is made.
+TEST_F(family_engine, create_with_its_follow_up_stands_or_falls_together) {
+    refusal_ = "no room";
+    EXPECT_EQ(call("tests.widgets.create", {{"id", "w9"}}),
+              (json{{"error", {{"message", "no room"}, {"status", 500}}}}));
+    EXPECT_EQ(changes(), (texts{"@A|CA|wlc|widgets|#|OBJ_CREATE|w9\nwlc|widgets|w9|#|ATTR_SET|colour|blue"}));
+
+    // A follow-up value that fails its check sends nothing, with the id's error beside it.
+    json resp = call("tests.widgets.create", {{"id", "bad id"}, {"colour", "dark red"}});
+    ASSERT_EQ(resp["error"]["errors"].size(), 2u) << resp.dump();
+    EXPECT_EQ(resp["error"]["errors"][0]["name"], "id");
+    EXPECT_EQ(resp["error"]["errors"][1]["name"], "colour");
+    EXPECT_EQ(changes().size(), 1u);
+    EXPECT_TRUE(audit_lines().empty());
+}
+
+}  // namespace
