@@ -90,31 +90,26 @@ family_desc make_family() {
 
 }  // namespace
 
+// The numbers of the packed record are copied out (uint32_t{...}), never bound by reference.
 json radius_profile2json(QIVconfig_wlc_radius_profile_s const& r) {
     char const* session = QIVconfig_wlc_radius_profile_session_password_stringize(r.session_password);
     char const* format =
         QIVconfig_wlc_radius_profile_session_password_mac_format_stringize(r.session_password_mac_format);
-    // The record is packed: its numbers are read without assuming alignment.
-    auto number = [](uint32_t const& field) {
-        uint32_t value = 0;
-        std::memcpy(&value, &field, sizeof value);
-        return value;
-    };
     return json{
         {"id", record_text(r.name)},
         {"description", record_text(r.description)},
         {"auth_address", record_text(r.auth_address)},
-        {"auth_port", number(r.auth_port)},
+        {"auth_port", uint32_t{r.auth_port}},
         {"auth_password", record_text(r.auth_password)},
         {"auth_password_input_mode", "ascii-text encrypted"},
         {"auth_acct_id_send", r.auth_acct_id_send != 0},
         {"acct_enable", r.acct_enable != 0},
         {"acct_address", record_text(r.acct_address)},
-        {"acct_port", number(r.acct_port)},
+        {"acct_port", uint32_t{r.acct_port}},
         {"acct_password", record_text(r.acct_password)},
         {"acct_password_input_mode", "ascii-text encrypted"},
         {"acct_periodic", r.acct_periodic != 0},
-        {"acct_interval", number(r.acct_interval)},
+        {"acct_interval", uint32_t{r.acct_interval}},
         {"tls_enable", r.tls_enable != 0},
         {"nas_id", record_text(r.nas_id)},
         {"domain", record_text(r.domain)},
