@@ -51,10 +51,7 @@ bool no_reply(json& resp) {
 bool look_up(family_desc const& f, std::string const& mode, json const& args, std::string const& id, json& resp,
              json& found) {
     json list;
-    if (!family_read(f, mode, args, list)) {
-        resp["error"] = list;
-        return false;
-    }
+    if (!family_read(f, mode, args, list)) return rpc_read_error(resp, list);
     json const* object = find_object(list, f.key, id);
     found = object != nullptr ? *object : json();
     return true;
@@ -313,8 +310,7 @@ bool family_get_all(family_desc const& f, json const& req, json& resp) {
     json list;
     if (!family_read(f, mode_of(args), args, list)) {
         if (f.get_all_error_status != 0) list["status"] = f.get_all_error_status;
-        resp["error"] = list;
-        return false;
+        return rpc_read_error(resp, list);
     }
     return rpc_success(resp, list);
 }

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "cfg/datastore.h"
@@ -141,15 +140,6 @@ void register_family(std::string const& path, node_desc desc) {
 }
 
 node_desc const& schema() { return root_desc(); }
-
-void put_record_text(unsigned char* at, size_t width, std::string const& text) {
-    if (width == 0) return;
-    std::memcpy(at, text.data(), text.size() < width - 1 ? text.size() : width - 1);
-}
-
-void put_record_u32(unsigned char* at, unsigned long long value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xff);
-}
 
 bool normalise_value(attr_desc const& a, std::string const& input, std::string& stored, std::string& error) {
     auto refuse = [&](std::string const& why) {

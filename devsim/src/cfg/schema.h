@@ -119,11 +119,6 @@ void register_family(std::string const& path, node_desc desc);
 // The root of the described tree.
 node_desc const& schema();
 
-// Encoder helpers: a text cut to width - 1 bytes (the record is zeroed, so it
-// stays NUL-terminated), and a little-endian unsigned 32-bit number at any offset.
-void put_record_text(unsigned char* at, size_t width, std::string const& text);
-void put_record_u32(unsigned char* at, unsigned long long value);
-
 // Checks a command value for an attribute and turns it into the stored
 // form; false with an error text (that never holds a secret) when refused.
 bool normalise_value(attr_desc const& a, std::string const& input, std::string& stored, std::string& error);

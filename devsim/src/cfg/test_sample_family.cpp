@@ -42,13 +42,13 @@ void register_sample() {
     d.children["members"] = members;
     d.record_size = kRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
-        put_record_text(r + 5, 64, e.id);
-        put_record_text(r + 69, 256, e.value("description"));
+        put_text(r + 5, 64, e.id);
+        put_text(r + 69, 256, e.value("description"));
         r[325] = e.flag("enable") ? 1 : 0;
         int32_t vlan = static_cast<int32_t>(e.integer("vlan"));
         std::memcpy(r + 326, &vlan, sizeof vlan);
         r[330] = e.value("mode") == "manual" ? 1 : 0;
-        put_record_text(r + 331, 520, e.value("key"));
+        put_text(r + 331, 520, e.value("key"));
     };
     register_family("devsim-test|samples", std::move(d));
 
@@ -56,7 +56,7 @@ void register_sample() {
     settings.attrs = {text_attr("name", 31, "device"), int_attr("port", 1, 65535, 8443)};
     settings.record_size = 41;
     settings.encode = [](element_view const& e, unsigned char* r) {
-        put_record_text(r + 5, 32, e.value("name"));
+        put_text(r + 5, 32, e.value("name"));
         int32_t port = static_cast<int32_t>(e.integer("port"));
         std::memcpy(r + 37, &port, sizeof port);
     };

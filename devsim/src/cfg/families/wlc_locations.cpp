@@ -51,8 +51,8 @@ node_desc ssids_desc() {
     d.attrs = {text_attr("scheduler", 31)};
     d.record_size = kSsidRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
-        put_record_text(r + 13, 236, e.id);
-        put_record_text(r + 249, 32, e.value("scheduler"));
+        put_text(r + 13, 236, e.id);
+        put_text(r + 249, 32, e.value("scheduler"));
     };
     return d;
 }
@@ -73,24 +73,24 @@ void register_locations() {
     d.children["wids"] = wids_desc();
     d.record_size = kLocationRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
-        put_record_text(r + 13, 236, e.id);
-        put_record_text(r + 249, 256, e.value("description"));
+        put_text(r + 13, 236, e.id);
+        put_text(r + 249, 256, e.value("description"));
         r[505] = e.flag("mode-tunnel") ? 1 : 0;
-        put_record_text(r + 506, 236, e.value("skyloom-profile"));
-        put_record_text(r + 742, 236, e.value("ap-profile"));
-        put_record_text(r + 978, 236, e.value("radio-2g-profile"));
-        put_record_text(r + 1214, 236, e.value("radio-5g-profile"));
-        put_record_text(r + 1450, 236, e.value("radio-6g-profile"));
-        put_record_text(r + 1686, 4, e.value("timezone"));
+        put_text(r + 506, 236, e.value("skyloom-profile"));
+        put_text(r + 742, 236, e.value("ap-profile"));
+        put_text(r + 978, 236, e.value("radio-2g-profile"));
+        put_text(r + 1214, 236, e.value("radio-5g-profile"));
+        put_text(r + 1450, 236, e.value("radio-6g-profile"));
+        put_text(r + 1686, 4, e.value("timezone"));
         static node const unset;
         auto child = e.data.objects.find("wids");
         auto const& desc = e.desc.children.at("wids");
         element_view wids{e.id, child != e.data.objects.end() ? child->second : unset, desc};
-        put_record_text(r + 4880, 517, wids.value("shared-key"));
-        put_record_text(r + 5400, 236, wids.value("wids-profile"));
+        put_text(r + 4880, 517, wids.value("shared-key"));
+        put_text(r + 5400, 236, wids.value("wids-profile"));
         r[5636] = wids.flag("wids-disable") ? 1 : 0;
-        put_record_text(r + 5637, 32, wids.value("whitelist-objgroup"));
-        put_record_text(r + 5669, 32, wids.value("blacklist-objgroup"));
+        put_text(r + 5637, 32, wids.value("whitelist-objgroup"));
+        put_text(r + 5669, 32, wids.value("blacklist-objgroup"));
     };
     register_family("wlc|locations", std::move(d));
 }

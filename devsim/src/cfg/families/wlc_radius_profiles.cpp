@@ -22,9 +22,11 @@
 //   2053  u32        periodic interval, seconds
 //   2065  char[236]  domain
 //   2301  char[236]  NAS identifier (decoded text)
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
 
@@ -70,23 +72,23 @@ void register_radius_profiles() {
     };
     d.record_size = kRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
-        put_record_text(r + 13, 236, e.id);
-        put_record_text(r + 249, 256, e.value("description"));
-        put_record_text(r + 505, 236, e.value("auth-address"));
-        put_record_u32(r + 741, static_cast<unsigned long long>(e.integer("auth-port")));
-        put_record_text(r + 749, 517, e.value("auth-password"));
+        put_text(r + 13, 236, e.id);
+        put_text(r + 249, 256, e.value("description"));
+        put_text(r + 505, 236, e.value("auth-address"));
+        put_number(r + 741, static_cast<uint32_t>(e.integer("auth-port")));
+        put_text(r + 749, 517, e.value("auth-password"));
         r[1269] = e.flag("auth-acct-id-send") ? 1 : 0;
-        put_record_u32(r + 1278, e.value("session-password") == "session-password-mac" ? 1 : 0);
-        put_record_u32(r + 1282, position(kMacFormats, e.value("session-password-mac-format")));
+        put_number(r + 1278, uint32_t{e.value("session-password") == "session-password-mac" ? 1u : 0u});
+        put_number(r + 1282, static_cast<uint32_t>(position(kMacFormats, e.value("session-password-mac-format"))));
         r[1286] = e.flag("tls-enable") ? 1 : 0;
         r[1287] = e.flag("acct-enable") ? 1 : 0;
-        put_record_text(r + 1288, 236, e.value("acct-address"));
-        put_record_u32(r + 1524, static_cast<unsigned long long>(e.integer("acct-port")));
-        put_record_text(r + 1532, 517, e.value("acct-password"));
+        put_text(r + 1288, 236, e.value("acct-address"));
+        put_number(r + 1524, static_cast<uint32_t>(e.integer("acct-port")));
+        put_text(r + 1532, 517, e.value("acct-password"));
         r[2052] = e.flag("acct-periodic") ? 1 : 0;
-        put_record_u32(r + 2053, static_cast<unsigned long long>(e.integer("acct-interval")));
-        put_record_text(r + 2065, 236, e.value("domain"));
-        put_record_text(r + 2301, 236, e.value("nas-id"));
+        put_number(r + 2053, static_cast<uint32_t>(e.integer("acct-interval")));
+        put_text(r + 2065, 236, e.value("domain"));
+        put_text(r + 2301, 236, e.value("nas-id"));
     };
     register_family("wlc|radius-profiles", std::move(d));
 }
