@@ -257,8 +257,11 @@ bool rpc_file_manager_path_copy(json const& req, json& resp) {
     std::string const from = req["args"]["from"].get<std::string>();
     std::string const to = req["args"]["to"].get<std::string>();
 
+    // Nothing is copied out of the journal storage or into it, whichever name
+    // the path gives it.
     std::string const journal = get_journal_storage_path();
-    if (!journal.empty() && (from == journal || to == journal)) return rpc_generic_error(resp, "forbidden directory");
+    if (is_journal_protected(from, journal) || is_journal_protected(to, journal))
+        return rpc_generic_error(resp, "forbidden directory");
 
     std::string const src = checked_linux_path(from);
     if (src.empty()) return rpc_generic_error(resp, "invalid path " + from);

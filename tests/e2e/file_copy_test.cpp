@@ -20,8 +20,8 @@
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
 #include "support/devsim.h"
-#include "support/replies.h"
 #include "support/push_reader.h"
+#include "support/replies.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -244,17 +244,38 @@ TEST_F(file_copy, refusals_of_the_start) {
     EXPECT_EQ(testing_support::read_file(root.path("/media/usb/stick/taken.txt")).size(), 3u);
 }
 
-TEST_F(file_copy, journal_storage_is_forbidden) {
+TEST_F(file_copy, nothing_is_copied_out_of_or_into_the_journal_storage) {
     device.control({{"cmd", "cfg_seed"}, {"lines", {"wlc-journals|#|ATTR_SET|storage|flash:journals/"}}});
-    std::string journal;
-    {
-        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        journal = get_journal_storage_path();
-    }
-    ASSERT_FALSE(journal.empty());
+    file("/mnt/data/journals/j1.log", 10);
     file("/mnt/data/data/a.txt", 10);
-    EXPECT_EQ(start(journal, "usb://stick/j"), error_400("forbidden directory"));
-    EXPECT_EQ(start("flash:data/a.txt", journal), error_400("forbidden directory"));
+    // A link that leads into the journal storage from outside it.
+    std::filesystem::create_directory_symlink(root.path("/mnt/data/journals"), root.path("/mnt/data/data/jl"));
+    push_reader reader(root.path(HUB_RPC_WS_SOCKET_PATH));
+    struct copy_case {
+        char const* from;
+        char const* to;
+        char const* written;  // the destination's device path, when it names a file
+    };
+    copy_case const cases[] = {
+        {"flash:journals/", "usb://stick/j", "/media/usb/stick/j"},
+        {"flash:journals", "usb://stick/j", "/media/usb/stick/j"},
+        {"flash:journals/j1.log", "usb://stick/j1.log", "/media/usb/stick/j1.log"},
+        {"flash:data/jl/j1.log", "usb://stick/j1.log", "/media/usb/stick/j1.log"},
+        {"flash:data/a.txt", "flash:journals/a.txt", "/mnt/data/journals/a.txt"},
+        {"flash:data/a.txt", "flash:journals/", nullptr},
+        {"flash:data/a.txt", "flash:data/jl/a.txt", "/mnt/data/journals/a.txt"},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(start(c.from, c.to), error_400("forbidden directory"));
+        EXPECT_EQ(call("administration.file_manager.file.copy.get_all"), json({{"data", json::array()}}));
+        if (c.written != nullptr) {
+            EXPECT_FALSE(exists(c.written));
+        }
+    }
+    EXPECT_TRUE(reader.read_messages(1, 300).empty());
+    // A file beside the journal storage is copied.
+    EXPECT_EQ(start("flash:data/a.txt", "usb://stick/a.txt"), kOk);
 }
 
 // Writes beyond the file-size limit fail, as on a full storage.
