@@ -335,8 +335,9 @@ bool rpc_file_manager_is_file_download_allowed(json const& req, json& resp) {
 
 bool rpc_file_manager_unmount_device(json const& req, json& resp) {
     if (!check_contains(req, resp, json{{"args.deviceName", ""}})) return false;
+    int sid = 0;
+    if (!read_session_id(req, resp, "args.user.sid", sid)) return false;
     std::string device = req["args"]["deviceName"].get<std::string>();
-    int sid = req.at("args").at("user").at("sid").get<int>();
     if (unmount_storage_device(device, sid)) return rpc_generic_success(resp);
     return rpc_generic_error(resp, "unmount device " + device + " failed");
 }

@@ -345,7 +345,9 @@ bool rpc_qiv_monitor_interfaces_get_all(json const& /*req*/, json& resp) {
 }
 
 bool rpc_start_qiv_monitor(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.sid", 0}, {"args.interface", ""}, {"args.file", ""}})) return false;
+    if (!check_contains(req, resp, {{"args.interface", ""}, {"args.file", ""}})) return false;
+    int sid = 0;
+    if (!read_session_id(req, resp, "args.user.sid", sid)) return false;
     json const& original = req["args"];
     if (is_file_busy(original["file"].get<std::string>())) {
         resp = web_generate_validation_error_message("file is already in use by another proccess",
@@ -375,7 +377,7 @@ bool rpc_start_qiv_monitor(json const& req, json& resp) {
     }
 
     rexd_operation op;
-    op.sid = original["user"]["sid"].get<int32_t>();
+    op.sid = sid;
     op.type = kQivMonitorType;
     op.name = original["interface"].get<std::string>();
     op.file = original["file"].get<std::string>();

@@ -39,9 +39,9 @@ void run_dump(int sid) noexcept {
 bool techsupport_dump_running() { return g_dump_running.load(); }
 
 bool rpc_start_qiv_techsupport(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.sid", 0}})) return false;
+    int sid = 0;
+    if (!read_session_id(req, resp, "args.user.sid", sid)) return false;
     if (g_dump_running.exchange(true)) return rpc_generic_error(resp, "wlc dump already running");
-    int sid = req["args"]["user"]["sid"].get<int>();
     try {
         std::thread(run_dump, sid).detach();
     } catch (...) {
@@ -52,8 +52,8 @@ bool rpc_start_qiv_techsupport(json const& req, json& resp) {
 }
 
 bool rpc_cancel_qiv_techsupport(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.sid", 0}})) return false;
-    int sid = req["args"]["user"]["sid"].get<int>();
+    int sid = 0;
+    if (!read_session_id(req, resp, "args.user.sid", sid)) return false;
     if (cancel_file_mgr_operation(sid, FM_OP_TECH_SUPPORT)) return rpc_generic_success(resp);
     return rpc_generic_error(resp, "failed to cancel");
 }

@@ -181,9 +181,10 @@ bool rpc_auth_clear_utmp(json const& req, json& resp) {
 }
 
 bool rpc_auth_logout(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.sid", 0}, {"args.session_id", 0}})) return false;
+    if (!check_contains(req, resp, json{{"args.session_id", 0}})) return false;
+    int sid = 0;
+    if (!read_session_id(req, resp, "args.sid", sid)) return false;
     json const& args = args_of(req);
-    int sid = args.at("sid").get<int>();
     int session_id = args.at("session_id").get<int>();
     if (!check_session_number(resp, session_id)) return false;
     return hubrpc2_query_sess_logout(sid, [&](void*) {

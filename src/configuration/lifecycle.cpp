@@ -1,18 +1,16 @@
-#include "core/records.h"
 #include "configuration/lifecycle.h"
 
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <string>
 
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
+#include "core/records.h"
 #include "core/reply.h"
 #include "device_root.h"
 
@@ -51,40 +49,13 @@ bool operation_callback(message_s* reply, json& resp) {
     return write_refusal(reply, resp);
 }
 
-// The session id as an int; false for a number without an int value.
-bool session_id(json const& value, int* sid) {
-    if (value.is_number_integer()) {
-        auto v = value.get<int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-        *sid = static_cast<int>(v);
-        return true;
-    }
-    if (value.is_number_unsigned()) {
-        auto v = value.get<uint64_t>();
-        if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
-        *sid = static_cast<int>(v);
-        return true;
-    }
-    double d = value.get<double>();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max()) {
-        return false;
-    }
-    *sid = static_cast<int>(d);
-    return true;
-}
-
 // Runs one session operation (commit, confirm, rollback, restore) for the
 // caller's user name and session id.
 bool execute_command(json const& req, json& resp, session_operation const& operation) {
-    if (!check_contains(req, resp, json{{"args.user.name", ""}, {"args.user.sid", 0}})) return false;
-    json const& user = req["args"]["user"];
-    std::string name = user["name"].get<std::string>();
+    if (!check_contains(req, resp, json{{"args.user.name", ""}})) return false;
     int sid = 0;
-    if (!session_id(user["sid"], &sid)) {
-        resp["error"] = rpc_error_incorrect_type("user.sid", "integer");
-        return false;
-    }
+    if (!read_session_id(req, resp, "args.user.sid", sid)) return false;
+    std::string name = req["args"]["user"]["name"].get<std::string>();
     return operation(name.c_str(), sid, [&resp](message_s* reply) { return operation_callback(reply, resp); });
 }
 

@@ -88,7 +88,8 @@ bool rpc_user_change_pwd(json const& req, json& resp) {
     if (password.find('\0') != std::string::npos)
         return rpc_generic_error(resp, "password must not hold NUL characters");
     if (!login_is_plain(login)) return rpc_generic_error(resp, "login must not hold '|', '#' or control characters");
-    int sid = args["sid"].get<int>();
+    int sid = 0;
+    if (!read_session_id(req, resp, "args.sid", sid)) return false;
 
     // Only the account's own session, or a session of the highest permission
     // level, may change a password.

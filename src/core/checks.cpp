@@ -1,5 +1,7 @@
 #include "core/checks.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/reply.h"
@@ -38,7 +40,41 @@ std::vector<std::string> split_path(std::string const& key) {
     return parts;
 }
 
+// The number as an int; false for a number without an int value.
+bool int_value(json const& value, int& out) {
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        auto v = value.get<int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (value.is_number_unsigned()) {
+        auto v = value.get<uint64_t>();
+        if (v > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+        out = static_cast<int>(v);
+        return true;
+    }
+    if (!value.is_number_float()) return false;
+    double d = value.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(d);
+    return true;
+}
+
 }  // namespace
+
+bool read_session_id(json const& req, json& resp, std::string const& path, int& sid) {
+    if (!check_contains(req, resp, json{{path, 0}})) return false;
+    json const* value = &req;
+    for (auto const& part : split_path(path)) value = &(*value)[part];
+    if (int_value(*value, sid)) return true;
+    std::string field = path.compare(0, 5, "args.") == 0 ? path.substr(5) : path;
+    resp["error"] = rpc_error_incorrect_type(field.c_str(), "integer");
+    return false;
+}
 
 bool check_contains(json const& req, json& resp, json const& spec) {
     if (!spec.is_object()) return true;

@@ -21,13 +21,9 @@ bool invalid_session(json& resp) {
     return false;
 }
 
-// The session id of the request; false with the check's 400 error when it is
-// missing or not a number, and nothing is asked.
-bool read_sid(json const& req, json& resp, int& sid) {
-    if (!check_contains(req, resp, json{{"args.sid", 0}})) return false;
-    sid = req["args"]["sid"].get<int>();
-    return true;
-}
+// The session id of the request; false with a 400 error when it is not an
+// int, and nothing is asked.
+bool read_sid(json const& req, json& resp, int& sid) { return read_session_id(req, resp, "args.sid", sid); }
 
 }  // namespace
 

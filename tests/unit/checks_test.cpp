@@ -103,4 +103,48 @@ TEST(CheckUserParams, NamesTheMissingMember) {
     EXPECT_TRUE(check_args_existing_user_params(json{{"args", {{"user", {{"edit_mode", "CA"}}}}}}, ok));
 }
 
+TEST(ReadSessionId, OnlyNumbersWithAnIntValue) {
+    struct sid_case {
+        json sid;
+        bool ok;
+        int value;            // when ok
+        char const* message;  // when not
+    };
+    char const* const not_integer = "invalid type of field `args.user.sid`. Type should be integer";
+    sid_case const cases[] = {
+        {42, true, 42, ""},
+        {0, true, 0, ""},
+        {-1, true, -1, ""},
+        {2147483647, true, 2147483647, ""},
+        {-2147483648LL, true, -2147483647 - 1, ""},
+        {7.0, true, 7, ""},
+        {2147483648LL, false, 0, not_integer},
+        {-2147483649LL, false, 0, not_integer},
+        {4294967296ull, false, 0, not_integer},
+        {18446744073709551615ull, false, 0, not_integer},
+        {1.5, false, 0, not_integer},
+        {1e30, false, 0, not_integer},
+        {-1e30, false, 0, not_integer},
+        {"42", false, 0, "Type number expected, actual type: string"},
+        {true, false, 0, "Type number expected, actual type: boolean"},
+        {nullptr, false, 0, "Type number expected, actual type: null"},
+    };
+    for (auto const& c : cases) {
+        json resp = json::object();
+        int sid = -5;
+        json req = {{"args", {{"user", {{"sid", c.sid}}}}}};
+        EXPECT_EQ(read_session_id(req, resp, "args.user.sid", sid), c.ok) << c.sid.dump();
+        if (c.ok) {
+            EXPECT_EQ(sid, c.value) << c.sid.dump();
+            EXPECT_EQ(resp, json::object()) << c.sid.dump();
+        } else {
+            EXPECT_EQ(resp["error"], (json{{"status", 400}, {"message", c.message}})) << c.sid.dump();
+        }
+    }
+    json resp = json::object();
+    int sid = 0;
+    EXPECT_FALSE(read_session_id(json{{"args", json::object()}}, resp, "args.sid", sid));
+    EXPECT_EQ(resp["error"]["message"], "undefined field `args.sid`");
+}
+
 }  // namespace
