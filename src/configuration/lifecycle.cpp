@@ -109,20 +109,6 @@ json config_error_list_to_json(unsigned char const* payload, size_t length) {
     return list;
 }
 
-json split_names(std::string const& text) {
-    json names = json::array();
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t start = text.find_first_not_of(' ', pos);
-        if (start == std::string::npos) break;
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        names.push_back(text.substr(start, end - start));
-        pos = end;
-    }
-    return names;
-}
-
 bool rpc_configuration_commit(json const& req, json& resp) {
     return execute_command(req, resp, session_operation(hubrpc2_query_cfg_commit));
 }

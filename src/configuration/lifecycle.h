@@ -12,9 +12,6 @@
 // inside the `length` bytes of the payload.
 json config_error_list_to_json(unsigned char const* payload, size_t length);
 
-// The names of an element-names reply: the text split at runs of blanks.
-json split_names(std::string const& text);
-
 bool rpc_configuration_commit(json const& req, json& resp);
 bool rpc_configuration_confirm(json const& req, json& resp);
 bool rpc_configuration_rollback(json const& req, json& resp);

@@ -286,22 +286,23 @@ json get_objects_names_list(char const* head, char const* tail) {
     std::string query = std::string(head == nullptr ? "" : head) + (tail == nullptr ? "" : tail);
     json names = json::array();
     hubrpc2_query_cfg(query.c_str(), [&names](message_s* reply) {
-        std::string text = reply_payload_text(reply);
-        std::vector<std::string> pieces;
-        size_t start = 0;
-        while (true) {
-            size_t blank = text.find(' ', start);
-            if (blank == std::string::npos) {
-                pieces.push_back(text.substr(start));
-                break;
-            }
-            pieces.push_back(text.substr(start, blank - start));
-            start = blank + 1;
-        }
-        if (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
-        names = json::array();
-        for (auto& piece : pieces) names.push_back(piece);
+        names = split_names(reply_payload_text(reply));
         return true;
     });
+    return names;
+}
+
+json split_names(std::string const& text) {
+    static char const kBlanks[] = " \t";
+    json names = json::array();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t start = text.find_first_not_of(kBlanks, pos);
+        if (start == std::string::npos) break;
+        size_t end = text.find_first_of(kBlanks, start);
+        if (end == std::string::npos) end = text.size();
+        names.push_back(text.substr(start, end - start));
+        pos = end;
+    }
     return names;
 }

@@ -114,6 +114,10 @@ bool is_profile_exists(std::string id, std::string mode,
 bool is_profile_included_object_exists(std::string id, std::string mode, std::string parent,
                                        std::function<bool(json& out, char const* mode, char const* parent)> const& get);
 
-// Sends head + tail as one configuration query and cuts the reply text into
-// names at every blank; an empty array when nothing came back.
+// The names of an element-names reply: the text split at runs of blanks and
+// tabs, with no empty name.
+json split_names(std::string const& text);
+
+// Sends head + tail as one configuration query and splits the reply text into
+// names (split_names); an empty array when nothing came back.
 json get_objects_names_list(char const* head, char const* tail);

@@ -89,7 +89,11 @@ TEST_F(CfgReads, NamesList) {
         json names;
     } cases[] = {
         {std::string("a b c \0", 7), json::array({"a", "b", "c"})},
-        {"a  b", json::array({"a", "", "b"})},
+        {"a  b", json::array({"a", "b"})},
+        {"a\tb \t c\t", json::array({"a", "b", "c"})},
+        {"bridge 1  bridge 2 ", json::array({"bridge", "1", "bridge", "2"})},
+        {"   ", json::array()},
+        {"only", json::array({"only"})},
         {"", json::array()},
         {std::string("x\0y z", 5), json::array({"x"})},
     };

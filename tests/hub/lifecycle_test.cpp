@@ -94,14 +94,6 @@ TEST(lifecycle_error_list, bounds) {
     EXPECT_EQ(config_error_list_to_json(nullptr, 100), json::array());
 }
 
-TEST(lifecycle_names, runs_of_blanks_are_one_separator) {
-    EXPECT_EQ(split_names("bridge 1  bridge 2 "), (json{"bridge", "1", "bridge", "2"}));
-    EXPECT_EQ(split_names("net-a  net-b "), (json{"net-a", "net-b"}));
-    EXPECT_EQ(split_names("   "), json::array());
-    EXPECT_EQ(split_names(""), json::array());
-    EXPECT_EQ(split_names("only"), (json{"only"}));
-}
-
 class lifecycle_hub : public ::testing::Test {
 protected:
     json call(std::string const& method, json args = json::object()) {
