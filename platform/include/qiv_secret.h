@@ -22,7 +22,9 @@ std::string key();
 // The encrypted form of a secret.
 std::string encrypt(std::string const& secret);
 
-// Reverses encrypt; false when the text is not in the encrypted form.
+// Reverses encrypt into `secret` (replacing what it held), making no other
+// copy of the clear text; false, `secret` untouched, when the text is not in
+// the encrypted form.
 bool decrypt(std::string const& encrypted, std::string& secret);
 
 // Whether the text has the encrypted form's prefix and shape.

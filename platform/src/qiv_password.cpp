@@ -34,6 +34,8 @@ int QIVconfig_password_stringize_to_ascii(QIVconfig_password_s const* password, 
         std::memcpy(out, plain.data(), plain.size());
         result = static_cast<int>(plain.size());
     }
+    // Both may hold the clear text (the record's own text in mode 0).
     wipe(plain);
+    wipe(text);
     return result;
 }

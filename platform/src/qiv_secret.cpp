@@ -75,12 +75,15 @@ bool is_encrypted(std::string const& text) {
 bool decrypt(std::string const& encrypted, std::string& secret) {
     if (!is_encrypted(encrypted)) return false;
     key_stream stream(key());
-    std::string out;
-    for (size_t i = kPrefixLen; i < encrypted.size(); i += 2) {
-        int b = hex_value(encrypted[i]) * 16 + hex_value(encrypted[i + 1]);
-        out.push_back(static_cast<char>(static_cast<unsigned char>(b) ^ stream.next()));
+    // The clear text is written straight into the caller's string, at its
+    // final size: no other copy of it (a buffer outgrown, a moved-from short
+    // string) is left behind.
+    secret.assign((encrypted.size() - kPrefixLen) / 2, '\0');
+    for (size_t i = 0; i < secret.size(); ++i) {
+        size_t at = kPrefixLen + 2 * i;
+        int b = hex_value(encrypted[at]) * 16 + hex_value(encrypted[at + 1]);
+        secret[i] = static_cast<char>(static_cast<unsigned char>(b) ^ stream.next());
     }
-    secret = std::move(out);
     return true;
 }
 

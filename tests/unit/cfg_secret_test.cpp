@@ -19,14 +19,17 @@ protected:
 };
 
 TEST_F(Secret, RoundTripAndShape) {
-    for (std::string const& secret : std::vector<std::string>{"", "a", "s3cr3t pass", std::string("\x01\xff|#\n", 5)}) {
+    // One result string for every case: a shorter secret after a longer one
+    // keeps nothing of the longer.
+    std::string back = "a longer text than any of the secrets below";
+    for (std::string const& secret : std::vector<std::string>{"", "a", "s3cr3t pass", std::string("\x01\xff|#\n", 5),
+                                                              "a", std::string(40, 'x'), "b"}) {
         std::string enc = qiv_secret::encrypt(secret);
         EXPECT_TRUE(qiv_secret::is_encrypted(enc)) << enc;
         EXPECT_EQ(enc.find_first_of("|#\n"), std::string::npos);
         if (!secret.empty()) {
             EXPECT_EQ(enc.find(secret), std::string::npos);
         }
-        std::string back;
         ASSERT_TRUE(qiv_secret::decrypt(enc, back));
         EXPECT_EQ(back, secret);
     }
