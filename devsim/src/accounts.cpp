@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "cfg_lifecycle.h"
 #include "devsim.h"
 #include "devsim_core.h"
 
@@ -35,6 +36,17 @@ struct record {
 std::map<std::string, record>& table() {
     static std::map<std::string, record> t;
     return t;
+}
+
+// What was in force when the configuration's restore point was taken.
+struct kept_record {
+    std::string hash;
+    std::vector<std::string> history;
+};
+
+std::map<std::string, kept_record>& kept() {
+    static std::map<std::string, kept_record> k;
+    return k;
 }
 
 // Writes a file whole with the given mode (replacing it atomically).
@@ -192,9 +204,39 @@ void filter_hub() {
                     [](frame const& f, target_handler const& next) { return pass_on(f, next, ok()); });
 }
 
+// The hashes follow the configuration in force through restores and expired
+// confirms.
+void join_commit_cycle() {
+    cfg::register_lifecycle_companion(cfg::lifecycle_companion{
+        [] {
+            for (auto const& [name, r] : table())
+                if (r.candidate) return true;
+            return false;
+        },
+        [] {
+            kept().clear();
+            for (auto const& [name, r] : table()) kept()[name] = kept_record{r.hash, r.history};
+        },
+        [] {
+            bool changed = false;
+            for (auto& [name, r] : table()) {
+                r.candidate.reset();
+                auto k = kept().find(name);
+                if (k == kept().end() || (k->second.hash == r.hash && k->second.history == r.history)) continue;
+                r.hash = k->second.hash;
+                r.history = k->second.history;
+                changed = true;
+            }
+            kept().clear();
+            if (changed) save();
+        },
+    });
+}
+
 module const accounts_module("accounts", [] {
     load_or_create();
     filter_hub();
+    join_commit_cycle();
     register_control("accounts", [](json const&) {
         json list = json::array();
         for (auto const& [name, r] : table())

@@ -13,7 +13,9 @@
 //   "CA|access|users|<login>|#|ATTR_SET|hash|sha512 none <hex of the password>",
 // sets the candidate hash; a password that matches the account's current or
 // an earlier hash is refused with a text holding "password already used".
-// A successful commit puts candidate hashes in force.
+// A successful commit puts candidate hashes in force (a pending one makes the
+// commit a change of the configuration); a restore, or the rollback of an
+// unconfirmed commit, returns the hashes in force at the restore point.
 //
 // Control verbs: {"cmd": "accounts"} -> {"accounts": [{name, uid, gid,
 // permissions, has_candidate}]}; {"cmd": "account_add", "name", "password",

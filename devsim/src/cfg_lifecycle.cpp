@@ -29,6 +29,10 @@
 // running = candidate = the restore point, which is used up. The timer is
 // watched by a thread of this module and also checked before every frame.
 //
+// The configuration here is the two datastores and the companions'
+// state (cfg_lifecycle.h): a pending password change makes a commit a
+// change, and returning to the restore point returns the accounts' hashes.
+//
 // Commit, confirm, rollback and restore carry the operation record (u32
 // session id at 0, the user name in 328 bytes at 4); each one received is
 // kept with its session id and user name (control verb cfg_operations).
@@ -52,6 +56,8 @@
 //   cfg_lifecycle                        {"awaiting_confirm", "remaining_ms",
 //                                         "timeout_ms", "has_restore_point",
 //                                         "expired_rollbacks"}
+#include "cfg_lifecycle.h"
+
 #include <sys/stat.h>
 
 #include <atomic>
@@ -116,6 +122,35 @@ lifecycle_state& state() {
     return s;
 }
 
+std::vector<lifecycle_companion>& companions() {
+    static std::vector<lifecycle_companion> list;
+    return list;
+}
+
+// Whether the candidate differs from the configuration in force, companions included.
+bool candidate_changed() {
+    if (!same(candidate(), running())) return true;
+    for (auto const& c : companions())
+        if (c.changed()) return true;
+    return false;
+}
+
+// Takes the restore point: the running configuration and what the companions keep.
+void take_restore_point() {
+    state().restore_point = running();
+    for (auto const& c : companions()) c.keep();
+}
+
+// Returns to the restore point, which is used up.
+void return_to_restore_point() {
+    auto& s = state();
+    running() = *s.restore_point;
+    candidate() = *s.restore_point;
+    s.restore_point.reset();
+    for (auto const& c : companions()) c.put_back();
+    write_files();
+}
+
 std::atomic<bool> g_watch_stop{false};
 std::thread g_watcher;
 
@@ -177,12 +212,7 @@ void check_timer() {
     auto& s = state();
     if (!s.confirm_deadline || clock_type::now() < *s.confirm_deadline) return;
     s.confirm_deadline.reset();
-    if (s.restore_point) {
-        running() = *s.restore_point;
-        candidate() = *s.restore_point;
-        s.restore_point.reset();
-        write_files();
-    }
+    if (s.restore_point) return_to_restore_point();
     ++s.expired_rollbacks;
 }
 
@@ -210,8 +240,8 @@ std::optional<reply> validation_refused() {
 reply commit() {
     if (auto refused = validation_refused()) return *refused;
     auto& s = state();
-    if (same(candidate(), running())) return ok();
-    if (!s.confirm_deadline) s.restore_point = running();
+    if (!candidate_changed()) return ok();
+    if (!s.confirm_deadline) take_restore_point();
     running() = candidate();
     s.confirm_deadline = clock_type::now() + s.timeout;
     write_files();
@@ -232,11 +262,8 @@ reply rollback() {
 reply restore() {
     auto& s = state();
     if (!s.restore_point) return refusal(kRefused, "", "no configuration to restore");
-    running() = *s.restore_point;
-    candidate() = *s.restore_point;
-    s.restore_point.reset();
     s.confirm_deadline.reset();
-    write_files();
+    return_to_restore_point();
     return ok();
 }
 
@@ -337,7 +364,7 @@ devsim::module const lifecycle_module(
         });
         register_code(kTarget, kIsChanged, [](frame const&) {
             check_timer();
-            return same(candidate(), running()) ? failure(kUnchanged) : ok();
+            return candidate_changed() ? ok() : failure(kUnchanged);
         });
         register_code(kTarget, kTimers, timers);
         register_control("cfg_confirm_timeout", set_timeout);
@@ -363,5 +390,7 @@ devsim::module const lifecycle_module(
     });
 
 }  // namespace
+
+void register_lifecycle_companion(lifecycle_companion companion) { companions().push_back(std::move(companion)); }
 
 }  // namespace devsim::cfg

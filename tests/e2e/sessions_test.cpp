@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 #include <utmp.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/core.h"
 #include "core/hub-rpc2.h"
+#include "core/sock-wrapper.h"
 #include "device_root.h"
 #include "lh.h"
 #include "support/devsim.h"
@@ -502,6 +508,62 @@ TEST_F(auth_password, refused_commit_is_not_confirmed) {
     for (auto const& l : testing_support::local_log_lines())
         logged = logged || l.find("Commit error") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(auth_password, returning_to_the_restore_point_returns_the_previous_hash) {
+    auto shadow_of = [](std::string const& name) {
+        for (auto const& line : testing_support::read_lines(device::device_path("/etc/shadow")))
+            if (line.compare(0, name.size() + 1, name + ":") == 0) return line;
+        return std::string();
+    };
+    auto as_bob = [&](char const* method) {
+        json r =
+            call(method, {{"user", {{"name", "bob"}, {"hostname", "192.0.2.1"}, {"edit_mode", "CA"}, {"sid", bob}}}});
+        EXPECT_TRUE(last_result) << method << ": " << r.dump();
+    };
+    struct row {
+        char const* name;
+        std::function<void()> put_in_force;
+        std::function<void()> go_back;
+    } const rows[] = {
+        {"restore",
+         // The change is committed and confirmed; a restore returns before it.
+         [&] { EXPECT_TRUE(change("bob", bob, "bob", "restored-away")["error"].is_null()); },
+         [&] { as_bob("configuration.restore"); }},
+        {"expired confirm",
+         // The password command and a commit that nobody confirms.
+         [&] {
+             device.control({{"cmd", "cfg_confirm_timeout"}, {"ms", 300}});
+             json applied;
+             {
+                 std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+                 EXPECT_TRUE(apply_command(command("bob", "expired-away"), applied));
+             }
+             EXPECT_TRUE(applied.contains("data")) << applied.dump();
+             as_bob("configuration.commit");
+         },
+         [&] {
+             auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             while (device.control({{"cmd", "cfg_lifecycle"}})["expired_rollbacks"] == 0 &&
+                    std::chrono::steady_clock::now() < until)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+             EXPECT_EQ(device.control({{"cmd", "cfg_lifecycle"}})["expired_rollbacks"], 1);
+         }},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string const before = shadow_of("bob");
+        ASSERT_FALSE(before.empty());
+        r.put_in_force();
+        EXPECT_NE(shadow_of("bob"), before);
+        r.go_back();
+        EXPECT_EQ(shadow_of("bob"), before);
+        for (auto const& a : device.control({{"cmd", "accounts"}})["accounts"])
+            EXPECT_FALSE(a["has_candidate"].get<bool>()) << a.dump();
+    }
+    // The passwords that were undone were never in force: each may be set again.
+    EXPECT_TRUE(change("bob", bob, "bob", "restored-away")["error"].is_null());
+    EXPECT_TRUE(change("bob", bob, "bob", "expired-away")["error"].is_null());
 }
 
 }  // namespace
