@@ -558,8 +558,8 @@ TEST_F(auth_password, returning_to_the_restore_point_returns_the_previous_hash) 
         EXPECT_NE(shadow_of("bob"), before);
         r.go_back();
         EXPECT_EQ(shadow_of("bob"), before);
-        for (auto const& a : device.control({{"cmd", "accounts"}})["accounts"])
-            EXPECT_FALSE(a["has_candidate"].get<bool>()) << a.dump();
+        json const accounts = device.control({{"cmd", "accounts"}})["accounts"];
+        for (auto const& a : accounts) EXPECT_FALSE(a["has_candidate"].get<bool>()) << a.dump();
     }
     // The passwords that were undone were never in force: each may be set again.
     EXPECT_TRUE(change("bob", bob, "bob", "restored-away")["error"].is_null());
