@@ -514,7 +514,7 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_QOS_DSCP", integer(0, 63)},
         {"TYPE_PROTOCOL_ID_HEX", of(kind::hex_id, 0, 0xFFFF)},
         {"TYPE_MTU_JUMBO", integer(552, 9000)},
-        {"TYPE_HA_CLUSTER_UNIT_ID", integer(1, 8)},
+        {"TYPE_HA_CLUSTER_UNIT_ID", integer(1, 4)},  // the units a bridge change clears
         {"TYPE_VRRP_GROUP_ID", integer(1, 32)},
         {"TYPE_VRRP_ROUTER_PRIORITY", integer(1, 254)},
         {"TYPE_VRRP_PREEMPT_DELAY", integer(0, 1000)},

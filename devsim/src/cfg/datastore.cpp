@@ -236,6 +236,37 @@ bool check_id(node_desc const& d, std::string const& id, std::string& error) {
     return true;
 }
 
+// Whether the element matches a read's or a removal's filter.
+bool filter_matches(target const& t, std::string const& id, node const& n, std::string const& filter) {
+    if (filter == "all" || filter.empty()) return true;
+    element_view e{id, n, *t.desc};
+    if (t.desc->match_filter) {
+        std::optional<bool> own = t.desc->match_filter(e, filter);
+        if (own) return *own;
+    }
+    size_t blank = filter.find(' ');
+    std::string name = filter.substr(0, blank);
+    std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
+    return e.value(name) == value;
+}
+
+// A filter is "all", one of the list's own, or "<attribute> <value>".
+bool known_filter(target const& t, std::string const& filter, std::string& error) {
+    if (filter == "all" || filter.empty()) return true;
+    if (t.desc->match_filter) {
+        static node const probe;
+        if (t.desc->match_filter(element_view{std::string(), probe, *t.desc}, filter)) return true;
+    }
+    if (t.desc->find_attr(filter.substr(0, filter.find(' '))) != nullptr) return true;
+    error = "unknown filter '" + filter + "'";
+    return false;
+}
+
+// Lets the list's rule create what a new element brings with it.
+void created_element(target const& t, std::string const& id) {
+    if (t.desc->on_create) t.desc->on_create(*t.owner, id);
+}
+
 bool room_for_one(target const& t, std::string const& id, std::string& error) {
     if (t.desc->max_count != 0 && t.list->size() >= t.desc->max_count) {
         error = "maximum number of elements (" + std::to_string(t.desc->max_count) + ") reached in '" + t.path + "'";
@@ -298,7 +329,8 @@ bool change_list(command const& c, target& t, std::string& error) {
             return false;
         }
         auto it = find_element(*t.list, id);
-        if (it == t.list->end()) {
+        bool created = it == t.list->end();
+        if (created) {
             if (!room_for_one(t, id, error)) return false;
             t.list->emplace_back(id, node{});
             it = t.list->end() - 1;
@@ -314,6 +346,7 @@ bool change_list(command const& c, target& t, std::string& error) {
             }
             if (!set_attribute(e, c.args[i + 1], c.args[i + 2], error)) return false;
         }
+        if (created) created_element(t, id);
         return true;
     }
     if (c.op == "OBJ_DEFAULT|OBJ_CREATE") {
@@ -326,6 +359,7 @@ bool change_list(command const& c, target& t, std::string& error) {
         }
         if (!room_for_one(t, c.args[0], error)) return false;
         t.list->emplace_back(c.args[0], node{});
+        created_element(t, c.args[0]);
         return true;
     }
     if (c.op == "OBJ_COPY") {
@@ -352,17 +386,8 @@ bool change_list(command const& c, target& t, std::string& error) {
     if (c.op == "OBJ_DEFAULT_BY_FILTER") {
         if (!need_args(c, 1, error)) return false;
         std::string const& filter = c.args[0];
-        if (filter == "all") {
-            remove_elements(t, [](auto const&) { return true; });
-            return true;
-        }
-        size_t blank = filter.find(' ');
-        std::string name = filter.substr(0, blank);
-        std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
-        if (attribute_of(t, name, error) == nullptr) return false;
-        remove_elements(t, [&](auto const& e) {
-            return element_view{e.first, e.second, *t.desc}.value(name) == value;
-        });
+        if (!known_filter(t, filter, error)) return false;
+        remove_elements(t, [&](auto const& e) { return filter_matches(t, e.first, e.second, filter); });
         return true;
     }
     error = "operation " + c.op + " not allowed on the list '" + t.path + "'";
@@ -461,19 +486,6 @@ bool apply_parsed_change(tree& t, command const& c, std::string& error) {
 
 // ---------------------------------------------------------------- reads
 
-bool selects_all(node_desc const& d, std::string const& filter) {
-    return filter == "all" || filter.empty() ||
-           std::find(d.whole_list_filters.begin(), d.whole_list_filters.end(), filter) != d.whole_list_filters.end();
-}
-
-bool filter_matches(target const& t, std::string const& id, node const& n, std::string const& filter) {
-    if (selects_all(*t.desc, filter)) return true;
-    size_t blank = filter.find(' ');
-    std::string name = filter.substr(0, blank);
-    std::string value = blank == std::string::npos ? std::string() : filter.substr(blank + 1);
-    return element_view{id, n, *t.desc}.value(name) == value;
-}
-
 outcome read(tree& store, command const& c) {
     outcome out;
     target t;
@@ -509,10 +521,7 @@ outcome read(tree& store, command const& c) {
     // OBJ_GET and OBJ_GET_BY_FILTER
     std::string filter = c.args.empty() ? "all" : c.args[0];
     if (t.kind == where::list) {
-        if (!selects_all(*t.desc, filter)) {
-            size_t blank = filter.find(' ');
-            if (t.desc->find_attr(filter.substr(0, blank)) == nullptr) return fail("unknown filter '" + filter + "'");
-        }
+        if (!known_filter(t, filter, error)) return fail(error);
         if (c.json_reply) {
             json j = json::object();
             for (auto const& e : *t.list)
@@ -594,6 +603,24 @@ tree& datastore(std::string const& name) { return name == "RU" ? running() : can
 
 bool same(tree const& a, tree const& b) { return render(a) == render(b); }
 
+namespace {
+
+void collect_checks(node_desc const& d, std::vector<node_desc const*>& out) {
+    if (d.check) out.push_back(&d);
+    for (auto const& child : d.children) collect_checks(child.second, out);
+}
+
+// The families' own checks of a changed candidate, before it is committed.
+bool families_consistent(tree const& t, std::string& error) {
+    std::vector<node_desc const*> checked;
+    collect_checks(schema(), checked);
+    for (auto const* d : checked)
+        if (!d->check(t, error)) return false;
+    return true;
+}
+
+}  // namespace
+
 bool apply_change(tree& t, std::string const& command_text, std::string& error) {
     command c;
     if (!parse(command_text, c, error)) return false;
@@ -632,6 +659,8 @@ outcome apply(std::string const& text) {
             start = end + 1;
             ++line;
         }
+        std::string error;
+        if (!families_consistent(work, error)) return fail(error);
         candidate() = std::move(work);
         write_candidate_file();
         return out;
@@ -651,6 +680,7 @@ outcome apply(std::string const& text) {
     }
     tree work = candidate();
     if (!apply_parsed_change(work, c, error)) return fail(error);
+    if (!families_consistent(work, error)) return fail(error);
     candidate() = std::move(work);
     write_candidate_file();
     return out;

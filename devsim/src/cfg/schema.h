@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,14 @@ struct node_desc {
     std::map<std::string, node_desc> children;  // child objects and lists (of each element, for a list)
     size_t max_count = 0;                       // list: most elements (0: no limit)
     size_t id_max_length = 63;                  // list: longest element id
-    // list: filter values of a read that select every element, besides "all"
-    // (such as "ip_all vrrp_id local").
-    std::vector<std::string> whole_list_filters;
+    // list: filters of its own for reads and OBJ_DEFAULT_BY_FILTER (such as
+    // "ip_all vrrp_id local"): whether the element matches, or nullopt when
+    // the filter is not one of them ("<attribute> <value>" then applies).
+    std::function<std::optional<bool>(element_view const&, std::string const& filter)> match_filter;
+    // The family's own consistency check, run on the changed copy of the
+    // candidate before a command or transaction is committed: false with the
+    // refusal's text refuses the whole change.
+    std::function<bool(node const& root, std::string& error)> check;
     // Binary form of an element (list) or of the object (singleton): S bytes,
     // zeroed before encode runs; the valid flag (bit 0 of byte 4) is set after.
     size_t record_size = 0;
@@ -97,6 +103,9 @@ struct node_desc {
     // node, and may remove what depended on it.
     std::function<bool(node const& owner, std::string const& id, std::string& error)> admit;
     std::function<void(node& owner, std::string const& id)> on_remove;
+    // `on_create` runs after a new element was added, with the same node, and
+    // may create what the element brings with it (a bridge's IP interface).
+    std::function<void(node& owner, std::string const& id)> on_create;
 
     attr_desc const* find_attr(std::string const& name) const;
 };

@@ -4,14 +4,22 @@
 #include <vector>
 
 #include "core/checks.h"
+#include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
+#include "core/number-text.h"
+#include "core/object-family.h"
 #include "core/records.h"
+#include "core/refusal-rewrite.h"
 #include "core/reply.h"
+#include "core/setters.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
 #include "qivconfig_object_group.h"
 #include "qivconfig_security_zone.h"
 #include "qivinfo_ip_address.h"
 #include "utils/conversions.h"
+#include "utils/utils.h"
 
 namespace {
 
@@ -312,4 +320,263 @@ bool rpc_bridge_is_jumbo_frames_enabled(json const& req, json& resp) {
         return rpc_read_error(resp, error);
     }
     return rpc_success(resp, {{"is_jumbo_frames_enabled", enabled}});
+}
+
+// ---------------------------------------------------------------- changes
+
+namespace {
+
+constexpr int kClusterUnits = 5;  // a change clears the static addresses of units 0 to 4
+
+// The device's refusals a set_one shows on a field.
+std::vector<refusal_rule> const& bridge_refusals() {
+    static std::vector<refusal_rule> const rules = {
+        {"check 'mac-address': mac address is broadcast", "mac_address", "TYPE_MAC_ADDR_BROADCAST", "", ""},
+        {"check 'mac-address': mac address is multicast", "mac_address", "TYPE_MAC_ADDR_MULTICAST", "", ""},
+        {"also used in another bridge", "vlan", "TYPE_VLAN_ALREADY_USED", "", ""},
+    };
+    return rules;
+}
+
+std::string text_member(json const& obj, char const* name) {
+    return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
+                                                                          : std::string();
+}
+
+// The number of a bridge id "bridge N" (1 to 250); false with the message of
+// the first rule it breaks.
+bool bridge_number(std::string const& id, int& number, std::string& message) {
+    static std::string const prefix = "bridge ";
+    if (id.size() < prefix.size()) {
+        message = "Number out of range";
+        return false;
+    }
+    if (id.size() == prefix.size()) {
+        message = "No number provided";
+        return false;
+    }
+    if (id.compare(0, prefix.size(), prefix) != 0) {
+        message = number_text_message(number_text::not_a_number);
+        return false;
+    }
+    number_text read = parse_int_text(id.substr(prefix.size()), number, true);
+    if (read != number_text::ok) {
+        message = number_text_message(read);
+        return false;
+    }
+    if (number < 1 || number > kBridgesMaxCount) {
+        message = "Incorrect bridge number";
+        return false;
+    }
+    return true;
+}
+
+// An entry of static_addrs must be an object whose members are texts.
+bool static_addrs_shape_ok(json const& args, json& errors) {
+    json const& addrs = args["static_addrs"];
+    for (char const* list : {"primary", "secondary"}) {
+        if (!addrs.contains(list) || !addrs[list].is_array()) continue;
+        for (auto const& entry : addrs[list]) {
+            bool ok = entry.is_object();
+            if (ok)
+                for (auto const& member : entry) ok = ok && member.is_string();
+            if (!ok) {
+                errors.push_back(validation_error(
+                    "static_addrs", json{{"msg", std::string("an entry of ") + list + " must be an object of texts"},
+                                         {"type", "TYPE_BRIDGE_STATIC_ADDRS"}}));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void validate_bridge(json& errors, json const& args) {
+    validate_description(errors, args);
+    web_validate_bool(errors, args, {"enable", "firewall_disable", "spanning_tree_enable", "unknown_unicast_forward"});
+    web_validate_string_nullable(errors, args, "vlan", "TYPE_VLAN_ID");
+    if (args.contains("mtu") && args["mtu"].is_string()) {
+        // The jumbo-frames switch of the candidate, read only when it decides.
+        bool jumbo = text_member(args, "enable") == "false" || is_jumbo_frames_enabled("CA");
+        web_validate_string(errors, args, "mtu", jumbo ? "TYPE_MTU_JUMBO" : "TYPE_MTU_552_1500");
+    }
+    web_validate_string_nullable(errors, args, "mac_address", "TYPE_MAC_ADDR");
+    web_validate_string_nullable(errors, args, "security_zone", "TYPE_ZONE_NAME_NO_ALL");
+    web_validate_string_nullable(errors, args, "service_subscriber_control", "TYPE_RESTRICTED_NAME_NO_ANY");
+    web_check_value_in(errors, args, "type_of_addr", {"dhcp", "static", "none"});
+    if (!args.contains("static_addrs") || !args["static_addrs"].is_object() ||
+        text_member(args, "type_of_addr") != "static")
+        return;
+    if (!static_addrs_shape_ok(args, errors)) return;
+    json const& addrs = args["static_addrs"];
+    if (addrs.contains("primary") && addrs["primary"].is_array())
+        for (auto const& entry : addrs["primary"]) check_bridge_static_addr(errors, entry, false);
+    if (addrs.contains("secondary") && addrs["secondary"].is_array())
+        for (auto const& entry : addrs["secondary"])
+            if (!text_member(entry, "prefix").empty()) check_bridge_static_addr(errors, entry, true);
+}
+
+}  // namespace
+
+bool get_enabled_vrrps_by_bridge_number(json& out, int const& number, std::string const& mode) {
+    json ids = json::array();
+    json decoded = json::array();
+    bool ok = get_record_list<QIVconfig_vrrp_s>(list_query(mode, "ip-interfaces", "vrrps", "ip_all vrrp_id local"),
+                                                QIVCONFIG_VRRPS_MAX, decoded, [&](QIVconfig_vrrp_s const& r) {
+                                                    if (r.enable != 0 && r.bridge == number)
+                                                        ids.push_back(int32_t{r.vrrp_id});
+                                                    return json();
+                                                });
+    if (!ok) {
+        if (!decoded.is_array()) out = std::move(decoded);
+        return false;
+    }
+    out = std::move(ids);
+    return true;
+}
+
+void check_bridge_static_addr(json& errors, json const& entry, bool secondary) {
+    qiv_check_value_in_bridge_static_addr(errors, entry, "secondary", get_bool_variants(), secondary);
+    web_validate_string_bridge_static_addr(errors, entry, "prefix", "TYPE_IP4_PREFIX_ROUTE", secondary);
+    if (!entry.contains("unit")) {
+        // An address is sent with its unit: one without cannot be placed.
+        if (!text_member(entry, "prefix").empty()) errors.push_back(validation_error("unit", "argument not found"));
+    } else if (text_member(entry, "unit") != "0") {
+        web_validate_string_bridge_static_addr(errors, entry, "unit", "TYPE_HA_CLUSTER_UNIT_ID", secondary);
+    }
+}
+
+void add_static_addrs_commands(std::vector<std::string>& commands, json const& args, std::string const& list,
+                               attr_params& base) {
+    json const& addrs = args["static_addrs"];
+    if (!addrs.contains(list) || !addrs[list].is_array()) return;
+    for (auto const& entry : addrs[list]) {
+        std::string prefix = text_member(entry, "prefix");
+        if (prefix.empty()) continue;
+        std::string address = "u" + text_member(entry, "unit") + " " + prefix;
+        attr_params create = base;
+        create.attribute = address;
+        commands.push_back(create.perform_operation(OBJ_CREATE));
+        attr_params flag = base;
+        flag.included_obj_id = address;
+        flag.attribute = "secondary";
+        flag.value2 = text_member(entry, "secondary");
+        commands.push_back(flag.perform_operation(ATTR_SET));
+    }
+}
+
+std::string make_vrrp_enable_command(std::string const& vrrp_id, std::string const& id, std::string const& value) {
+    attr_params p{"", "ip-interfaces", "vrrps", "ipv4 " + vrrp_id + " " + id};
+    p.attribute = "enable";
+    p.value2 = value;
+    return p.perform_operation(ATTR_SET);
+}
+
+std::string make_dhcp_client_enable_command(std::string const& id, std::string const& value) {
+    attr_params p{"", "ip-interfaces", "ifaces", id, "dhcp-client"};
+    p.attribute = "enable";
+    p.value2 = value;
+    return p.perform_operation(ATTR_SET);
+}
+
+bool rpc_bridge_create(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    std::string mode = req["args"]["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode)) return false;
+    int number = 0;
+    std::string message;
+    if (!bridge_number(req["args"]["id"].get<std::string>(), number, message)) {
+        json errors = json::array({validation_error("id", json{{"msg", message}, {"type", "TYPE_BRIDGE"}})});
+        return rpc_errors_array(resp, errors);
+    }
+    std::string id = bridge_key(static_cast<unsigned>(number));
+    if (is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
+        return rpc_generic_error(resp, "bridge already created");
+    attr_params p{"", "", "bridges"};
+    p.attribute = id;
+    std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
+    return apply_command(stringize_transaction(commands), resp);
+}
+
+bool rpc_bridge_set_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode)) return false;
+    json args = req["args"];
+    stringify_nodes(args);
+    std::string const id = args["id"].get<std::string>();
+    if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
+        return rpc_generic_error(resp, "bridge not found");
+
+    json errors = json::array();
+    validate_bridge(errors, args);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    std::vector<std::string> commands;
+    attr_params bridge{"", "", "bridges", id};
+    set_hex_string_params(commands, args, {"description"}, bridge);
+    set_string_params(
+        commands, args,
+        {"enable", "vlan", "mtu", "mac_address", "spanning_tree_enable", "unknown_unicast_forward", "security_zone"},
+        bridge);
+    attr_params firewall = bridge;
+    firewall.name = "firewall_disable";
+    firewall.attribute = "firewall_disable";  // the attribute keeps its underscore
+    firewall.value2 = text_member(args, "firewall_disable");
+    set_string_params(commands, args, firewall);
+
+    attr_params iface{"", "ip-interfaces", "ifaces", id};
+    attr_params subscriber = iface;
+    subscriber.name = "service_subscriber_control";
+    subscriber.attribute = "bras-object-group-name";
+    subscriber.value2 = text_member(args, "service_subscriber_control");
+    set_string_params(commands, args, subscriber);
+    attr_params mdns = iface;
+    mdns.attribute = "mdns-reflector";
+    if (text_member(args, "mdns_reflector") == "true") {
+        mdns.value2 = "true";
+        commands.push_back(mdns.perform_operation(ATTR_SET));
+    } else {
+        commands.push_back(mdns.perform_operation(ATTR_DEFAULT));
+    }
+
+    // The id names an existing bridge, so it is "bridge N".
+    int number = 0;
+    std::string unused;
+    bridge_number(id, number, unused);
+    json vrrps = json::array();
+    if (!get_enabled_vrrps_by_bridge_number(vrrps, number, mode)) return false;
+    for (auto const& v : vrrps) commands.push_back(make_vrrp_enable_command(v.dump(), id, "false"));
+
+    attr_params addrs{"", "ip-interfaces", "ifaces", id, "static-addrs"};
+    for (int unit = 0; unit < kClusterUnits; ++unit) {
+        attr_params clear = addrs;
+        clear.value2 = "version ipv4 unit " + std::to_string(unit);
+        commands.push_back(clear.perform_operation(OBJ_DEFAULT_BY_FILTER));
+    }
+    std::string const type = text_member(args, "type_of_addr");
+    if (type == "static" && args.contains("static_addrs") && args["static_addrs"].is_object()) {
+        add_static_addrs_commands(commands, args, "primary", addrs);
+        add_static_addrs_commands(commands, args, "secondary", addrs);
+        for (auto const& v : vrrps) commands.push_back(make_vrrp_enable_command(v.dump(), id, "true"));
+    }
+    if (type == "dhcp") {
+        commands.push_back(make_dhcp_client_enable_command(id, "true"));
+    } else if (type != "static") {
+        attr_params dhcp{"", "ip-interfaces", "ifaces", id, "dhcp-client"};
+        dhcp.attribute = "enable";
+        commands.push_back(dhcp.perform_operation(ATTR_DEFAULT));
+    }
+
+    if (!apply_command(stringize_transaction(commands), resp)) {
+        rewrite_refusal(resp, bridge_refusals());
+        return false;
+    }
+    resp = json::object();
+    return rpc_bridge_get_one(req, resp);
+}
+
+bool rpc_bridge_delete_by_ids_list(json const& req, json& resp) {
+    attr_params p{"", "", "bridges"};
+    return delete_object_by_ids_list(req, resp, p);
 }

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "core/json-reflection.h"
 #include "core/json.h"
 #include "qivconfig_bridge.h"
 #include "qivconfig_ip_iface.h"
@@ -67,7 +69,34 @@ bool is_jumbo_frames_enabled(std::string const& mode);
 bool get_security_zones(json& out, std::string const& mode);
 bool get_aplications_object_groups(json& out, std::string const& mode);
 
+// Changes. A set_one replaces the bridge's whole address configuration: its
+// enabled VRRP instances go off, the static IPv4 addresses of cluster units
+// 0 to 4 are cleared, the request's addresses are created and the instances
+// go on again (static), or the DHCP client is switched on (dhcp) or reset
+// (none, also when type_of_addr is absent). All of it is one transaction.
+
+// The VRRP ids of the enabled instances of bridge `number`; false with the
+// read's error object in `out` when the instances cannot be read.
+bool get_enabled_vrrps_by_bridge_number(json& out, int const& number, std::string const& mode);
+
+// Checks one entry of static_addrs.primary (secondary false) or .secondary.
+void check_bridge_static_addr(json& errors, json const& entry, bool secondary);
+
+// The commands creating the entries of static_addrs[list] ("primary" or
+// "secondary") that have a prefix, under base (the bridge's interface):
+// the address "u<unit> <prefix>" and its secondary flag.
+void add_static_addrs_commands(std::vector<std::string>& commands, json const& args, std::string const& list,
+                               attr_params& base);
+
+// "ip-interfaces|vrrps|ipv4 <vrrp_id> <id>|#|ATTR_SET|enable|<value>" and
+// "ip-interfaces|ifaces|<id>|dhcp-client|#|ATTR_SET|enable|<value>".
+std::string make_vrrp_enable_command(std::string const& vrrp_id, std::string const& id, std::string const& value);
+std::string make_dhcp_client_enable_command(std::string const& id, std::string const& value);
+
 // Handlers.
+bool rpc_bridge_create(json const& req, json& resp);
+bool rpc_bridge_set_one(json const& req, json& resp);
+bool rpc_bridge_delete_by_ids_list(json const& req, json& resp);
 bool rpc_bridges_get_all(json const& req, json& resp);
 bool rpc_bridge_get_one(json const& req, json& resp);
 bool rpc_bridge_max_count(json const& req, json& resp);

@@ -1,6 +1,13 @@
 // The bridges of the configuration manager: list "bridges", elements
 // "bridge N" (N 1 to 250).
 //
+// Creating a bridge also creates its IP interface "ip-interfaces|ifaces|bridge
+// N"; removing it removes that interface (with everything under it: static
+// and helper addresses, DHCP client) and the bridge's VRRP instances
+// ("ip-interfaces|vrrps|ipv4 <id> bridge N"). A change is refused when it
+// leaves a bridge with a broadcast or multicast MAC address, or a VLAN that
+// another bridge has.
+//
 // Bridge record, 2183 bytes, little-endian:
 //   4     u8         flags: bit 0 valid (set by the machinery)
 //   13    u32        bridge number less one
@@ -15,6 +22,10 @@
 //   1072  u8         vrrp-forward-disable (1 true)
 //   1073  u8         vrrp-force-forward-vlan (1 true)
 //   1075  u8         spanning-tree-enable (1 true)
+#include <algorithm>
+#include <map>
+
+#include "cfg/datastore.h"
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
@@ -27,6 +38,60 @@ namespace {
 
 constexpr size_t kBridgeRecordSize = 2183;
 constexpr uint32_t kNoVlan = 4095;
+
+using element_list = std::vector<std::pair<std::string, node>>;
+
+// "bridges" is held by the root, which is the node its rules are given.
+element_list& ifaces_of(node& root) { return root.objects["ip-interfaces"].lists["ifaces"]; }
+
+void create_iface(node& root, std::string const& id) {
+    auto& ifaces = ifaces_of(root);
+    auto it = std::find_if(ifaces.begin(), ifaces.end(), [&](auto const& e) { return e.first == id; });
+    if (it == ifaces.end()) ifaces.emplace_back(id, node{});
+}
+
+void remove_iface_and_vrrps(node& root, std::string const& id) {
+    auto area = root.objects.find("ip-interfaces");
+    if (area == root.objects.end()) return;
+    auto& lists = area->second.lists;
+    std::string const suffix = " " + id;
+    auto drop = [&](char const* list, auto const& which) {
+        auto l = lists.find(list);
+        if (l != lists.end())
+            l->second.erase(std::remove_if(l->second.begin(), l->second.end(), which), l->second.end());
+    };
+    drop("ifaces", [&](auto const& e) { return e.first == id; });
+    drop("vrrps", [&](auto const& e) {
+        return e.first.compare(0, 5, "ipv4 ") == 0 && e.first.size() > suffix.size() &&
+               e.first.compare(e.first.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+}
+
+bool bridges_consistent(node const& root, std::string& error) {
+    auto list = root.lists.find("bridges");
+    if (list == root.lists.end()) return true;
+    node_desc const& desc = schema().children.at("bridges");
+    std::map<std::string, int> vlans;
+    for (auto const& e : list->second) {
+        element_view bridge{e.first, e.second, desc};
+        std::string mac_text = bridge.value("mac-address");
+        network_mac_address_s mac{};
+        if (!mac_text.empty() && network_mac_address_parse(mac_text.c_str(), &mac) == 0) {
+            bool broadcast =
+                std::all_of(std::begin(mac.bytes), std::end(mac.bytes), [](uint8_t b) { return b == 0xff; });
+            if (broadcast || (mac.bytes[0] & 0x01) != 0) {
+                error = std::string("check 'mac-address': mac address is ") + (broadcast ? "broadcast" : "multicast");
+                return false;
+            }
+        }
+        std::string vlan = bridge.value("vlan");
+        if (!vlan.empty() && ++vlans[vlan] > 1) {
+            error = "vlan " + vlan + " also used in another bridge";
+            return false;
+        }
+    }
+    return true;
+}
 
 void register_bridges() {
     node_desc d = list_desc(250, 10);
@@ -45,6 +110,9 @@ void register_bridges() {
         bool_attr("vrrp-forward-disable", false),
         bool_attr("vrrp-force-forward-vlan", false),
     };
+    d.on_create = create_iface;
+    d.on_remove = remove_iface_and_vrrps;  // the list is held by the root
+    d.check = bridges_consistent;
     d.record_size = kBridgeRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
         QIVconfig_iface_desc_s desc;

@@ -16,6 +16,8 @@
 //   53     i32       prefix length
 //   57     u8        secondary (1 true)
 //
+// Static addresses are removed by unit with the filter "version ipv4 unit <u>".
+//
 // "ip-interfaces|vrrps": instances named "ipv4 <vrrp id> bridge <N>"
 // (attribute enable); the filter "ip_all vrrp_id local" selects them all.
 // VRRP record, 1378 bytes:
@@ -52,6 +54,17 @@ bool whole_number(std::string const& text, long min, long max, long& out) {
 node_desc static_addrs_desc() {
     node_desc d = list_desc(8, 60);
     d.attrs = {bool_attr("secondary", false)};
+    // "version ipv4 unit <u>": the IPv4 addresses of cluster unit u.
+    d.match_filter = [](element_view const& e, std::string const& filter) -> std::optional<bool> {
+        static std::string const head = "version ipv4 unit ";
+        long wanted = 0;
+        if (filter.compare(0, head.size(), head) != 0 || !whole_number(filter.substr(head.size()), 0, 4, wanted))
+            return std::nullopt;
+        int unit = 0;
+        network_ip_prefix_s prefix;
+        return parse_static_addr_id(e.id, unit, prefix) && unit == wanted &&
+               prefix.address.version == NETWORK_IP_VERSION_4;
+    };
     d.record_size = kPrefixRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
         int unit = 0;
@@ -108,7 +121,10 @@ bool parse_vrrp_key(std::string const& key, long& vrrp_id, long& bridge) {
 void register_vrrps() {
     node_desc d = list_desc(255, 40);
     d.attrs = {bool_attr("enable", false)};
-    d.whole_list_filters = {"ip_all vrrp_id local"};
+    d.match_filter = [](element_view const&, std::string const& filter) -> std::optional<bool> {
+        if (filter == "ip_all vrrp_id local") return true;
+        return std::nullopt;
+    };
     d.record_size = kVrrpRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
         long vrrp_id = 0;

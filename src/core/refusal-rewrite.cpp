@@ -1,0 +1,29 @@
+#include "core/refusal-rewrite.h"
+
+#include <regex>
+
+#include "core/reply.h"
+#include "core/validation.h"
+
+bool rewrite_refusal(json& resp, std::vector<refusal_rule> const& rules) {
+    if (!resp.is_object() || !resp.contains("error") || !resp["error"].is_object() ||
+        !resp["error"].contains("message"))
+        return false;
+    std::string const text = resp["error"]["message"].dump(-1, ' ', false, json::error_handler_t::replace);
+    for (auto const& rule : rules) {
+        if (text.find(rule.contains) == std::string::npos) continue;
+        if (!rule.message.empty()) {
+            resp = json::object();
+            rpc_generic_error(resp, rule.message);
+        } else if (!rule.pattern.empty()) {
+            std::smatch match;
+            std::string value;
+            if (std::regex_search(text, match, std::regex(rule.pattern)) && match.size() > 1) value = match[1].str();
+            resp = web_generate_validation_error_message(text, rule.type, rule.field, value);
+        } else {
+            resp = web_generate_validation_error_message(rule.contains, rule.type, rule.field);
+        }
+        return true;
+    }
+    return false;
+}
