@@ -1,9 +1,12 @@
-// Reading bridges against the simulated device: get_all and get_one through
+// Bridges against the simulated device: get_all, get_one and set_one through
 // the dispatcher on 250 bridges with 8 static addresses each. Before timing,
-// each benchmark checks what one request costs the device: one query for the
-// bridges, one for the interfaces, one per bridge interface for its
-// addresses and one for the VRRP instances (253 configuration queries), and
-// one operational query per read; get_one reads twice.
+// each benchmark checks what one request costs the device. A full read is one
+// query for the bridges, one for the interfaces, one per bridge interface for
+// its addresses and one for the VRRP instances (253 configuration queries),
+// and one operational query; get_one reads twice. A set_one is the
+// dispatcher's get_one beforehand, the existence read, the bridge's VRRP
+// instances, the transaction and the final get_one: five full reads and two
+// configuration queries.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,6 +33,8 @@ bool seed_bridges() {
     json seeded = bench_device().control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
     return seeded.value("ok", false);
 }
+
+constexpr long kFullRead = 1 + 1 + kBridges + 1;
 
 json request(char const* method) {
     json req = {{"method", method}, {"args", {{"user", {{"edit_mode", "CA"}, {"name", "bench"}}}}}};
@@ -58,13 +63,12 @@ bool costs(json const& req, long cfg_expected, size_t oi_expected, std::string& 
     return true;
 }
 
-void read_bridges(benchmark::State& state, char const* method, long cfg_expected, size_t oi_expected) {
+void run(benchmark::State& state, json const& req, long cfg_expected, size_t oi_expected) {
     static bool const seeded = seed_bridges();
     if (!seeded) {
         state.SkipWithError("seeding the bridges failed");
         return;
     }
-    json req = request(method);
     std::string why;
     if (!costs(req, cfg_expected, oi_expected, why)) {
         state.SkipWithError(why.c_str());
@@ -77,14 +81,26 @@ void read_bridges(benchmark::State& state, char const* method, long cfg_expected
     }
 }
 
-void BridgesGetAll250(benchmark::State& state) {
-    read_bridges(state, "configuration.bridges.get_all", 1 + 1 + kBridges + 1, 1);
-}
+void BridgesGetAll250(benchmark::State& state) { run(state, request("configuration.bridges.get_all"), kFullRead, 1); }
 void BridgesGetOne250(benchmark::State& state) {
-    read_bridges(state, "configuration.bridges.get_one", 2 * (1 + 1 + kBridges + 1), 2);
+    run(state, request("configuration.bridges.get_one"), 2 * kFullRead, 2);
+}
+void BridgesSetOne250(benchmark::State& state) {
+    json req = request("configuration.bridges.set_one");
+    req["args"]["description"] = "uplink";
+    req["args"]["type_of_addr"] = "static";
+    json addrs = json::array();
+    for (int a = 1; a <= kAddrsPerBridge; ++a)
+        addrs.push_back({{"id", std::to_string(a - 1)},
+                         {"unit", 0},
+                         {"prefix", "10.125." + std::to_string(a) + ".1/24"},
+                         {"secondary", false}});
+    req["args"]["static_addrs"] = {{"primary", addrs}, {"secondary", json::array()}};
+    run(state, req, 5 * kFullRead + 2, 5);
 }
 
 BENCHMARK(BridgesGetAll250)->Unit(benchmark::kMillisecond);
 BENCHMARK(BridgesGetOne250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BridgesSetOne250)->Unit(benchmark::kMillisecond);
 
 }  // namespace
