@@ -68,6 +68,9 @@ bool answer_with(family_desc const& f, reply_with how, json const& req, json& re
             return family_get_one(f, req, resp);
         case reply_with::get_all:
             return family_get_all(f, req, resp);
+        case reply_with::set_one:
+            resp = json::object();
+            return family_set_one(f, req, resp);
         case reply_with::command:
             break;
     }
@@ -385,7 +388,8 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
     if (resp.contains("error")) return false;
 
     json reply = json::object();
-    if (answer_with(f, f.set_one_reply, req, reply)) {
+    reply_with const how = f.set_one_reply == reply_with::get_all ? reply_with::get_all : reply_with::get_one;
+    if (answer_with(f, how, req, reply)) {
         resp = std::move(reply);
         return true;
     }

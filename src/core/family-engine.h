@@ -109,6 +109,7 @@ enum class reply_with {
     command,  // the command's own reply (generic success)
     get_one,  // the family's get_one on the same request
     get_all,  // the family's get_all on the same request
+    set_one,  // create only: the family's set_one on the same request (the new object's members)
 };
 
 enum class delete_with {
@@ -169,7 +170,7 @@ struct family_desc {
     std::vector<std::string> check_order;
     family_check check;
     family_commands commands;
-    reply_with set_one_reply = reply_with::get_one;
+    reply_with set_one_reply = reply_with::get_one;  // get_one or get_all
 
     delete_with deletion = delete_with::wlc_list;
 };

@@ -192,6 +192,14 @@ TEST_F(radius_profiles_e2e, refused_changes_send_nothing) {
           {"session_password_mac_format", "dashes"}},
          "CA",
          {"tls_enable", "domain", "auth_port", "acct_password", "session_password_mac_format"}},
+        {"set_one",
+         {{"id", "p"}, {"auth_password", "x9q\tsecret"}, {"auth_password_input_mode", "ascii-text none"}},
+         "CA",
+         {"auth_password"}},
+        {"set_one",
+         {{"id", "p"}, {"acct_password", "not-stored-form"}, {"acct_password_input_mode", "ascii-text encrypted"}},
+         "CA",
+         {"acct_password"}},
         {"create", {{"id", "p"}}, "CA", {{"message", "profile already created"}, {"status", 400}}},
         {"copy", {{"id", "missing"}, {"new_id", "p"}}, "CA", {{"message", "profile already created"}, {"status", 400}}},
         {"copy",
@@ -212,6 +220,9 @@ TEST_F(radius_profiles_e2e, refused_changes_send_nothing) {
             for (auto const& e : resp["error"]["errors"]) names.push_back(e["name"]);
             EXPECT_EQ(json(names), r.expected) << resp.dump();
             EXPECT_EQ(resp["error"]["status"], 400);
+            std::string const text = resp.dump();
+            EXPECT_EQ(text.find("x9q"), std::string::npos) << "a refused secret is not echoed";
+            EXPECT_EQ(text.find("not-stored-form"), std::string::npos) << "a refused secret is not echoed";
         }
         json const sent = commands();
         for (auto const& c : sent) {
