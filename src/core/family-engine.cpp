@@ -399,6 +399,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
                               ? error["message"].get<std::string>()
                               : std::string("the read failed");
     error["message"] = "the change was applied, but reading it back failed: " + message;
+    WEB_LOG_ERROR("%s.set_one: the change was applied, the read back failed", f.prefix.c_str());
     resp.erase("data");
     resp["error"] = error;
     audit_unread_change(f, args, before);

@@ -54,9 +54,10 @@
 // read it from obj.
 using member_check = std::function<void(json& errors, json const& obj, std::string const& name)>;
 
-// Appends the commands of member `name` of obj; `path` addresses the object
-// (mode, area, list, id) and has name set to the member's JSON name and
-// attribute to the device attribute when it differs.
+// Appends the commands of member `name` of obj (called whether or not obj
+// holds it); `path` addresses the object (area, list, id; no datastore: the
+// commands go into a transaction) and has name set to the member's JSON name
+// and attribute to the member's device attribute ("" when it is the name).
 using member_commands = std::function<void(std::vector<std::string>& commands, json const& obj, attr_params path)>;
 
 enum class send_as {
@@ -115,7 +116,7 @@ enum class reply_with {
 enum class delete_with {
     wlc_list,     // delete_profiles_by_ids_or_macs_list: "wlc" area, AP-location clean-up
     radius_list,  // radius_delete_profiles_by_ids_list
-    object_list,  // delete_object_by_ids_list on the family's own path
+    object_list,  // delete_object_by_ids_list on <area>|<list> (a list of its own, not an inner list)
 };
 
 // Commands that follow a create, on the new object's path (as the member
@@ -133,7 +134,7 @@ using family_nested_read = std::function<void(json& object, std::string const& m
 
 struct family_desc {
     // Where the list is.
-    std::string prefix;        // the methods' prefix, "configuration.wlc.radius_profiles"
+    std::string prefix;        // the methods' prefix, "configuration.wlc.radius_profiles" (for log lines)
     std::string area = "wlc";  // "" for a list without an area
     std::string list;          // "radius-profiles"
     // An inner list of another list's elements: commands and reads go to

@@ -1,0 +1,98 @@
+// The commands a family's member table builds from a change request, and
+// the checks it runs: one table of members of every form, one case per form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/command-guard.h"
+#include "core/family-engine.h"
+
+namespace {
+
+using texts = std::vector<std::string>;
+
+family_desc widgets(std::string parent_list = "", std::string parent_arg = "") {
+    family_desc f;
+    f.list = "widgets";
+    f.parent_list = std::move(parent_list);
+    f.parent_arg = std::move(parent_arg);
+    f.members = {
+        plain("colour", check_type("TYPE_STRING_COMMUNITY")),
+        hex("description", check_description()),
+        required("label", nullptr, "tag-text"),
+        secret("key", check_secret("TYPE_WLC_COMMON_PASSWORD", "TYPE_WLC_COMMON_PASSWORD_SECRET"), true),
+        secret("spare_key", nullptr, false),
+        custom("mode", check_in({"a", "b"}),
+               [](std::vector<std::string>& commands, json const& args, attr_params p) {
+                   if (!args.contains(p.name)) return;
+                   p.name.clear();
+                   p.attribute = "mode-" + args["mode"].get<std::string>();
+                   commands.push_back(p.perform_operation(ATTR_SET));
+               }),
+        nested("scan", "scan-settings", {plain("scan_interval", check_type("TYPE_INT_1_65535"))}),
+        check_only("note", check_type("TYPE_STRING_COMMUNITY")),
+    };
+    return f;
+}
+
+TEST(FamilyMembers, EachFormBuildsItsCommands) {
+    std::string const at = "wlc|widgets|w1|#|";
+    struct row {
+        json args;
+        texts commands;
+    } const rows[] = {
+        {{{"colour", "red"}}, {at + "ATTR_SET|colour|red"}},
+        {{{"colour", ""}}, {at + "ATTR_DEFAULT|colour"}},
+        {{{"colour", {{"nested", "x"}}}}, {}},  // an object where a text is expected: nothing
+        {{{"description", "lab"}}, {at + "ATTR_SET|description|6c6162"}},
+        {{{"label", ""}}, {at + "ATTR_SET|tag-text"}},
+        {{{"key", ""}, {"key_input_mode", "ascii-text none"}}, {at + "ATTR_SET|key|ascii-text none "}},
+        {{{"spare_key", ""}, {"spare_key_input_mode", "ascii-text none"}}, {at + "ATTR_DEFAULT|spare-key"}},
+        {{{"key", "ab"}}, {}},  // without its input mode a secret is not sent
+        {{{"mode", "b"}}, {at + "ATTR_SET|mode-b"}},
+        {{{"scan", {{"scan_interval", "5"}}}}, {"wlc|widgets|w1|scan-settings|#|ATTR_SET|scan-interval|5"}},
+        {{{"note", "x"}}, {}},
+        // Table order, whatever the order of the request.
+        {{{"mode", "a"}, {"colour", "red"}}, {at + "ATTR_SET|colour|red", at + "ATTR_SET|mode-a"}},
+    };
+    family_desc const f = widgets();
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.args.dump());
+        command_guard_reset();
+        texts commands;
+        family_member_commands(f, r.args, family_path(f, "", r.args, "w1"), commands);
+        EXPECT_EQ(commands, r.commands);
+        EXPECT_FALSE(command_guard_refused());
+    }
+}
+
+TEST(FamilyMembers, InnerListPathAndRefusedTexts) {
+    family_desc const f = widgets("aps", "mac");
+    json args = {{"mac", "aa:bb:cc:dd:ee:ff"}, {"colour", "red"}};
+    texts commands;
+    command_guard_reset();
+    family_member_commands(f, args, family_path(f, "", args, "w1"), commands);
+    EXPECT_EQ(commands, (texts{"wlc|aps|aa:bb:cc:dd:ee:ff|widgets|w1|#|ATTR_SET|colour|red"}));
+
+    // A value that would split the command is recorded, and nothing may be sent.
+    commands.clear();
+    family_desc const plain_family = widgets();
+    json bad = {{"colour", "red|ATTR_DEFAULT"}};
+    family_member_commands(plain_family, bad, family_path(plain_family, "", bad, "w1"), commands);
+    EXPECT_TRUE(command_guard_refused());
+    command_guard_reset();
+}
+
+TEST(FamilyMembers, ChecksRunOnlyOnTextsAndGatherEveryFault) {
+    family_desc const f = widgets();
+    json errors = json::array();
+    json args = {{"colour", "a b"}, {"description", {{"not", "text"}}}, {"key_input_mode", "ascii-text none"},
+                 {"mode", "c"},     {"scan", {{"scan_interval", "0"}}}, {"note", ""}};
+    family_member_checks(f, args, errors);
+    texts names;
+    for (auto const& e : errors) names.push_back(e["name"]);
+    EXPECT_EQ(names, (texts{"colour", "key", "mode", "scan_interval", "note"})) << errors.dump();
+}
+
+}  // namespace
