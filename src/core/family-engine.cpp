@@ -272,6 +272,15 @@ attr_params family_path(family_desc const& f, std::string const& mode, json cons
 }
 
 bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out) {
+    if (f.read) {
+        json list;
+        if (!f.read(list, mode)) {
+            out = list.is_object() ? std::move(list) : rpc_error_response(500, kNoReply);
+            return false;
+        }
+        out = std::move(list);
+        return true;
+    }
     attr_params p = family_path(f, mode, args, "");
     p.value2 = "all";
     json list;

@@ -152,6 +152,11 @@ struct family_desc {
     size_t max_count = 0;     // what max_count answers
     std::function<json(unsigned char const* record)> decode;
     family_nested_read nested_read;  // optional
+    // A family whose objects are assembled from several list-wide reads
+    // gives its whole reader instead of decode and nested_read: true with
+    // the array of objects, false with the error object of the read that
+    // failed (left null when no reply came).
+    std::function<bool(json& out, std::string const& mode)> read;
 
     // Texts (status 400).
     std::string not_found = "profile not found";

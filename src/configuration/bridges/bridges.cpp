@@ -5,6 +5,7 @@
 
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/number-text.h"
@@ -280,13 +281,32 @@ bool get_aplications_object_groups(json& out, std::string const& mode) {
                                                            QIVCONFIG_OBJECT_GROUP_APPLICATIONS_MAX);
 }
 
-bool rpc_bridges_get_all(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
-    json bridges = json::array();
-    if (!get_all_bridges(bridges, req["args"]["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, bridges);
-    return rpc_success(resp, bridges);
+namespace {
+
+// The bridge family as the configuration-family engine serves it: the list,
+// its whole reader and its deletion. get_one, create and set_one are the
+// family's own (get_one confirms the bridge with a second read, create
+// names the bridge by its number, set_one turns the VRRP instances off and
+// on around the address change and places the device's refusals).
+family_desc const& bridge_family() {
+    static family_desc const f = [] {
+        family_desc d;
+        d.prefix = "configuration.bridges";
+        d.area = "";
+        d.list = "bridges";
+        d.max_count = kBridgesMaxCount;
+        d.read = get_all_bridges;
+        d.not_found = "bridge not found";
+        d.already_created = "bridge already created";
+        d.deletion = delete_with::object_list;
+        return d;
+    }();
+    return f;
 }
+
+}  // namespace
+
+bool rpc_bridges_get_all(json const& req, json& resp) { return family_get_all(bridge_family(), req, resp); }
 
 bool rpc_bridge_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
@@ -295,13 +315,13 @@ bool rpc_bridge_get_one(json const& req, json& resp) {
     json bridges = json::array();
     if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
     if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
-        return rpc_generic_error(resp, "bridge not found");
+        return rpc_generic_error(resp, bridge_family().not_found);
     for (auto const& bridge : bridges)
         if (bridge["id"] == id) return rpc_success(resp, bridge);
-    return rpc_generic_error(resp, "bridge not found");
+    return rpc_generic_error(resp, bridge_family().not_found);
 }
 
-bool rpc_bridge_max_count(json const&, json& resp) { return rpc_success(resp, {{"max_count", kBridgesMaxCount}}); }
+bool rpc_bridge_max_count(json const& req, json& resp) { return family_max_count(bridge_family(), req, resp); }
 
 bool rpc_bridge_security_zones_get_all(json const& req, json& resp) {
     return answer_names(req, resp, get_security_zones);
@@ -491,7 +511,7 @@ bool rpc_bridge_create(json const& req, json& resp) {
     }
     std::string id = bridge_key(static_cast<unsigned>(number));
     if (is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
-        return rpc_generic_error(resp, "bridge already created");
+        return rpc_generic_error(resp, bridge_family().already_created);
     attr_params p{"", "", "bridges"};
     p.attribute = id;
     std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
@@ -506,7 +526,7 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
     stringify_nodes(args);
     std::string const id = args["id"].get<std::string>();
     if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
-        return rpc_generic_error(resp, "bridge not found");
+        return rpc_generic_error(resp, bridge_family().not_found);
 
     json errors = json::array();
     validate_bridge(errors, args);
@@ -577,6 +597,5 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
 }
 
 bool rpc_bridge_delete_by_ids_list(json const& req, json& resp) {
-    attr_params p{"", "", "bridges"};
-    return delete_object_by_ids_list(req, resp, p);
+    return family_delete_by_ids_list(bridge_family(), req, resp);
 }
