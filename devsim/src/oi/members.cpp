@@ -12,8 +12,13 @@
 //                   "power-supply", "state-description", "first-activity",
 //                   "connected-at", "last-activity", "config-description",
 //                   "location", "hostname", "uptime", "active-uptime",
-//                   "last-reboot-reason", "radios": [...], "interfaces": [...],
-//                   "vaps": [...], "neighbours": [...]}]
+//                   "last-reboot-reason", "client-count" and "client-count-2g",
+//                   "-5g", "-6g" (else counted from the clients),
+//                   "radios": [{"radio", "band", "mac", "enabled", "channel",
+//                   "bandwidth", "tx-power", "frequency", "noise-level" and the
+//                   utilisation and interference figures}], "interfaces":
+//                   [{"name", "mac", "operstate", "speed", "duplex", rates and
+//                   counters}], "vaps": [...], "neighbours": [...]}]
 //   clients         [{"mac", "ap-mac" (one of the aps), "ip", "hostname",
 //                   "username", "ssid", "band", "rssi", "location", "uptime",
 //                   "wireless-mode", "eap-method", "wlan-auth-method", ...}]
@@ -54,12 +59,39 @@ std::vector<field_desc> const kCounterGroup = {
     plain("total", field_type::u32),        plain("2g", field_type::u32),
     plain("5g", field_type::u32),           plain("6g", field_type::u32)};
 
-std::vector<field_desc> const kRadio = {word("radio", of(wlcbt_words::radio)), word("band", of(wlcbt_words::band)),
+std::vector<field_desc> const kRadio = {word("radio", of(wlcbt_words::radio)),
+                                        word("band", of(wlcbt_words::band)),
+                                        plain("mac", field_type::mac),
+                                        plain("enabled", field_type::boolean),
                                         plain("channel", field_type::u32),
-                                        word("bandwidth", of(wlcbt_words::monitoring_bandwidth))};
+                                        word("bandwidth", of(wlcbt_words::monitoring_bandwidth)),
+                                        plain("tx-power", field_type::text),
+                                        plain("frequency", field_type::u32),
+                                        plain("noise-level", field_type::i32),
+                                        plain("utilization", field_type::i32),
+                                        plain("average-utilization", field_type::i32),
+                                        plain("max-utilization", field_type::i32),
+                                        plain("rx-utilization", field_type::i32),
+                                        plain("tx-utilization", field_type::i32),
+                                        plain("non-wifi-interference", field_type::i32),
+                                        plain("ap-interference-ratio", field_type::i32),
+                                        plain("co-channel-interference", field_type::i32),
+                                        plain("packet-error-rate", field_type::i32)};
 std::vector<field_desc> const kApInterface = {plain("name", field_type::text),
+                                              plain("mac", field_type::mac),
                                               word("operstate", of(wlcbt_words::operstate)),
-                                              word("duplex", of(wlcbt_words::duplex_mode))};
+                                              plain("speed", field_type::u64),
+                                              word("duplex", of(wlcbt_words::duplex_mode)),
+                                              plain("actual-tx-rate", field_type::u64),
+                                              plain("actual-rx-rate", field_type::u64),
+                                              plain("tx-bytes", field_type::u64),
+                                              plain("rx-bytes", field_type::u64),
+                                              plain("tx-packets", field_type::u64),
+                                              plain("rx-packets", field_type::u64),
+                                              plain("tx-errors", field_type::u64),
+                                              plain("rx-errors", field_type::u64),
+                                              plain("tx-drops", field_type::u64),
+                                              plain("rx-drops", field_type::u64)};
 std::vector<field_desc> const kVap = {plain("mac", field_type::mac), plain("ssid", field_type::text),
                                       word("band", of(wlcbt_words::band)), word("radio", of(wlcbt_words::radio))};
 std::vector<field_desc> const kNeighbour = {
@@ -91,6 +123,10 @@ std::vector<field_desc> const kAp = {
     plain("uptime", field_type::u32),
     plain("active-uptime", field_type::u32),
     plain("last-reboot-reason", field_type::text),
+    plain("client-count", field_type::u32),
+    plain("client-count-2g", field_type::u32),
+    plain("client-count-5g", field_type::u32),
+    plain("client-count-6g", field_type::u32),
     nested("radios", field_type::list, kRadio),
     nested("interfaces", field_type::list, kApInterface),
     nested("vaps", field_type::list, kVap),

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "devsim_core.h"
+#include "network_ip.h"
 
 namespace devsim::oi {
 
@@ -20,7 +21,8 @@ constexpr uint16_t kQueryCode = 0x1400;
 constexpr uint8_t kRefused = 1;
 // The connections whose "@NOENDGC" read is kept; the oldest is forgotten first.
 constexpr size_t kMaxKeptContexts = 64;
-constexpr size_t kMaxLoggedQueries = 10000;
+// The details of the most recent queries that are kept (the texts are all kept).
+constexpr size_t kMaxLoggedDetails = 10000;
 
 struct fault {
     std::string prefix;
@@ -62,7 +64,7 @@ std::map<std::string, reply> g_overrides;
 std::vector<fault> g_faults;
 std::map<std::string, refusal> g_refusals;  // by lower-case MAC
 std::deque<std::pair<uint64_t, kept_context>> g_kept;
-std::deque<std::string> g_queries;
+std::vector<std::string> g_queries;
 std::deque<json> g_details;
 
 std::string lower(std::string text) {
@@ -140,16 +142,14 @@ std::shared_ptr<json const> model_for(query const& q) {
 
 void log_query(query const& q) {
     g_queries.push_back(q.text);
-    g_details.push_back(json{{"text", q.text},
+    g_details.push_back(json{{"n", g_queries.size() - 1},
+                             {"text", q.text},
                              {"path", q.path},
                              {"operation", q.operation},
                              {"update_cache", q.update_cache},
                              {"skip_gc", q.skip_gc},
                              {"connection", q.connection}});
-    while (g_queries.size() > kMaxLoggedQueries) {
-        g_queries.pop_front();
-        g_details.pop_front();
-    }
+    while (g_details.size() > kMaxLoggedDetails) g_details.pop_front();
 }
 
 // The producer's answer to a parsed query; a producer's std::invalid_argument is a refusal.
@@ -310,8 +310,7 @@ module const oi_module("operational-information service", [] {
     register_control("oi_scenario", cmd_oi_scenario);
     register_control("oi_select", cmd_oi_select);
     register_control("oi_queries", [](json const&) {
-        return json{{"queries", json(std::vector<std::string>(g_queries.begin(), g_queries.end()))},
-                    {"details", json(std::vector<json>(g_details.begin(), g_details.end()))}};
+        return json{{"queries", g_queries}, {"details", json(std::vector<json>(g_details.begin(), g_details.end()))}};
     });
     register_control("oi_queries_clear", [](json const&) {
         g_queries.clear();
@@ -510,8 +509,23 @@ reply page_reply(page const& p, encoder const& encode, size_t total_offset) {
     return records_reply(records);
 }
 
-void put_u32(std::string& record, size_t offset, uint32_t value) {
-    for (size_t i = 0; i < 4; ++i) record.at(offset + i) = static_cast<char>((value >> (8 * i)) & 0xff);
+void put_u32(std::string& record, size_t offset, uint32_t value) { put_le(record, offset, 4, value); }
+
+void put_le(std::string& record, size_t offset, size_t width, int64_t value) {
+    uint64_t bits = static_cast<uint64_t>(value);
+    for (size_t i = 0; i < width; ++i) record.at(offset + i) = static_cast<char>((bits >> (8 * i)) & 0xff);
+}
+
+void put_mac(std::string& record, size_t offset, std::string const& text) {
+    network_mac_address_s mac{};
+    if (text.empty() || network_mac_address_parse(text.c_str(), &mac) != 0) return;
+    record.replace(offset, sizeof mac, reinterpret_cast<char const*>(&mac), sizeof mac);
+}
+
+void put_ip(std::string& record, size_t offset, std::string const& text) {
+    network_ip_address_s ip{};
+    if (text.empty() || network_ip_parse_address(text.c_str(), &ip) != 0) return;
+    record.replace(offset, sizeof ip, reinterpret_cast<char const*>(&ip), sizeof ip);
 }
 
 void put_text(std::string& record, size_t offset, size_t width, std::string const& text) {
@@ -557,6 +571,10 @@ void check_field(json const& v, field_desc const& f, std::string const& where) {
         case field_type::u32:
             if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 0xffffffffLL)
                 refuse("an unsigned 32-bit number");
+            break;
+        case field_type::u64:
+            if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<int64_t>() >= 0))
+                refuse("an unsigned 64-bit number");
             break;
         case field_type::i32:
             if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)

@@ -22,7 +22,7 @@
 // byte) and a producer:
 //
 //     oi::register_member("aps", check_aps);
-//     oi::register_path("wlc|connected-aps|#|OBJ_GET_BY_FILTER", [](oi::query const& q) {
+//     oi::register_path("wlc|wlc-connected-aps|#|OBJ_GET_BY_FILTER", [](oi::query const& q) {
 //         oi::page p = oi::select(q, oi::elements(q, "aps"), wlcbt_words::of(wlcbt_words::sort_key_ap));
 //         return oi::page_reply(p, encode_ap, 1582);
 //     });
@@ -42,8 +42,9 @@
 //   oi_select {query: TEXT, member: NAME, keys: ap|sa_ap|ap_neighbour|client}
 //                  {"elements", "total", "path", "bridge"}: what select() gives
 //                  for the query text from that member, with that sort-key table
-//   oi_queries     {"queries": [raw texts], "details": [{text, path, operation,
-//                  update_cache, skip_gc, connection}]}; oi_queries_clear forgets them
+//   oi_queries     {"queries": [raw texts], "details": [{n (index in queries), text,
+//                  path, operation, update_cache, skip_gc, connection}] of the
+//                  most recent 10000}; oi_queries_clear forgets them
 #pragma once
 
 #include <cstddef>
@@ -127,6 +128,12 @@ reply page_reply(page const& p, encoder const& encode, size_t total_offset);
 // Helpers of encoders: little-endian integers and text fields at an offset
 // of a record (a text is cut to width - 1 bytes and NUL-terminated).
 void put_u32(std::string& record, size_t offset, uint32_t value);
+// A little-endian integer of width bytes (a negative value in two's complement).
+void put_le(std::string& record, size_t offset, size_t width, int64_t value);
+// A MAC text as its 6 bytes, an IP text in the address library's 36-byte form
+// (nothing is written for an empty or unparsable text).
+void put_mac(std::string& record, size_t offset, std::string const& text);
+void put_ip(std::string& record, size_t offset, std::string const& text);
 void put_text(std::string& record, size_t offset, size_t width, std::string const& text);
 // A record of size bytes with its valid flag (bit 0 of byte 4) set as the element says.
 std::string new_record(size_t size, json const& element);
@@ -137,7 +144,7 @@ int32_t word_of(json const& element, char const* member, wlcbt_vocabulary words)
 // Checker helpers: a list of objects whose declared fields have their
 // types. Fields not declared pass unchecked (the read that uses them
 // declares them).
-enum class field_type { text, u32, i32, boolean, mac, word, list, object };
+enum class field_type { text, u32, u64, i32, boolean, mac, word, list, object };
 struct field_desc {
     char const* name;
     field_type type;

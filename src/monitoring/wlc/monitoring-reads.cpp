@@ -6,7 +6,9 @@
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
+#include "core/log.h"
 #include "core/reply.h"
+#include "utils/conversions.h"
 
 std::string update_cache(char const* element) { return std::string("@UPRE|") + element; }
 
@@ -18,6 +20,15 @@ bool find_sort_order(std::string const& text, WLCBT_SORT_ORDER* order) {
     if (it == orders.end()) return false;
     *order = it->second;
     return true;
+}
+
+std::string record_mac_text(void const* mac, char const* error) {
+    char buf[18] = {};
+    if (!stringize_mac(mac, buf, sizeof buf)) {
+        WEB_LOG_ERROR("%s", error);
+        return std::string();
+    }
+    return record_text(buf);
 }
 
 std::string cstr_or_empty(char const* text) { return text != nullptr ? std::string(text) : std::string(); }
@@ -91,6 +102,13 @@ bool rpc_paged_list(json const& req, json& resp, paged_list const& list) {
     if (!hubrpc2_query_oi(query.c_str(), [&](message_s* reply) { return read_paged_reply(reply, list, lines, total); }))
         return rpc_internal_error(resp, "error executing request");
     return rpc_success(resp, list_reply_data(args, std::move(lines), total, list.honours_table_format));
+}
+
+bool answer_refusal(message_s const* reply, json& resp) {
+    if (reply->status == IPCHUB_STATUS_OK) return false;
+    std::string text = reply_payload_text(reply);
+    resp["error"] = rpc_error_response_from_qiv(text.empty() ? "unknown payload" : text.c_str());
+    return true;
 }
 
 namespace {

@@ -34,6 +34,10 @@ std::string skip_gc(char const* element);
 // "ascending" 0, "descending" 1 (exact match); false leaves *order unchanged.
 bool find_sort_order(std::string const& text, WLCBT_SORT_ORDER* order);
 
+// The 6-byte MAC of a record as text; a failed conversion logs `error` (an
+// error line and its debug line) and gives "".
+std::string record_mac_text(void const* mac, char const* error);
+
 // The text, or "" for null (results of the board-type library's enum-to-text functions).
 std::string cstr_or_empty(char const* text);
 
@@ -80,6 +84,10 @@ json list_reply_data(json const& args, json lines, int32_t total, bool honours_t
 
 // The whole paged-list request of a list.
 bool rpc_paged_list(json const& req, json& resp, paged_list const& list);
+
+// A reply with a non-zero status: its text stands under "error" of resp
+// (the shared reader's rule) and the result is true.
+bool answer_refusal(message_s const* reply, json& resp);
 
 // Sends an operational-information query whose reply is a list of records
 // read by the rule, and answers the bare array of lines or the reader's
