@@ -522,7 +522,9 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
     if (!check_edit_mode(resp, mode)) return false;
-    json args = req["args"];
+    // As the engine does: the request is the dispatcher's own copy, and its
+    // scalars become text where the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
     std::string const id = args["id"].get<std::string>();
     if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
