@@ -10,14 +10,12 @@
 #include "core/core.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
+#include "support/replies.h"
 #include "syslog_lib.h"
 
 namespace {
 
-using testing_support::devsim_process;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
 texts with_prefix(texts const& lines, std::string const& prefix) {
@@ -35,17 +33,11 @@ texts local_audit_texts() {
     return out;
 }
 
-class audit_lifecycle : public ::testing::Test {
+class audit_lifecycle : public testing_support::plugin_device {
 protected:
-    void SetUp() override { ASSERT_TRUE(device.ready()) << device.output(); }
-
-    bool call(std::string const& method, json& resp) {
-        json req = {{"method", method},
-                    {"args",
-                     {{"breadcrumbs", "Configuration"},
-                      {"user", {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"sid", 77}, {"edit_mode", "CA"}}}}}};
-        resp = json::object();
-        return hubrpc2_rpc_query(&req, &resp);
+    audit_lifecycle() {
+        as = testing_support::caller{"alice", "198.51.100.7", "CA", 77};
+        breadcrumbs = "Configuration";
     }
     void change_candidate(std::string const& id) {
         json resp;
@@ -54,9 +46,6 @@ protected:
     }
     json records() { return device.control({{"cmd", "accounting"}})["records"]; }
     void commit_and_confirm(bool gate_open);
-
-    temp_root root;
-    devsim_process device;
 };
 
 std::string const kWho = "user 'alice' with IP '198.51.100.7' on page 'Configuration' ";
@@ -67,9 +56,8 @@ void audit_lifecycle::commit_and_confirm(bool gate_open) {
     syslog_flags_set(93, 2, gate_open);
     syslog_flags_set(93, 8, true);
     change_candidate("alpha");
-    json resp;
-    ASSERT_TRUE(call("configuration.commit", resp)) << resp.dump();
-    ASSERT_TRUE(call("configuration.confirm", resp)) << resp.dump();
+    ASSERT_EQ(call("configuration.commit"), testing_support::kOk);
+    ASSERT_EQ(call("configuration.confirm"), testing_support::kOk);
 
     texts lines = {kWho + "commited changes to configuration", kWho + "confirmed changes to configuration"};
     auto syslog = testing_support::syslog_lines();
@@ -97,17 +85,17 @@ TEST_F(audit_lifecycle, restore_and_rollback_are_command_lines_and_a_refusal_wri
     syslog_flags_set(93, 8, true);
     syslog_flags_set(93, 2, true);
     // No restore point yet: the device refuses, and nothing is audited.
-    json resp;
-    EXPECT_FALSE(call("configuration.restore", resp));
+    json resp = call("configuration.restore");
+    EXPECT_FALSE(last_ok);
     EXPECT_TRUE(resp.contains("error")) << resp.dump();
     EXPECT_TRUE(local_audit_texts().empty());
     EXPECT_EQ(records().size(), 0u);
 
     change_candidate("beta");
-    ASSERT_TRUE(call("configuration.commit", resp)) << resp.dump();
-    ASSERT_TRUE(call("configuration.restore", resp)) << resp.dump();
+    ASSERT_EQ(call("configuration.commit"), testing_support::kOk);
+    ASSERT_EQ(call("configuration.restore"), testing_support::kOk);
     change_candidate("gamma");
-    ASSERT_TRUE(call("configuration.rollback", resp)) << resp.dump();
+    ASSERT_EQ(call("configuration.rollback"), testing_support::kOk);
     auto syslog = testing_support::syslog_lines();
     EXPECT_EQ(with_prefix(syslog, "6 %WEB-I-CMD: "),
               (texts{kWho + "restored changes in configuration", kWho + "rolled back changes in configuration"}));

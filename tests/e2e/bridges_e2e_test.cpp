@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 std::vector<std::string> const kConfiguration = {
     "bridges|#|OBJ_CREATE|bridge 1",
@@ -89,10 +85,11 @@ json const kBridge2 = {
     {"vrrp_enable", false},
 };
 
-class bridges_e2e : public ::testing::Test {
+class bridges_e2e : public testing_support::plugin_device {
 protected:
+    bridges_e2e() { as = testing_support::caller{"alice", "198.51.100.7", "CA", 7}; }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
         ASSERT_FALSE(r.contains("error")) << r.dump();
         r = device.control({{"cmd", "cfg_apply"}, {"text", "system|#|ATTR_SET|jumbo-frames|true"}});
@@ -100,16 +97,6 @@ protected:
         r = device.control({{"cmd", "oi_dhcp_addresses"}, {"bridge 2", "10.0.0.5/24"}});
         ASSERT_FALSE(r.contains("error")) << r.dump();
     }
-    json call(std::string const& method, json args, std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(bridges_e2e, seeded_bridges_read_as_configured) {
@@ -135,11 +122,11 @@ TEST_F(bridges_e2e, jumbo_frames_follow_the_datastore) {
     };
     for (auto const& r : std::vector<row>{{"CA", {{"data", {{"is_jumbo_frames_enabled", true}}}}},
                                           {"RU", {{"data", {{"is_jumbo_frames_enabled", false}}}}}})
-        EXPECT_EQ(call("configuration.bridges.jumbo_frames.is_enabled", json::object(), r.mode), r.expected) << r.mode;
+        EXPECT_EQ(call_as(in_mode(r.mode), "configuration.bridges.jumbo_frames.is_enabled"), r.expected) << r.mode;
 
     device.control({{"cmd", "cfg_refuse"}, {"pattern", "RU|system|#|OBJ_GET"}, {"text", "system record busy"}});
     EXPECT_EQ(
-        call("configuration.bridges.jumbo_frames.is_enabled", json::object(), "RU"),
+        call_as(in_mode("RU"), "configuration.bridges.jumbo_frames.is_enabled"),
         (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: system record busy"}}}}));
 }
 

@@ -15,14 +15,11 @@
 
 #include "core/core.h"
 #include "core/hub-rpc2.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 constexpr char kRunning[] = "/mnt/data/system/running_config";
 constexpr char kCandidate[] = "/mnt/data/system/candidate_config";
@@ -38,24 +35,17 @@ json error_of(int status, std::string const& message) {
     return {{"error", {{"message", message}, {"status", status}}}};
 }
 
-class cfgfiles : public ::testing::Test {
+class cfgfiles : public testing_support::plugin_device {
 protected:
+    cfgfiles() { breadcrumbs = "files"; }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         // diff.txt is written in the current directory: each test has its own.
         old_dir_ = fs::current_path();
         fs::current_path(root.path(""));
     }
     void TearDown() override { fs::current_path(old_dir_); }
 
-    json call(std::string const& method, json args = json::object(), std::string const& mode = "CA") {
-        args["user"] = {{"name", "admin"}, {"hostname", "10.0.0.5"}, {"edit_mode", mode}, {"sid", 4}};
-        args["breadcrumbs"] = "files";
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
     std::string write(std::string const& device_path, std::string const& content) {
         std::string p = root.path(device_path);
         fs::create_directories(fs::path(p).parent_path());
@@ -89,15 +79,7 @@ protected:
         std::ofstream(link) << script;
         fs::permissions(link, fs::perms::owner_all);
     }
-    size_t logged(std::string const& text) const {
-        size_t n = 0;
-        for (auto const& line : testing_support::local_log_lines())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
 
-    temp_root root;
-    devsim_process device;
     fs::path old_dir_;
 };
 
@@ -145,7 +127,7 @@ TEST_F(cfgfiles, reset_refused_keeps_the_candidate) {
     std::string before = read(kCandidate);
     ASSERT_EQ(before, config_with("kept"));
     write(kFactory, config_with("factory"));
-    EXPECT_EQ(call("administration.file_management.reset_to_factory", json::object(), "RU"),
+    EXPECT_EQ(call_as(in_mode("RU"), "administration.file_management.reset_to_factory"),
               error_of(400, "Edit Mode not enabled"));
     EXPECT_EQ(read(kCandidate), before);
     fs::remove(root.path(kFactory));

@@ -12,20 +12,21 @@
 #include "core/json-reflection.h"
 #include "core/object-family.h"
 #include "core/sock-wrapper.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "syslog_lib.h"
 
 namespace {
 
-using testing_support::devsim_process;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
-class family_delete_e2e : public ::testing::Test {
+class family_delete_e2e : public testing_support::plugin_device {
 protected:
+    family_delete_e2e() {
+        as = testing_support::caller{"alice", "198.51.100.7", "CA", 7};
+        breadcrumbs = "Wireless";
+    }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         syslog_flags_set(93, 8, true);
     }
 
@@ -34,19 +35,10 @@ protected:
         ASSERT_FALSE(r.contains("error")) << r.dump();
         device.control({{"cmd", "cfg_log_clear"}});
     }
-    json request(std::string const& method, json args, std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        args["breadcrumbs"] = "Wireless";
-        return json{{"method", method}, {"args", args}};
-    }
-    bool call(json const& req, json& resp) {
-        resp = json::object();
-        return hubrpc2_rpc_query(&req, &resp);
-    }
     bool delete_ssids(json const& ids, json& resp, std::string const& mode = "CA") {
-        return call(request("configuration.wlc.ssid_profiles.delete_by_ids_list",
-                            {{"ids", ids}, {"qiv_profiles_name", "ssids"}}, mode),
-                    resp);
+        resp = call_as(in_mode(mode), "configuration.wlc.ssid_profiles.delete_by_ids_list",
+                       {{"ids", ids}, {"qiv_profiles_name", "ssids"}});
+        return last_ok;
     }
     json locations() {
         json out;
@@ -74,9 +66,6 @@ protected:
         return out;
     }
     json cfg_commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
-
-    temp_root root;
-    devsim_process device;
 };
 
 texts const kSeed = {
@@ -140,9 +129,9 @@ TEST_F(family_delete_e2e, refused_requests_change_nothing) {
     EXPECT_FALSE(delete_ssids({"s1"}, resp, "RU"));
     EXPECT_EQ(resp["error"]["message"], "Edit Mode not enabled");
 
-    EXPECT_FALSE(call(request("configuration.wlc.ssid_profiles.delete_by_ids_list",
-                              {{"ids", {"l1"}}, {"qiv_profiles_name", "locations"}}),
-                      resp));
+    resp = call("configuration.wlc.ssid_profiles.delete_by_ids_list",
+                {{"ids", {"l1"}}, {"qiv_profiles_name", "locations"}});
+    EXPECT_FALSE(last_ok);
     EXPECT_EQ(resp["error"]["message"],
               "parameter 'qiv_profiles_name' has invalid value 'locations'. Valid values: [ssids]");
 
@@ -158,10 +147,9 @@ TEST_F(family_delete_e2e, deleted_skyloom_profile_returns_the_location_to_its_de
     seed({"wlc|skyloom-profiles|#|OBJ_CREATE|k1", "wlc|locations|#|OBJ_CREATE|l1",
           "wlc|locations|l1|#|ATTR_SET|skyloom-profile|k1", "wlc|locations|l1|#|ATTR_SET|ap-profile|k1"});
     json resp;
-    ASSERT_TRUE(call(request("configuration.wlc.skyloom_profiles.delete_by_ids_list",
-                             {{"ids", {"k1"}}, {"qiv_profiles_name", "skyloom-profiles"}}),
-                     resp))
-        << resp.dump();
+    resp = call("configuration.wlc.skyloom_profiles.delete_by_ids_list",
+                {{"ids", {"k1"}}, {"qiv_profiles_name", "skyloom-profiles"}});
+    ASSERT_TRUE(last_ok) << resp.dump();
     json l1 = locations()[0];
     EXPECT_EQ(l1["skyloom_profile"], "");
     EXPECT_EQ(l1["ap_profile"], "k1") << "another kind of profile of the same name stays";
@@ -179,7 +167,9 @@ TEST_F(family_delete_e2e, copy_checks_the_new_name_before_the_source) {
         return true;
     };
     auto copy = [&](json args, bool locations_form, json& resp) {
-        json req = request("x.copy", args);
+        args["user"] = as->to_json();
+        args["breadcrumbs"] = breadcrumbs;
+        json req = {{"method", "x.copy"}, {"args", args}};
         resp = json::object();
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
         return locations_form ? copy_profiles(req, resp, "locations", get_all_locations, true)

@@ -19,25 +19,23 @@
 #include "classes/hub-rpc-ws.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
-#include "support/devsim.h"
+#include "support/plugin_device.h"
 #include "support/push_reader.h"
 #include "support/replies.h"
-#include "support/temp_root.h"
 
 namespace {
 
-using testing_support::devsim_process;
 using testing_support::push_reader;
-using testing_support::temp_root;
 
 using testing_support::kOk;
 
 using testing_support::error_400;
 
-class file_copy : public ::testing::Test {
+class file_copy : public testing_support::plugin_device {
 protected:
+    file_copy() { breadcrumbs = "files"; }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         hub_rpc_ws_close();
         device.control({{"cmd", "fm_media"}, {"storage", "usb"}, {"name", "stick"}});
     }
@@ -47,16 +45,10 @@ protected:
         hub_rpc_ws_close();
     }
 
-    static json request(std::string const& method, json args) {
-        args["user"] = {{"name", "admin"}, {"hostname", "10.0.0.5"}, {"edit_mode", "CA"}, {"sid", 4}};
-        args["breadcrumbs"] = "files";
+    json request(std::string const& method, json args) const {
+        args["user"] = as->to_json();
+        args["breadcrumbs"] = breadcrumbs;
         return {{"method", method}, {"args", args}};
-    }
-    json call(std::string const& method, json args = json::object()) {
-        json req = request(method, std::move(args));
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
     }
     json start(std::string const& from, std::string const& to) {
         return call("administration.file_manager.file.copy.start", {{"from", from}, {"to", to}});
@@ -88,21 +80,12 @@ protected:
         }
         return false;
     }
-    static size_t logged(std::string const& text) {
-        size_t n = 0;
-        for (auto const& line : testing_support::local_log_lines())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
     static json data_of(std::string const& message) {
         json envelope = json::parse(message);
         EXPECT_EQ(envelope["sid"], -1);
         EXPECT_EQ(envelope["info"]["key"], "qiv-file-copy");
         return envelope["info"]["data"];
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(file_copy, chunked_copy_pushes_progress_then_success_and_audits_from_its_thread) {

@@ -12,44 +12,29 @@
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
 #include "device_root.h"
-#include "support/devsim.h"
-#include "support/replies.h"
+#include "support/plugin_device.h"
 #include "support/push_reader.h"
-#include "support/temp_root.h"
+#include "support/replies.h"
 #include "utils/file-manager.h"
 
 namespace {
 
-using testing_support::devsim_process;
 using testing_support::push_reader;
-using testing_support::temp_root;
 
 using testing_support::kOk;
 json const kExecutingFailed = {{"error", {{"message", "executing failed"}, {"status", 500}}}};
 
 using testing_support::error_400;
 
-class file_manager : public ::testing::Test {
+class file_manager : public testing_support::plugin_device {
 protected:
+    file_manager() { breadcrumbs = "files"; }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         hub_rpc_ws_close();
     }
     void TearDown() override { hub_rpc_ws_close(); }
 
-    json call(std::string const& method, json args = json::object()) {
-        args["user"] = {{"name", "admin"}, {"hostname", "10.0.0.5"}, {"edit_mode", "CA"}, {"sid", 4}};
-        args["breadcrumbs"] = "files";
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    json control(json request) {
-        json r = device.control(request);
-        EXPECT_FALSE(r.contains("error")) << r.dump();
-        return r;
-    }
     void stick(std::string const& fs = "vfat") {
         control({{"cmd", "fm_media"},
                  {"storage", "usb"},
@@ -68,16 +53,6 @@ protected:
         return p;
     }
     bool exists(std::string const& device_path) const { return std::filesystem::exists(root.path(device_path)); }
-    // Local-log lines (audit lines are always written there) holding text.
-    size_t logged(std::string const& text) const {
-        size_t n = 0;
-        for (auto const& line : testing_support::local_log_lines())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
-
-    temp_root root;
-    devsim_process device;
 };
 
 json names_and_types(json const& entries) {

@@ -10,24 +10,22 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 json image(unsigned id, std::string const& version, std::string const& date, bool active, bool after_reboot) {
     return {
         {"imageId", id}, {"version", version}, {"date_time", date}, {"active", active}, {"after_reboot", after_reboot}};
 }
 
-class firmware : public ::testing::Test {
+class firmware : public testing_support::plugin_device {
 protected:
+    firmware() { breadcrumbs = "firmware"; }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         seed({{"images",
                {{{"version", "1.4.0"}, {"date_time", "2026-03-01 12:00:00"}},
                 {{"version", "1.3.2"}, {"date_time", "2026-01-10 08:15:00"}}}},
@@ -40,23 +38,6 @@ protected:
         EXPECT_FALSE(r.contains("error")) << r.dump();
         return r;
     }
-    json call(std::string const& method, json args = json::object()) {
-        args["user"] = {{"name", "admin"}, {"hostname", "10.0.0.5"}, {"edit_mode", "CA"}, {"sid", 4}};
-        args["breadcrumbs"] = "firmware";
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    size_t logged(std::string const& text) const {
-        size_t n = 0;
-        for (auto const& line : testing_support::local_log_lines())
-            if (line.find(text) != std::string::npos) ++n;
-        return n;
-    }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(firmware, get_shows_active_and_after_reboot) {

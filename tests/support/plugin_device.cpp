@@ -1,0 +1,49 @@
+#include "support/plugin_device.h"
+
+#include "core/hub-rpc2.h"
+
+namespace testing_support {
+
+using json = nlohmann::json;
+
+json caller::to_json() const {
+    return {{"name", name}, {"hostname", hostname}, {"edit_mode", edit_mode}, {"sid", sid}};
+}
+
+void plugin_device::SetUp() { ASSERT_TRUE(device.ready()) << device.output(); }
+
+json plugin_device::serve(std::optional<caller> const& who, std::string const& method, json args) {
+    if (who) args["user"] = who->to_json();
+    if (!breadcrumbs.empty()) args["breadcrumbs"] = breadcrumbs;
+    json request = {{"method", method}, {"args", std::move(args)}};
+    json reply = json::object();
+    last_ok = hubrpc2_rpc_query(&request, &reply);
+    return reply;
+}
+
+json plugin_device::call(std::string const& method, json args) { return serve(as, method, std::move(args)); }
+
+json plugin_device::call_as(caller const& who, std::string const& method, json args) {
+    return serve(who, method, std::move(args));
+}
+
+caller plugin_device::in_mode(std::string const& edit_mode) const {
+    caller who = as.value_or(caller{});
+    who.edit_mode = edit_mode;
+    return who;
+}
+
+json plugin_device::control(json const& request) {
+    json reply = device.control(request);
+    EXPECT_FALSE(reply.contains("error")) << request.dump() << ": " << reply.dump();
+    return reply;
+}
+
+size_t plugin_device::logged(std::string const& text) {
+    size_t n = 0;
+    for (auto const& line : local_log_lines())
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace testing_support

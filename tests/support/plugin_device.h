@@ -1,0 +1,69 @@
+// The plug-in in this process against the simulated device in a private
+// device root: the fixture of the end-to-end tests that call methods.
+//
+//     class firmware : public testing_support::plugin_device {
+//     protected:
+//         firmware() { breadcrumbs = "firmware"; }
+//     };
+//     TEST_F(firmware, ...) {
+//         EXPECT_EQ(call("administration.firmware.get_all")["data"], ...);
+//         call_as(in_mode("RU"), "configuration.is_changed");
+//         call_as({"bob", "192.0.2.1", "CA", 9}, "configuration.commit");
+//     }
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "support/devsim.h"
+#include "support/temp_root.h"
+
+namespace testing_support {
+
+// The user a request is made for: args.user as the web server fills it.
+struct caller {
+    std::string name = "admin";
+    std::string hostname = "10.0.0.5";
+    std::string edit_mode = "CA";
+    nlohmann::json sid = 4;  // a JSON value, so that tests can send ids of any type
+
+    nlohmann::json to_json() const;
+};
+
+class plugin_device : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Serves {"method", "args"} through the plug-in's entry point and returns
+    // the reply; last_ok is the entry point's result. args.user becomes `as`
+    // when it is set, and args.breadcrumbs `breadcrumbs` when it is not empty;
+    // otherwise args are sent as given.
+    nlohmann::json call(std::string const& method, nlohmann::json args = nlohmann::json::object());
+    // The same for another user.
+    nlohmann::json call_as(caller const& who, std::string const& method,
+                           nlohmann::json args = nlohmann::json::object());
+
+    // The caller `as` with another edit mode.
+    caller in_mode(std::string const& edit_mode) const;
+
+    // A control request of the device that must succeed (no "error" in its reply).
+    nlohmann::json control(nlohmann::json const& request);
+
+    // The number of local-log lines (audit lines always go there) holding text.
+    static size_t logged(std::string const& text);
+
+    std::optional<caller> as = caller{};
+    std::string breadcrumbs;
+    bool last_ok = false;
+
+    temp_root root;
+    devsim_process device;
+
+private:
+    nlohmann::json serve(std::optional<caller> const& who, std::string const& method, nlohmann::json args);
+};
+
+}  // namespace testing_support
