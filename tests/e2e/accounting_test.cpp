@@ -7,13 +7,9 @@
 
 #include "core/core.h"
 #include "core/sock-wrapper.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 bool send_record(std::string const& user, std::string const& address, std::string const& action) {
     std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
@@ -28,19 +24,14 @@ std::string unhex(std::string const& hex) {
     return out;
 }
 
-class accounting : public ::testing::Test {
+class accounting : public testing_support::plugin_device {
 protected:
-    void SetUp() override { ASSERT_TRUE(device.ready()); }
-
     json records() { return device.control({{"cmd", "accounting"}})["records"]; }
     // The raw payload of the last frame the device received.
     std::string last_payload() {
         json frames = device.control({{"cmd", "frames"}})["frames"];
         return frames.empty() ? std::string() : unhex(frames.back()["payload_hex"].get<std::string>());
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(accounting, record_round_trip) {

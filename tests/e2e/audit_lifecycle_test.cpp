@@ -86,7 +86,7 @@ TEST_F(audit_lifecycle, restore_and_rollback_are_command_lines_and_a_refusal_wri
     syslog_flags_set(93, 2, true);
     // No restore point yet: the device refuses, and nothing is audited.
     json resp = call("configuration.restore");
-    EXPECT_FALSE(last_ok);
+    EXPECT_FALSE(last_result);
     EXPECT_TRUE(resp.contains("error")) << resp.dump();
     EXPECT_TRUE(local_audit_texts().empty());
     EXPECT_EQ(records().size(), 0u);

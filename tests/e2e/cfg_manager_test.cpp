@@ -15,14 +15,10 @@
 #include "core/setters.h"
 #include "core/sock-wrapper.h"
 #include "qiv_secret.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "utils/utils.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 // The sample family's record, read offset by offset (851 bytes).
 constexpr size_t kSampleSize = 851;
@@ -42,10 +38,10 @@ json sample_record(unsigned char const* r) {
                 {"key", text(331, 520)}};
 }
 
-class cfg_manager : public ::testing::Test {
+class cfg_manager : public testing_support::plugin_device {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         command_guard_reset();
     }
     void TearDown() override { command_guard_reset(); }
@@ -91,9 +87,6 @@ protected:
         return device.control({{"cmd", "cfg_dump"}, {"datastore", store}})["text"].get<std::string>();
     }
     json commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(cfg_manager, SetterTransactionIsAppliedAsOneUnitAndReadBack) {

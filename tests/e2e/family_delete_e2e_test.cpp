@@ -38,7 +38,7 @@ protected:
     bool delete_ssids(json const& ids, json& resp, std::string const& mode = "CA") {
         resp = call_as(in_mode(mode), "configuration.wlc.ssid_profiles.delete_by_ids_list",
                        {{"ids", ids}, {"qiv_profiles_name", "ssids"}});
-        return last_ok;
+        return last_result;
     }
     json locations() {
         json out;
@@ -131,7 +131,7 @@ TEST_F(family_delete_e2e, refused_requests_change_nothing) {
 
     resp = call("configuration.wlc.ssid_profiles.delete_by_ids_list",
                 {{"ids", {"l1"}}, {"qiv_profiles_name", "locations"}});
-    EXPECT_FALSE(last_ok);
+    EXPECT_FALSE(last_result);
     EXPECT_EQ(resp["error"]["message"],
               "parameter 'qiv_profiles_name' has invalid value 'locations'. Valid values: [ssids]");
 
@@ -149,7 +149,7 @@ TEST_F(family_delete_e2e, deleted_skyloom_profile_returns_the_location_to_its_de
     json resp;
     resp = call("configuration.wlc.skyloom_profiles.delete_by_ids_list",
                 {{"ids", {"k1"}}, {"qiv_profiles_name", "skyloom-profiles"}});
-    ASSERT_TRUE(last_ok) << resp.dump();
+    ASSERT_TRUE(last_result) << resp.dump();
     json l1 = locations()[0];
     EXPECT_EQ(l1["skyloom_profile"], "");
     EXPECT_EQ(l1["ap_profile"], "k1") << "another kind of profile of the same name stays";

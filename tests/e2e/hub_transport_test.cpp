@@ -9,13 +9,9 @@
 #include "core/core.h"
 #include "core/sock-wrapper.h"
 #include "lh.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 // One configuration query, as a request would run it (holding the main socket's mutex).
 struct query_outcome {
@@ -35,10 +31,8 @@ query_outcome query_cfg(std::string const& text, bool callback_result = true) {
     return out;
 }
 
-class hub_transport : public ::testing::Test {
+class hub_transport : public testing_support::plugin_device {
 protected:
-    void SetUp() override { ASSERT_TRUE(device.ready()); }
-
     // Queues canned replies for target 3, so the tests do not depend on what
     // the configuration manager would answer.
     void script_cfg(json replies) {
@@ -46,9 +40,6 @@ protected:
         ASSERT_EQ(r.value("ok", false), true) << r.dump();
     }
     uint64_t accepted() { return device.control({{"cmd", "connections"}})["accepted"].get<uint64_t>(); }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(hub_transport, first_query_connects_and_later_queries_reuse_the_connection) {

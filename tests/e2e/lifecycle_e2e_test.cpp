@@ -12,7 +12,7 @@
 #include "core/core.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
-#include "support/devsim.h"
+#include "support/plugin_device.h"
 #include "support/replies.h"
 #include "support/temp_root.h"
 
@@ -21,16 +21,10 @@ namespace {
 using testing_support::devsim_process;
 using testing_support::temp_root;
 
-class lifecycle_device : public ::testing::Test {
+class lifecycle_device : public testing_support::plugin_device {
 protected:
-    void SetUp() override { ASSERT_TRUE(device.ready()) << device.output(); }
+    lifecycle_device() { as = testing_support::caller{"alice", "198.51.100.7", "CA", 77}; }
 
-    json call(std::string const& method, std::string const& user = "alice", int sid = 77) {
-        json req = {{"method", method}, {"args", {{"user", {{"name", user}, {"sid", sid}, {"edit_mode", "CA"}}}}}};
-        json resp = json::object();
-        ok = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
     // A change of the candidate through the plug-in's own transport.
     void create_sample(std::string const& id) {
         json resp;
@@ -47,11 +41,6 @@ protected:
     bool is_changed() { return call("configuration.is_changed")["data"]["is_changed"].get<bool>(); }
     bool need_confirm() { return call("configuration.is_need_confirm")["data"]["is_need_to_confirm"].get<bool>(); }
     json commit_timer() { return call("configuration.commit_timer")["data"]; }
-    json control(json request) {
-        json r = device.control(request);
-        EXPECT_FALSE(r.contains("error")) << r.dump();
-        return r;
-    }
     size_t frames_of_code(int code) {
         size_t n = 0;
         json frames = device.control({{"cmd", "frames"}});
@@ -59,10 +48,6 @@ protected:
             if (f.value("code", -1) == code) ++n;
         return n;
     }
-
-    temp_root root;
-    devsim_process device;
-    bool ok = false;
 };
 
 using testing_support::kOk;
@@ -76,8 +61,8 @@ TEST_F(lifecycle_device, commit_then_confirm) {
     EXPECT_TRUE(is_changed());
     EXPECT_FALSE(holds("RU", "alpha"));
 
-    EXPECT_EQ(call("configuration.commit", "alice", 77), kOk);
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(call("configuration.commit"), kOk);
+    EXPECT_TRUE(last_result);
     json ops = control({{"cmd", "cfg_operations"}})["operations"];
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0], (json{{"code", 0x1241}, {"operation", "commit"}, {"sid", 77}, {"user", "alice"}}));
@@ -90,7 +75,7 @@ TEST_F(lifecycle_device, commit_then_confirm) {
     EXPECT_LE(timer["timer"].get<int>(), 600);
     EXPECT_TRUE(need_confirm());
 
-    EXPECT_EQ(call("configuration.confirm", "alice", 77), kOk);
+    EXPECT_EQ(call("configuration.confirm"), kOk);
     EXPECT_EQ(commit_timer(), (json{{"is_active", false}, {"timer", 0}}));
     EXPECT_FALSE(need_confirm());
     EXPECT_TRUE(holds("RU", "alpha"));
@@ -111,7 +96,7 @@ TEST_F(lifecycle_device, rollback_drops_the_candidate_and_restore_returns_before
 
     create_sample("bravo");
     EXPECT_TRUE(is_changed());
-    EXPECT_EQ(call("configuration.rollback", "bob", 5), kOk);
+    EXPECT_EQ(call_as({"bob", "198.51.100.7", "CA", 5}, "configuration.rollback"), kOk);
     EXPECT_FALSE(is_changed());
     EXPECT_FALSE(holds("CA", "bravo"));
     EXPECT_TRUE(holds("CA", "alpha"));
@@ -124,7 +109,7 @@ TEST_F(lifecycle_device, rollback_drops_the_candidate_and_restore_returns_before
     ASSERT_EQ(call("configuration.confirm"), kOk);
     ASSERT_TRUE(holds("RU", "charlie"));
 
-    EXPECT_EQ(call("configuration.restore", "carol", 9), kOk);
+    EXPECT_EQ(call_as({"carol", "198.51.100.7", "CA", 9}, "configuration.restore"), kOk);
     EXPECT_TRUE(holds("RU", "alpha"));
     EXPECT_FALSE(holds("RU", "charlie"));
     EXPECT_FALSE(holds("CA", "charlie"));
@@ -132,7 +117,7 @@ TEST_F(lifecycle_device, rollback_drops_the_candidate_and_restore_returns_before
 
     // The restore point is used up: a second restore is refused.
     json resp = call("configuration.restore");
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(last_result);
     EXPECT_EQ(resp["error"]["status"], 500);
     EXPECT_EQ(resp["error"]["rcode"], 1);
     EXPECT_EQ(resp["error"]["message"], json::array({json::array({"", "no configuration to restore"})}));
@@ -185,7 +170,7 @@ TEST_F(lifecycle_device, validation_refusal_of_twelve_entries_reads_ten) {
     control({{"cmd", "cfg_validation"}, {"entries", entries}, {"status", 3}});
 
     json resp = call("configuration.validate");
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(last_result);
     EXPECT_FALSE(resp.contains("data"));
     EXPECT_EQ(resp["error"]["status"], 500);
     EXPECT_EQ(resp["error"]["rcode"], 3);
@@ -195,7 +180,7 @@ TEST_F(lifecycle_device, validation_refusal_of_twelve_entries_reads_ten) {
     // A commit is validated first and changes nothing when refused.
     create_sample("alpha");
     json refused = call("configuration.commit");
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(last_result);
     EXPECT_EQ(refused["error"], resp["error"]);
     EXPECT_FALSE(holds("RU", "alpha"));
     EXPECT_TRUE(is_changed());
@@ -203,7 +188,7 @@ TEST_F(lifecycle_device, validation_refusal_of_twelve_entries_reads_ten) {
 
     control({{"cmd", "cfg_validation"}, {"clear", true}});
     resp = call("configuration.validate");
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(last_result);
     EXPECT_EQ(resp, json::object());
 }
 
@@ -212,12 +197,12 @@ TEST_F(lifecycle_device, applying_lock_file) {
     std::ofstream(root.path("/var/run/config_applying.lock")) << "";
     control({{"cmd", "frames_clear"}});
     EXPECT_FALSE(need_confirm());
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(last_result);
     EXPECT_EQ(frames_of_code(0x1263), 0u);
 
     // The device refuses to start another cycle meanwhile.
     json resp = call("configuration.commit");
-    EXPECT_FALSE(ok);
+    EXPECT_FALSE(last_result);
     EXPECT_EQ(resp["error"]["message"], json::array({json::array({"", "configuration is being applied"})}));
     EXPECT_FALSE(holds("RU", "alpha"));
 
@@ -240,10 +225,10 @@ TEST_F(lifecycle_device, interface_and_object_group_names) {
     control({{"cmd", "script"}, {"target", 3}, {"replies", replies}});
     control({{"cmd", "frames_clear"}});
     json resp = call("configuration.ipv4");
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(last_result);
     EXPECT_EQ(resp["data"], (json{"bridge", "1", "bridge", "2"}));
     resp = call("configuration.object_group");
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(last_result);
     EXPECT_EQ(resp["data"], (json{{"network", {"office", "lab"}}, {"urls", {"blocked"}}}));
     json frames = control({{"cmd", "frames"}})["frames"];
     ASSERT_EQ(frames.size(), 3u);

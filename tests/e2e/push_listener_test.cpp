@@ -11,12 +11,11 @@
 
 #include "classes/hub-rpc-ws.h"
 #include "device_root.h"
-#include "support/devsim.h"
+#include "support/plugin_device.h"
 #include "support/temp_root.h"
 
 namespace {
 
-using testing_support::devsim_process;
 using testing_support::temp_root;
 using testing_support::webd_process;
 
@@ -40,15 +39,13 @@ std::vector<std::string> push_log(temp_root const& root, size_t count) {
     return lines;
 }
 
-class push_listener_e2e : public ::testing::Test {
+class push_listener_e2e : public testing_support::plugin_device {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         hub_rpc_ws_close();
     }
     void TearDown() override { hub_rpc_ws_close(); }
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(push_listener_e2e, pushes_are_logged_with_their_session) {

@@ -20,14 +20,11 @@
 #include "classes/hub-rpc-ws.h"
 #include "core/hub-rpc2.h"
 #include "device_root.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 bool wait_for(std::function<bool()> const& condition, int timeout_ms = 10000) {
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
@@ -106,8 +103,6 @@ private:
     std::thread thread_;
 };
 
-json user() { return {{"name", "admin"}, {"hostname", "127.0.0.1"}, {"edit_mode", "CA"}, {"sid", 7}}; }
-
 // The bytes of a hexadecimal text.
 std::string unhex(std::string const& hex) {
     std::string out;
@@ -116,11 +111,12 @@ std::string unhex(std::string const& hex) {
     return out;
 }
 
-class qiv_monitor_e2e : public ::testing::Test {
+class qiv_monitor_e2e : public testing_support::plugin_device {
 protected:
+    qiv_monitor_e2e() { as = testing_support::caller{"admin", "127.0.0.1", "CA", 7}; }
     void SetUp() override {
         hub_rpc_ws_close();
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
     }
 
     void TearDown() override {
@@ -128,23 +124,15 @@ protected:
         json ids = json::array();
         for (auto const& op : get_rexd_operations_by_type("qiv-monitor"))
             ids.push_back(std::to_string(op["id"].get<unsigned long>()));
-        if (!ids.empty()) rpc("administration.diagnostics.background_operation.cancel", {{"ids", ids}});
+        if (!ids.empty()) call("administration.diagnostics.background_operation.cancel", {{"ids", ids}});
         EXPECT_TRUE(wait_for([] { return get_rexd_operations_by_type("qiv-monitor").empty(); }));
         hub_rpc_ws_close();
     }
 
-    json rpc(std::string const& method, json args = json::object()) {
-        args["user"] = user();
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-
-    json start(json args) { return rpc("administration.diagnostics.qiv_monitor.start", std::move(args)); }
+    json start(json args) { return call("administration.diagnostics.qiv_monitor.start", std::move(args)); }
 
     json listed() {
-        return rpc("administration.diagnostics.background_operation.get_all", {{"type", "qiv-monitor"}})["data"];
+        return call("administration.diagnostics.background_operation.get_all", {{"type", "qiv-monitor"}})["data"];
     }
 
     bool ended(unsigned long id) {
@@ -161,8 +149,6 @@ protected:
         device.control({{"cmd", "rexd_speed"}, {"step", step}, {"delay_ms", delay_ms}});
     }
 
-    temp_root root;
-    devsim_process device;
     push_reader pushes;
 };
 
@@ -175,13 +161,13 @@ TEST_F(qiv_monitor_e2e, interfaces_then_tunnels) {
                       {{"name", "bridge 2"}, {"desc_set", false}},
                       "bridge 3"}},
                     {"tunnels", {"gre 1", "vti 2"}}});
-    json resp = rpc("administration.diagnostics.qiv_monitor.interfaces.get_all");
+    json resp = call("administration.diagnostics.qiv_monitor.interfaces.get_all");
     EXPECT_EQ(resp["data"], json({"gigabitethernet 1/0/1", "bridge 3", "gre 1", "vti 2"})) << resp.dump();
     json queries = device.control({{"cmd", "oi_queries"}})["queries"];
     EXPECT_EQ(queries, json({"interfaces|#|OBJ_GET_BY_FILTER|all", "tunnels|#|OBJ_GET_BY_FILTER|all"}));
 
     device.control({{"cmd", "oi_interfaces"}, {"tunnels", json::array()}});
-    EXPECT_EQ(rpc("administration.diagnostics.qiv_monitor.interfaces.get_all")["data"],
+    EXPECT_EQ(call("administration.diagnostics.qiv_monitor.interfaces.get_all")["data"],
               json({"gigabitethernet 1/0/1", "bridge 3"}));
 }
 
@@ -200,7 +186,7 @@ TEST_F(qiv_monitor_e2e, list_replies_of_a_wrong_length_fail) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.query + std::to_string(c.length));
         device.control({{"cmd", "oi_reply"}, {"query", c.query}, {"payload_hex", std::string(c.length * 2, '0')}});
-        json resp = rpc("administration.diagnostics.qiv_monitor.interfaces.get_all");
+        json resp = call("administration.diagnostics.qiv_monitor.interfaces.get_all");
         EXPECT_EQ(resp["error"], json({{"status", 400}, {"message", c.message}}));
         device.control({{"cmd", "oi_reply"}, {"query", c.query}, {"clear", true}});
     }
@@ -306,7 +292,7 @@ TEST_F(qiv_monitor_e2e, listed_busy_file_and_cancel) {
 
     EXPECT_EQ(listed(), json({{{"id", id}, {"name", "gigabitethernet 1/0/1"}, {"type", "qiv-monitor"}},
                               {{"id", id2}, {"name", "bridge 1"}, {"type", "qiv-monitor"}}}));
-    EXPECT_EQ(rpc("administration.diagnostics.background_operation.get_all", {{"type", "qiv-techsupport"}})["data"],
+    EXPECT_EQ(call("administration.diagnostics.background_operation.get_all", {{"type", "qiv-techsupport"}})["data"],
               json::array());
 
     json busy = start({{"interface", "bridge 1"}, {"file", "cap.pcap"}});
@@ -315,7 +301,7 @@ TEST_F(qiv_monitor_e2e, listed_busy_file_and_cancel) {
     EXPECT_EQ(monitor_log()["commands"].size(), 2u);  // nothing sent for the refused start
 
     json cancel =
-        rpc("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id), "12345"}}});
+        call("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id), "12345"}}});
     EXPECT_EQ(cancel["data"], json({{"success", {std::to_string(id)}}, {"error", {"12345"}}}));
     ASSERT_TRUE(ended(id));
     EXPECT_EQ(listed(), json({{{"id", id2}, {"name", "bridge 1"}, {"type", "qiv-monitor"}}}));
@@ -345,13 +331,13 @@ TEST_F(qiv_monitor_e2e, background_operation_argument_errors) {
     ASSERT_TRUE(other.contains("data")) << other.dump();
 
     // A number among the ids ends the request; the ids before it were handled.
-    json cancel = rpc("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id), 5}}});
+    json cancel = call("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id), 5}}});
     EXPECT_EQ(cancel["error"]["status"], 500) << cancel.dump();
     EXPECT_TRUE(ended(id));
 
-    EXPECT_EQ(rpc("administration.diagnostics.background_operation.cancel", {{"ids", "1"}})["error"]["status"], 400);
-    EXPECT_EQ(rpc("administration.diagnostics.background_operation.get_all")["error"]["status"], 400);
-    EXPECT_EQ(rpc("administration.diagnostics.background_operation.get_all", {{"type", 1}})["error"]["status"], 400);
+    EXPECT_EQ(call("administration.diagnostics.background_operation.cancel", {{"ids", "1"}})["error"]["status"], 400);
+    EXPECT_EQ(call("administration.diagnostics.background_operation.get_all")["error"]["status"], 400);
+    EXPECT_EQ(call("administration.diagnostics.background_operation.get_all", {{"type", 1}})["error"]["status"], 400);
 }
 
 TEST_F(qiv_monitor_e2e, cancel_right_after_start_keeps_the_host) {
@@ -360,11 +346,11 @@ TEST_F(qiv_monitor_e2e, cancel_right_after_start_keeps_the_host) {
         json resp = start({{"interface", "gigabitethernet 1/0/1"}, {"file", "quick.pcap"}});
         ASSERT_TRUE(resp.contains("data")) << resp.dump();
         unsigned long id = resp["data"]["id"].get<unsigned long>();
-        json cancel = rpc("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id)}}});
+        json cancel = call("administration.diagnostics.background_operation.cancel", {{"ids", {std::to_string(id)}}});
         EXPECT_EQ(cancel["data"]["success"], json({std::to_string(id)}));
         ASSERT_TRUE(ended(id));
     }
-    EXPECT_EQ(rpc("administration.diagnostics.qiv_monitor.interfaces.get_all")["data"].size(), 4u);
+    EXPECT_EQ(call("administration.diagnostics.qiv_monitor.interfaces.get_all")["data"].size(), 4u);
 }
 
 TEST_F(qiv_monitor_e2e, request_errors) {

@@ -10,15 +10,12 @@
 #include "core/hub-rpc2.h"
 #include "core/top-mgr-wrappers.h"
 #include "device_root.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "support/time_zone.h"
 #include "syslog_lib.h"
 
 namespace {
 
-using testing_support::devsim_process;
-using testing_support::temp_root;
 using testing_support::time_zone;
 
 json schedule_of(std::time_t t) {
@@ -41,21 +38,21 @@ size_t count_containing(std::vector<std::string> const& lines, std::string const
     return n;
 }
 
-class reload : public ::testing::Test {
+// The time zone is set before the device starts, which takes it over.
+struct utc_zone {
+    time_zone tz{"UTC0"};
+};
+
+class reload : public utc_zone, public testing_support::plugin_device {
 protected:
+    reload() { as.reset(); }  // requests carry their own args.user (with_user), or none
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         testing_support::reset_plugin_sockets();
         syslog_flags_set(93, 2, true);
         syslog_flags_set(93, 3, true);
     }
 
-    json call(std::string const& method, json args = json::object()) {
-        json request{{"method", method}, {"args", std::move(args)}};
-        json reply;
-        last_result = hubrpc2_rpc_query(&request, &reply);
-        return reply;
-    }
     json with_user(json args) {
         args["user"] = kUser;
         args["breadcrumbs"] = "System / Reload";
@@ -64,11 +61,6 @@ protected:
     json state() { return device.control({{"cmd", "system_state"}}); }
     void fault(std::string const& op) { device.control({{"cmd", "manager_fault"}, {"manager", "system"}, {"op", op}}); }
     std::string reason() { return testing_support::read_file(device::device_path("/mnt/critlog/.reload_reason.txt")); }
-
-    time_zone tz{"UTC0"};
-    temp_root root;
-    devsim_process device;
-    bool last_result = false;
 };
 
 TEST_F(reload, nothing_scheduled_reads_back_as_an_empty_list) {

@@ -18,14 +18,10 @@
 #include "core/sock-wrapper.h"
 #include "device_root.h"
 #include "lh.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "syslog_lib.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 // One record of the login-record file, read at hand-written offsets.
 struct login_record {
@@ -59,19 +55,13 @@ std::optional<login_record> record_of(std::vector<login_record> const& records, 
     return std::nullopt;
 }
 
-class sessions : public ::testing::Test {
+class sessions : public testing_support::plugin_device {
 protected:
+    sessions() { as.reset(); }  // requests carry their own args.user, or none
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         json r = device.control({{"cmd", "account_add"}, {"name", "bob"}, {"password", "bob-pass-1"}});
         ASSERT_EQ(r.value("ok", false), true) << r.dump();
-    }
-
-    json call(std::string const& method, json args) {
-        json request{{"method", method}, {"args", std::move(args)}};
-        json reply;
-        last_result = hubrpc2_rpc_query(&request, &reply);
-        return reply;
     }
 
     // Logs in through the plug-in; the session id, or -1.
@@ -86,10 +76,6 @@ protected:
         device.control({{"cmd", "manager_fault"}, {"manager", "session"}, {"op", op}, {"reply", reply}});
     }
     json frames() { return device.control({{"cmd", "frames"}})["frames"]; }
-
-    temp_root root;
-    devsim_process device;
-    bool last_result = false;
 };
 
 json const kExecutingFailed = {{"message", "executing failed"}, {"status", 500}};

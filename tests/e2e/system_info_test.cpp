@@ -12,14 +12,10 @@
 
 #include "core/hub-rpc2.h"
 #include "core/reply.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "syslog_lib.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 std::string to_hex(std::string const& bytes) {
     static char const digits[] = "0123456789abcdef";
@@ -79,20 +75,15 @@ bool has_line(std::vector<std::string> const& lines, std::string const& part) {
     return false;
 }
 
-class system_info : public ::testing::Test {
+class system_info : public testing_support::plugin_device {
 protected:
+    system_info() { as.reset(); }  // requests carry their own args.user, or none
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         testing_support::reset_plugin_sockets();
         syslog_flags_set(93, 3, true);
     }
 
-    json call(std::string const& method, json args = json::object()) {
-        json request{{"method", method}, {"args", std::move(args)}};
-        json reply;
-        last_result = hubrpc2_rpc_query(&request, &reply);
-        return reply;
-    }
     void oi_reply(std::string const& query, std::string const& payload) {
         json r = device.control({{"cmd", "oi_reply"}, {"query", query}, {"payload_hex", to_hex(payload)}});
         ASSERT_EQ(r.value("ok", false), true) << r.dump();
@@ -105,10 +96,6 @@ protected:
     void fault(std::string const& op) {
         device.control({{"cmd", "manager_fault"}, {"manager", "system"}, {"op", op}, {"count", 100}});
     }
-
-    temp_root root;
-    devsim_process device;
-    bool last_result = false;
 };
 
 TEST_F(system_info, info_shows_images_uptime_and_the_whole_description) {

@@ -8,14 +8,10 @@
 
 #include "core/json.h"
 #include "core/syslog-mgr-wrappers.h"
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "syslog_lib.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 struct flag_view {
     uint32_t facility, level;
@@ -25,10 +21,10 @@ struct flag_view {
     }
 };
 
-class system_syslog_mgr : public ::testing::Test {
+class system_syslog_mgr : public testing_support::plugin_device {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         syslog_flags_set(93, 3, true);
     }
 
@@ -42,9 +38,6 @@ protected:
             return true;
         });
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(system_syslog_mgr, a_flag_set_opens_the_gate_and_shows_in_the_configuration) {

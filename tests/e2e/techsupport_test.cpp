@@ -17,25 +17,26 @@
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
 #include "fm_api.h"
-#include "support/devsim.h"
-#include "support/replies.h"
+#include "support/plugin_device.h"
 #include "support/push_reader.h"
-#include "support/temp_root.h"
+#include "support/replies.h"
 
 namespace {
 
-using testing_support::devsim_process;
 using testing_support::push_reader;
-using testing_support::temp_root;
 
 using testing_support::kOk;
 
 using testing_support::error_400;
 
-class techsupport : public ::testing::Test {
+class techsupport : public testing_support::plugin_device {
 protected:
+    techsupport() {
+        as = testing_support::caller{"admin", "10.0.0.5", "CA", 7};
+        breadcrumbs = "diagnostics";
+    }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         hub_rpc_ws_close();
     }
     void TearDown() override {
@@ -44,16 +45,14 @@ protected:
         hub_rpc_ws_close();
     }
 
-    json call(std::string const& method, json sid = 7) {
-        json args = {{"user", {{"name", "admin"}, {"hostname", "10.0.0.5"}, {"edit_mode", "CA"}, {"sid", sid}}},
-                     {"breadcrumbs", "diagnostics"}};
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+    // A call of the caller with another session id.
+    json call_with_sid(std::string const& method, json sid) {
+        testing_support::caller who = *as;
+        who.sid = std::move(sid);
+        return call_as(who, method);
     }
-    json start(json sid = 7) { return call("administration.diagnostics.qiv_techsupport.start", sid); }
-    json cancel(json sid = 7) { return call("administration.diagnostics.qiv_techsupport.cancel", sid); }
+    json start(json sid = 7) { return call_with_sid("administration.diagnostics.qiv_techsupport.start", sid); }
+    json cancel(json sid = 7) { return call_with_sid("administration.diagnostics.qiv_techsupport.cancel", sid); }
     static bool wait_idle() {
         for (int i = 0; i < 1500 && techsupport_dump_running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -79,9 +78,6 @@ protected:
         ASSERT_GE(bytes.size(), 2u) << linux_path;
         EXPECT_EQ(bytes.substr(0, 2), "\x1f\x8b");
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(techsupport, dump_pushes_its_steps_then_the_archive_to_the_callers_session) {
@@ -152,7 +148,7 @@ TEST_F(techsupport, next_dump_reaches_a_restarted_device) {
 TEST_F(techsupport, session_id_must_be_a_number) {
     for (char const* method :
          {"administration.diagnostics.qiv_techsupport.start", "administration.diagnostics.qiv_techsupport.cancel"}) {
-        json resp = call(method, "7");
+        json resp = call_with_sid(method, "7");
         EXPECT_EQ(resp["error"]["status"], 400) << method << ": " << resp;
     }
     EXPECT_FALSE(techsupport_dump_running());

@@ -17,7 +17,7 @@ json plugin_device::serve(std::optional<caller> const& who, std::string const& m
     if (!breadcrumbs.empty()) args["breadcrumbs"] = breadcrumbs;
     json request = {{"method", method}, {"args", std::move(args)}};
     json reply = json::object();
-    last_ok = hubrpc2_rpc_query(&request, &reply);
+    last_result = hubrpc2_rpc_query(&request, &reply);
     return reply;
 }
 

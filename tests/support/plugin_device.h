@@ -38,7 +38,7 @@ protected:
     void SetUp() override;
 
     // Serves {"method", "args"} through the plug-in's entry point and returns
-    // the reply; last_ok is the entry point's result. args.user becomes `as`
+    // the reply; last_result is the entry point's result. args.user becomes `as`
     // when it is set, and args.breadcrumbs `breadcrumbs` when it is not empty;
     // otherwise args are sent as given.
     nlohmann::json call(std::string const& method, nlohmann::json args = nlohmann::json::object());
@@ -57,7 +57,7 @@ protected:
 
     std::optional<caller> as = caller{};
     std::string breadcrumbs;
-    bool last_ok = false;
+    bool last_result = false;
 
     temp_root root;
     devsim_process device;
