@@ -63,6 +63,21 @@ bool decode_record_single(message_s const* reply, size_t record_size, json& out,
     return true;
 }
 
+bool decode_record_table(message_s const* reply, size_t head_size, size_t record_size, size_t slots, json& error,
+                         std::function<void(unsigned char const* record)> const& each) {
+    if (refused(reply, error)) return false;
+    if (record_size == 0 || reply->length != head_size + static_cast<uint64_t>(slots) * record_size) {
+        error = rpc_error_invalid_header_len();
+        return false;
+    }
+    unsigned char const* base = reply->payload() + head_size;
+    for (size_t i = 0; i < slots; ++i) {
+        unsigned char const* record = base + i * record_size;
+        if (record_is_valid(record)) each(record);
+    }
+    return true;
+}
+
 bool query_record_list(std::string const& query, size_t record_size, size_t max_count, json& out,
                        std::function<json(unsigned char const* record)> const& each, hub_target target) {
     return query_record_list(query, record_list_rule{record_size, max_count}, out, each, target);
@@ -77,4 +92,11 @@ bool query_record_single(std::string const& query, size_t record_size, json& out
                          std::function<json(unsigned char const* record)> const& convert, hub_target target) {
     return send(query, target,
                 [&](message_s* reply) { return decode_record_single(reply, record_size, out, convert); });
+}
+
+bool query_record_table(std::string const& query, size_t head_size, size_t record_size, size_t slots, json& error,
+                        std::function<void(unsigned char const* record)> const& each) {
+    return send(query, HUB_TARGET_CFG, [&](message_s* reply) {
+        return decode_record_table(reply, head_size, record_size, slots, error, each);
+    });
 }

@@ -7,8 +7,11 @@
 // multiple of S and holds at most N records (L < (N + 1) * S); L = 0 is an
 // empty list. Record i starts at byte 52 + i * S; a record counts only when
 // bit 0 of its byte 4 (the valid flag) is set. A singleton read accepts only
-// L = S. Any other L stores rpc_error_invalid_header_len() in the reader's
-// output; a reply whose status is not 0 stores the device's own text.
+// L = S. A fixed table (one reply that holds every slot of a table whether
+// used or not) accepts only L = H + N * S: a head of H bytes, not read, then
+// N slots of S bytes, each counted only when its valid flag is set. Any other
+// L stores rpc_error_invalid_header_len() in the reader's output; a reply
+// whose status is not 0 stores the device's own text.
 //
 // Adding a family reader is a record layout (a packed struct of the platform
 // headers with static_asserts), a converter record -> json, and one call:
@@ -130,6 +133,12 @@ bool decode_record_list(message_s const* reply, record_list_rule const& rule, js
 bool decode_record_single(message_s const* reply, size_t record_size, json& out,
                           std::function<json(unsigned char const* record)> const& convert);
 
+// Decodes a fixed table reply: `each` is called for every valid slot, in
+// order. On a refused reply `error` holds the error object and the result is
+// false.
+bool decode_record_table(message_s const* reply, size_t head_size, size_t record_size, size_t slots, json& error,
+                         std::function<void(unsigned char const* record)> const& each);
+
 // Sends `query` to the configuration manager (or, with target
 // HUB_TARGET_OI, to the operational-information service) and decodes the
 // reply. A transport failure returns false and leaves out as it was.
@@ -142,6 +151,9 @@ bool query_record_list(std::string const& query, record_list_rule const& rule, j
 bool query_record_single(std::string const& query, size_t record_size, json& out,
                          std::function<json(unsigned char const* record)> const& convert,
                          hub_target target = HUB_TARGET_CFG);
+
+bool query_record_table(std::string const& query, size_t head_size, size_t record_size, size_t slots, json& error,
+                        std::function<void(unsigned char const* record)> const& each);
 
 // Typed forms over a record layout T.
 template <typename T>
@@ -169,4 +181,12 @@ bool get_record_single(std::string const& query, json& out, std::function<json(T
     return query_record_single(
         query, sizeof(T), out,
         [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
+}
+
+template <typename T>
+bool get_record_table(std::string const& query, size_t head_size, size_t slots, json& error,
+                      std::function<void(T const&)> const& each) {
+    return query_record_table(query, head_size, sizeof(T), slots, error, [&each](unsigned char const* record) {
+        each(*reinterpret_cast<T const*>(record));
+    });
 }

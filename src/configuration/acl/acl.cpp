@@ -1,0 +1,181 @@
+#include "configuration/acl/acl.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "core/checks.h"
+#include "core/json-reflection.h"
+#include "core/log.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "network_ip.h"
+#include "utils/conversions.h"
+#include "utils/value-tables.h"
+
+namespace {
+
+using nweb::utils::decimal_unless_unset;
+using nweb::utils::value_text;
+
+char const* const kReadFailed = "failed to get acl entries";
+constexpr int kMaxCount = static_cast<int>(QIVCONFIG_ACL_ENTRIES_MAX);
+
+// "0" for protocol 0, else "0x" and the number in lower-case hexadecimal.
+std::string protocol_text(int32_t protocol) {
+    if (protocol == 0) return "0";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%" PRIx32, static_cast<uint32_t>(protocol));
+    return buf;
+}
+
+json address_pair(char const* key, void const* address, void const* wildcard) {
+    json pair = json::object();
+    mac_to_json(pair, key, address);
+    mac_to_json(pair, "wildcard", wildcard);
+    return pair;
+}
+
+json address_pair(uint32_t address, uint32_t wildcard) {
+    json pair = json::object();
+    ip_to_json(pair, "ip", address);
+    ip_to_json(pair, "wildcard", wildcard);
+    return pair;
+}
+
+json rule2json(acl_entry_record const& r) {
+    json rule = {
+        {"index", r.index},
+        {"enable", r.enable != 0},
+        {"action", static_cast<QIVconfig_acl_rule_action_t>(r.action)},
+        {"vid", decimal_unless_unset(r.vid, QIVCONFIG_ACL_VID_UNSET)},
+        {"cos", decimal_unless_unset(r.cos, QIVCONFIG_ACL_COS_UNSET)},
+        {"dscp", decimal_unless_unset(r.dscp, QIVCONFIG_ACL_DSCP_UNSET)},
+        {"ipp", decimal_unless_unset(r.ipp, QIVCONFIG_ACL_IPP_UNSET)},
+        {"protocol", protocol_text(r.protocol)},
+        {"source_mac", address_pair("mac", r.source_mac, r.source_mac_wildcard)},
+        {"destination_mac", address_pair("mac", r.destination_mac, r.destination_mac_wildcard)},
+        {"source_ip", address_pair(r.source_ip, r.source_wildcard)},
+        {"destination_ip", address_pair(r.destination_ip, r.destination_wildcard)},
+        {"source_port_range", port_range_to_string(r.source_port_range)},
+        {"destination_port_range", port_range_to_string(r.destination_port_range)},
+    };
+    return rule;
+}
+
+// The rules of list `id` in `entries`, or null when it has none.
+json const* rules_of(json const& entries, std::string const& id) {
+    auto it = entries.find(id);
+    return it == entries.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+void to_json(json& j, QIVconfig_acl_rule_action_t const& a) {
+    static value_text<QIVconfig_acl_rule_action_t> const kActions[] = {
+        {QIVCONFIG_ACL_RULE_ACTION_PERMIT, "permit"},
+        {QIVCONFIG_ACL_RULE_ACTION_DENY, "deny"},
+        {QIVCONFIG_ACL_RULE_ACTION_NONE, ""},
+    };
+    j = nweb::utils::text_of_value(kActions, a);
+}
+
+void mac_to_json(json& obj, char const* key, void const* mac) {
+    char buf[NETWORK_MAC_ADDRESS_STR_LEN] = {};
+    if (!stringize_mac(mac, buf, sizeof buf)) WEB_LOG_ERROR("stringize mac error");
+    obj[key] = std::string(buf);
+}
+
+void ip_to_json(json& obj, char const* key, uint32_t address) {
+    char buf[NETWORK_IP_ADDRESS_STR_LEN] = {};
+    if (QIVconfig_dot_decimal_stringize(address, buf, sizeof buf) != 0) {
+        WEB_LOG_ERROR("stringize ip error");
+        buf[0] = '\0';
+    }
+    obj[key] = std::string(buf);
+}
+
+std::string port_range_to_string(uint32_t const* pair) {
+    auto const low = static_cast<int32_t>(pair[0]);
+    auto const high = static_cast<int32_t>(pair[1]);
+    auto const any = static_cast<int32_t>(QIVCONFIG_ACL_PORT_ANY);
+    if (low == any && high == any) return "any";
+    if (low == 0) return high == 0 ? std::string() : std::to_string(high);
+    if (high != 0 && high != low) return std::to_string(low) + "-" + std::to_string(high);
+    return std::to_string(low);
+}
+
+bool get_all_acl_entries(json& out, std::string const& mode) {
+    attr_params p{mode, "access-list-entries"};
+    json entries = json::object();
+    json error;
+    bool ok = get_record_table<acl_entry_record>(
+        p.perform_operation(OBJ_GET), QIVCONFIG_ACL_ENTRIES_HEAD, QIVCONFIG_ACL_ENTRIES_MAX, error,
+        [&entries](acl_entry_record const& r) { entries[record_text(r.acl_name)].push_back(rule2json(r)); });
+    if (!ok) {
+        out = json::object();
+        out["error"] = error.is_null() ? rpc_error_invalid_header_len() : error;
+        return false;
+    }
+    out = std::move(entries);
+    return true;
+}
+
+bool get_all_acls(json& out, std::string const& mode) {
+    attr_params p{json_reflection(mode), "access-lists"};
+    p.parser.plain_fields = {"description"};
+    json lists = json::array();
+    if (!get_all_json(lists, p, OBJ_GET)) return false;
+    json entries = json::object();
+    if (!get_all_acl_entries(entries, mode)) return false;
+    for (auto& list : lists) {
+        json const* rules = list.contains("id") && list["id"].is_string() ? rules_of(entries, list["id"]) : nullptr;
+        list["rules"] = rules != nullptr ? *rules : json::array();
+        out.push_back(std::move(list));
+    }
+    return true;
+}
+
+bool rpc_acl_get_all(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    json lists = json::array();
+    if (!get_all_acls(lists, req["args"]["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
+    return rpc_success(resp, lists);
+}
+
+bool rpc_acl_get_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
+    json const& args = req["args"];
+    json lists = json::array();
+    if (!get_all_acls(lists, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
+    for (auto const& list : lists)
+        if (list.value("id", std::string()) == args["id"]) return rpc_success(resp, list);
+    return rpc_generic_error(resp, "acl not found");
+}
+
+bool rpc_acl_rule_get_all(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
+    json const& args = req["args"];
+    json entries;
+    if (!get_all_acl_entries(entries, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
+    json const* rules = rules_of(entries, args["id"]);
+    if (rules == nullptr) return rpc_generic_error(resp, "acl not found");
+    return rpc_success(resp, *rules);
+}
+
+bool rpc_acl_rule_get_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}, {"args.rule_id", ""}}))
+        return false;
+    json const& args = req["args"];
+    json entries;
+    if (!get_all_acl_entries(entries, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
+    json const* rules = rules_of(entries, args["id"]);
+    if (rules == nullptr) return rpc_generic_error(resp, "acl not found");
+    std::string const& rule_id = args["rule_id"].get_ref<std::string const&>();
+    for (auto const& rule : *rules)
+        if (std::to_string(rule["index"].get<int32_t>()) == rule_id) return rpc_success(resp, rule);
+    return rpc_generic_error(resp, "acl rule not found");
+}
+
+bool rpc_acl_max_count(json const&, json& resp) {
+    return rpc_success(resp, {{"acl_max_count", kMaxCount}, {"acl_rules_max_count", kMaxCount}});
+}

@@ -1,0 +1,33 @@
+// Access lists: the lists ("access-lists", read as JSON) and the rules of
+// every list (the fixed rule table "access-list-entries", read as records).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/json.h"
+#include "qivconfig_acl.h"
+
+// Reads the rule table of the datastore `mode`. True: `out` is an object with
+// one member per list that has at least one rule, holding that list's rule
+// objects in table order. False: the read failed and out["error"] holds the
+// error object.
+bool get_all_acl_entries(json& out, std::string const& mode);
+
+// Appends to `out` (an array) the access lists of `mode` in the byte order of
+// their names, each {"id", "description", "rules"}; false when either read
+// fails.
+bool get_all_acls(json& out, std::string const& mode);
+
+// obj[key] = the text of a MAC address or MAC wildcard field ("" for all zero
+// and for a value that cannot be shown, which is logged).
+void mac_to_json(json& obj, char const* key, void const* mac);
+
+// obj[key] = the dotted text of an IPv4 address or mask field ("" when it
+// cannot be shown, which is logged).
+void ip_to_json(json& obj, char const* key, uint32_t address);
+
+// The text of a port range field (low, high): "any", "", a port or "low-high".
+std::string port_range_to_string(uint32_t const* pair);
+
+void to_json(json& j, QIVconfig_acl_rule_action_t const& a);
