@@ -33,7 +33,7 @@ enum class kind {
     time_hhmmss,
     day_time,    // lease time: days (1-3 digits) ":" hours ":" minutes
     timezone,    // whole hours from lo to hi, optional sign, at most 3 characters
-    hex_id,      // "0x" and 1 to 4 hex digits, value within [lo, hi]
+    hex_id,      // 1 to 4 hex digits, with or without "0x", value within [lo, hi]
     port_range,  // port, or two ports joined by "-", the first not above the second
     url,         // no blanks; at most hi bytes
     http_url,    // "http://" or "https://" and a host; at most hi bytes
@@ -230,10 +230,11 @@ bool day_time_ok(const std::string& s) {
 }
 
 bool hex_id_ok(const std::string& s, long long lo, long long hi) {
-    if (s.size() < 3 || s.size() > 6 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return false;
-    for (size_t i = 2; i < s.size(); ++i)
-        if (!hex_digit(s[i])) return false;
-    long long v = std::strtoll(s.c_str() + 2, nullptr, 16);
+    std::string digits = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') ? s.substr(2) : s;
+    if (digits.empty() || digits.size() > 4) return false;
+    for (char c : digits)
+        if (!hex_digit(c)) return false;
+    long long v = std::strtoll(digits.c_str(), nullptr, 16);
     return v >= lo && v <= hi;
 }
 
@@ -512,7 +513,7 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_QOS_COS", integer(0, 7)},
         {"TYPE_QOS_IPP", integer(0, 7)},
         {"TYPE_QOS_DSCP", integer(0, 63)},
-        {"TYPE_PROTOCOL_ID_HEX", of(kind::hex_id, 0, 0xFFFF)},
+        {"TYPE_PROTOCOL_ID_HEX", of(kind::hex_id, 0, 0xFF)},
         {"TYPE_MTU_JUMBO", integer(552, 9000)},
         {"TYPE_HA_CLUSTER_UNIT_ID", integer(1, 4)},  // the units a bridge change clears
         {"TYPE_VRRP_GROUP_ID", integer(1, 32)},

@@ -108,6 +108,11 @@ struct target {
     std::string path;                 // the path text, for errors
 };
 
+// Set while a stored configuration is loaded: its elements were admitted
+// when they were made, and its lists come in the order of their names (an
+// element may come before the one it belongs to).
+bool loading = false;
+
 element_list::iterator find_element(element_list& list, std::string const& id) {
     return std::find_if(list.begin(), list.end(), [&](auto const& e) { return e.first == id; });
 }
@@ -272,7 +277,7 @@ bool room_for_one(target const& t, std::string const& id, std::string& error) {
         error = "maximum number of elements (" + std::to_string(t.desc->max_count) + ") reached in '" + t.path + "'";
         return false;
     }
-    return !t.desc->admit || t.desc->admit(*t.owner, id, error);
+    return loading || !t.desc->admit || t.desc->admit(*t.owner, id, error);
 }
 
 // Removes the elements `remove` picks, then lets the list's rule remove
@@ -530,6 +535,15 @@ outcome read(tree& store, command const& c) {
             return out;
         }
         out.text = false;
+        if (t.desc->table_slots != 0) {
+            // One fixed table: every element in its slot, the rest free.
+            out.payload.assign(t.desc->table_head, '\0');
+            for (auto const& e : *t.list)
+                if (!encode(*t.desc, e.first, e.second, out.payload, error)) return fail(error);
+            size_t slots = t.list->size() < t.desc->table_slots ? t.desc->table_slots - t.list->size() : 0;
+            out.payload.append(slots * t.desc->record_size, '\0');
+            return out;
+        }
         for (auto const& e : *t.list)
             if (filter_matches(t, e.first, e.second, filter) && !encode(*t.desc, e.first, e.second, out.payload, error))
                 return fail(error);
@@ -695,6 +709,10 @@ std::string render(tree const& t) {
 }
 
 bool load(std::string const& text, tree& out, std::string& error) {
+    struct loading_guard {
+        loading_guard() { loading = true; }
+        ~loading_guard() { loading = false; }
+    } guard;
     tree work;
     size_t start = 0;
     size_t line = 0;

@@ -152,6 +152,10 @@ bool normalise_value(attr_desc const& a, std::string const& input, std::string& 
     switch (a.type) {
         case value_type::text:
             if (input.size() > a.max_length) return refuse("longer than " + std::to_string(a.max_length));
+            if (a.check && !input.empty()) {
+                std::string why;
+                if (!a.check(input, why)) return refuse(why);
+            }
             stored = input;
             return true;
         case value_type::hex: {

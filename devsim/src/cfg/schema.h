@@ -57,6 +57,9 @@ struct attr_desc {
     long long max = 0;
     std::vector<std::string> words;
     bool set_valued = false;
+    // text: a check of its own beyond the length (the empty text is not
+    // checked); false with the reason when the value is refused.
+    std::function<bool(std::string const& value, std::string& why)> check;
 };
 
 struct node;
@@ -106,6 +109,11 @@ struct node_desc {
     // `on_create` runs after a new element was added, with the same node, and
     // may create what the element brings with it (a bridge's IP interface).
     std::function<void(node& owner, std::string const& id)> on_create;
+    // list: read as one fixed table instead of a record per element: a head
+    // of table_head zero bytes, then table_slots records, element i in slot i
+    // and the free slots zeroed (valid flag clear).
+    size_t table_head = 0;
+    size_t table_slots = 0;
 
     attr_desc const* find_attr(std::string const& name) const;
 };
