@@ -31,7 +31,7 @@ struct acl_entry_record {
     uint8_t reserved5[8];
     char acl_name[32];  // the access list the rule belongs to
     int32_t index;
-    uint8_t enable;  // non-zero: the rule is on
+    uint8_t enable;   // non-zero: the rule is on
     uint32_t action;  // QIVconfig_acl_rule_action_t
     uint8_t reserved54[13];
     int32_t protocol;
@@ -83,7 +83,8 @@ static_assert(offsetof(acl_entry_record, vid) == 153, "VLAN id at 153");
 // The rule table reply: a head of 13 bytes, then one slot per rule.
 constexpr size_t QIVCONFIG_ACL_ENTRIES_HEAD = 13;
 constexpr size_t QIVCONFIG_ACL_ENTRIES_MAX = 1533;
-constexpr size_t QIVCONFIG_ACL_ENTRIES_REPLY = QIVCONFIG_ACL_ENTRIES_HEAD + QIVCONFIG_ACL_ENTRIES_MAX * sizeof(acl_entry_record);
+constexpr size_t QIVCONFIG_ACL_ENTRIES_REPLY =
+    QIVCONFIG_ACL_ENTRIES_HEAD + QIVCONFIG_ACL_ENTRIES_MAX * sizeof(acl_entry_record);
 static_assert(QIVCONFIG_ACL_ENTRIES_REPLY == 240694, "rule table reply is 240694 bytes");
 
 // The dotted-decimal text of an IPv4 address or mask held as four bytes in

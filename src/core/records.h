@@ -186,7 +186,6 @@ bool get_record_single(std::string const& query, json& out, std::function<json(T
 template <typename T>
 bool get_record_table(std::string const& query, size_t head_size, size_t slots, json& error,
                       std::function<void(T const&)> const& each) {
-    return query_record_table(query, head_size, sizeof(T), slots, error, [&each](unsigned char const* record) {
-        each(*reinterpret_cast<T const*>(record));
-    });
+    return query_record_table(query, head_size, sizeof(T), slots, error,
+                              [&each](unsigned char const* record) { each(*reinterpret_cast<T const*>(record)); });
 }

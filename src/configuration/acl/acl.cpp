@@ -163,8 +163,7 @@ bool rpc_acl_rule_get_all(json const& req, json& resp) {
 }
 
 bool rpc_acl_rule_get_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}, {"args.rule_id", ""}}))
-        return false;
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}, {"args.rule_id", ""}})) return false;
     json const& args = req["args"];
     json entries;
     if (!get_all_acl_entries(entries, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);

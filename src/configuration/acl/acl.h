@@ -31,3 +31,10 @@ void ip_to_json(json& obj, char const* key, uint32_t address);
 std::string port_range_to_string(uint32_t const* pair);
 
 void to_json(json& j, QIVconfig_acl_rule_action_t const& a);
+
+// Handlers of the method table.
+bool rpc_acl_get_all(json const& req, json& resp);
+bool rpc_acl_get_one(json const& req, json& resp);
+bool rpc_acl_rule_get_all(json const& req, json& resp);
+bool rpc_acl_rule_get_one(json const& req, json& resp);
+bool rpc_acl_max_count(json const& req, json& resp);
