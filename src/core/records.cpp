@@ -93,10 +93,3 @@ bool query_record_single(std::string const& query, size_t record_size, json& out
     return send(query, target,
                 [&](message_s* reply) { return decode_record_single(reply, record_size, out, convert); });
 }
-
-bool query_record_table(std::string const& query, size_t head_size, size_t record_size, size_t slots, json& error,
-                        std::function<void(unsigned char const* record)> const& each) {
-    return send(query, HUB_TARGET_CFG, [&](message_s* reply) {
-        return decode_record_table(reply, head_size, record_size, slots, error, each);
-    });
-}

@@ -152,9 +152,6 @@ bool query_record_single(std::string const& query, size_t record_size, json& out
                          std::function<json(unsigned char const* record)> const& convert,
                          hub_target target = HUB_TARGET_CFG);
 
-bool query_record_table(std::string const& query, size_t head_size, size_t record_size, size_t slots, json& error,
-                        std::function<void(unsigned char const* record)> const& each);
-
 // Typed forms over a record layout T.
 template <typename T>
 bool get_record_list(std::string const& query, size_t max_count, json& out,
@@ -181,11 +178,4 @@ bool get_record_single(std::string const& query, json& out, std::function<json(T
     return query_record_single(
         query, sizeof(T), out,
         [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
-}
-
-template <typename T>
-bool get_record_table(std::string const& query, size_t head_size, size_t slots, json& error,
-                      std::function<void(T const&)> const& each) {
-    return query_record_table(query, head_size, sizeof(T), slots, error,
-                              [&each](unsigned char const* record) { each(*reinterpret_cast<T const*>(record)); });
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/checks.h"
+#include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/records.h"
@@ -104,20 +105,28 @@ std::string port_range_to_string(uint32_t const* pair) {
     return std::to_string(low);
 }
 
-bool get_all_acl_entries(json& out, std::string const& mode) {
-    attr_params p{mode, "access-list-entries"};
+bool decode_acl_entries(message_s const* reply, json& out) {
     json entries = json::object();
     json error;
-    bool ok = get_record_table<acl_entry_record>(
-        p.perform_operation(OBJ_GET), QIVCONFIG_ACL_ENTRIES_HEAD, QIVCONFIG_ACL_ENTRIES_MAX, error,
-        [&entries](acl_entry_record const& r) { entries[record_text(r.acl_name)].push_back(rule2json(r)); });
+    bool ok = decode_record_table(reply, QIVCONFIG_ACL_ENTRIES_HEAD, sizeof(acl_entry_record),
+                                  QIVCONFIG_ACL_ENTRIES_MAX, error, [&entries](unsigned char const* record) {
+                                      auto const& r = *reinterpret_cast<acl_entry_record const*>(record);
+                                      entries[record_text(r.acl_name)].push_back(rule2json(r));
+                                  });
     if (!ok) {
-        out = json::object();
-        out["error"] = error.is_null() ? rpc_error_invalid_header_len() : error;
+        out = json{{"error", error}};
         return false;
     }
     out = std::move(entries);
     return true;
+}
+
+bool get_all_acl_entries(json& out, std::string const& mode) {
+    attr_params p{mode, "access-list-entries"};
+    bool ok = hubrpc2_query_cfg(p.perform_operation(OBJ_GET).c_str(),
+                                [&out](message_s* reply) { return decode_acl_entries(reply, out); });
+    if (!ok && !out.contains("error")) out = json{{"error", rpc_error_invalid_header_len()}};
+    return ok;
 }
 
 bool get_all_acls(json& out, std::string const& mode) {
@@ -128,8 +137,13 @@ bool get_all_acls(json& out, std::string const& mode) {
     json entries = json::object();
     if (!get_all_acl_entries(entries, mode)) return false;
     for (auto& list : lists) {
-        json const* rules = list.contains("id") && list["id"].is_string() ? rules_of(entries, list["id"]) : nullptr;
-        list["rules"] = rules != nullptr ? *rules : json::array();
+        // List names are unique: each list takes its rules out of the table's.
+        json rules = json::array();
+        if (list.contains("id") && list["id"].is_string()) {
+            auto it = entries.find(list["id"].get<std::string>());
+            if (it != entries.end()) rules = std::move(*it);
+        }
+        list["rules"] = std::move(rules);
         out.push_back(std::move(list));
     }
     return true;

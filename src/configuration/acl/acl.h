@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "ipchub.h"
 #include "qivconfig_acl.h"
 
 // Reads the rule table of the datastore `mode`. True: `out` is an object with
@@ -13,6 +14,9 @@
 // objects in table order. False: the read failed and out["error"] holds the
 // error object.
 bool get_all_acl_entries(json& out, std::string const& mode);
+
+// The decoding step of get_all_acl_entries: the reply to the rule table read.
+bool decode_acl_entries(message_s const* reply, json& out);
 
 // Appends to `out` (an array) the access lists of `mode` in the byte order of
 // their names, each {"id", "description", "rules"}; false when either read
