@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "core/checks.h"
 #include "core/core.h"
@@ -45,7 +46,7 @@ json address_pair(uint32_t address, uint32_t wildcard) {
 
 json rule2json(acl_entry_record const& r) {
     json rule = {
-        {"index", r.index},
+        {"index", static_cast<int32_t>(r.index)},  // a copy: packed fields are not aligned
         {"enable", r.enable != 0},
         {"action", static_cast<QIVconfig_acl_rule_action_t>(r.action)},
         {"vid", decimal_unless_unset(r.vid, QIVCONFIG_ACL_VID_UNSET)},
@@ -96,8 +97,11 @@ void ip_to_json(json& obj, char const* key, uint32_t address) {
 }
 
 std::string port_range_to_string(uint32_t const* pair) {
-    auto const low = static_cast<int32_t>(pair[0]);
-    auto const high = static_cast<int32_t>(pair[1]);
+    // The pair sits unaligned in its record: read it byte-wise.
+    int32_t low = 0;
+    int32_t high = 0;
+    std::memcpy(&low, pair, sizeof low);
+    std::memcpy(&high, reinterpret_cast<unsigned char const*>(pair) + sizeof low, sizeof high);
     auto const any = static_cast<int32_t>(QIVCONFIG_ACL_PORT_ANY);
     if (low == any && high == any) return "any";
     if (low == 0) return high == 0 ? std::string() : std::to_string(high);
