@@ -7,15 +7,12 @@
 
 #include "core/hub-rpc2.h"
 #include "core/validation.h"
-#include "support/devsim.h"
+#include "support/plugin_device.h"
 #include "support/replies.h"
-#include "support/temp_root.h"
 
 namespace {
 
-using testing_support::devsim_process;
 using testing_support::error_400;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
 texts const kConfiguration = {
@@ -69,27 +66,17 @@ json const kRule3 = {{"index", 3},
                      {"source_port_range", ""},
                      {"destination_port_range", ""}};
 
-class acl_e2e : public ::testing::Test {
+class acl_e2e : public testing_support::plugin_device {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         seed("both", kConfiguration);
     }
     void seed(std::string const& store, texts const& lines) {
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", store}, {"lines", lines}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
+        control({{"cmd", "cfg_seed"}, {"datastore", store}, {"lines", lines}});
     }
     json apply(std::string const& text) { return device.control({{"cmd", "cfg_apply"}, {"text", text}}); }
-    json call(std::string const& method, json args, std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-
-    temp_root root;
-    devsim_process device;
+    json call_ru(std::string const& method, json args) { return call_as(in_mode("RU"), method, std::move(args)); }
 };
 
 TEST_F(acl_e2e, lists_and_rules_read_as_configured) {
@@ -156,19 +143,17 @@ TEST_F(acl_e2e, a_rule_read_and_sent_back_stays_the_same) {
 
 TEST_F(acl_e2e, running_configuration_is_read_in_RU) {
     seed("RU", {"access-lists|#|OBJ_CREATE|lan", "access-list-entries|#|OBJ_CREATE|lan 1"});
-    json const lan = call("configuration.acl.get_all", json::object(), "RU");
+    json const lan = call_ru("configuration.acl.get_all", json::object());
     ASSERT_TRUE(lan.contains("data")) << lan.dump();
     ASSERT_EQ(lan["data"].size(), 1u) << lan.dump();
     EXPECT_EQ(lan["data"][0]["id"], "lan");
     EXPECT_EQ(lan["data"][0]["rules"][0]["index"], 1);
-    EXPECT_EQ(call("configuration.acl.rules.get_all", {{"id", "web"}}, "RU"), error_400("acl not found"));
+    EXPECT_EQ(call_ru("configuration.acl.rules.get_all", {{"id", "web"}}), error_400("acl not found"));
 
     // The stored form of the candidate (rules come before their lists there) loads back whole.
     json dump = device.control({{"cmd", "cfg_dump"}, {"datastore", "CA"}});
-    json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "RU"}, {"text", dump["text"]}});
-    ASSERT_FALSE(r.contains("error")) << r.dump();
-    EXPECT_EQ(call("configuration.acl.get_all", json::object(), "RU"),
-              call("configuration.acl.get_all", json::object()));
+    control({{"cmd", "cfg_seed"}, {"datastore", "RU"}, {"text", dump["text"]}});
+    EXPECT_EQ(call_ru("configuration.acl.get_all", json::object()), call("configuration.acl.get_all", json::object()));
 }
 
 TEST_F(acl_e2e, the_device_keeps_rules_only_of_lists_it_has) {
