@@ -14,9 +14,13 @@
 #include <crypt.h>
 #include <dlfcn.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +47,11 @@ using steady = std::chrono::steady_clock;
 constexpr char kCookieName[] = "wlc_session";
 // The session manager's timers are refreshed at most this often per session.
 constexpr std::chrono::seconds kTimerRefreshInterval{1};
+// A browser's connection stays open for as many requests as it sends, and is
+// closed once it has been idle this long (an open connection holds one of the
+// server's worker threads, so an idle one is not kept for long).
+constexpr size_t kKeepAliveMaxRequests = 1000000;
+constexpr time_t kKeepAliveIdleSeconds = 15;
 
 struct options {
     std::string root;
@@ -309,6 +318,17 @@ private:
     int next_number_ = 1;
 };
 
+// Options of the listening socket, which accepted connections inherit.
+// SO_REUSEADDR lets a restarted harness bind while old connections linger,
+// but never lets a second one take a port in use (no SO_REUSEPORT). A reply's
+// headers and body go out in separate writes: without TCP_NODELAY the body
+// would wait for the client's delayed acknowledgement of the headers.
+void listen_socket_options(int fd) {
+    int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -371,8 +391,16 @@ int main(int argc, char** argv) {
         answer(r, 500, error_body(500, "internal error"));
     });
 
+    server.set_socket_options(listen_socket_options);
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(kKeepAliveMaxRequests);
+    server.set_keep_alive_timeout(kKeepAliveIdleSeconds);
+
+    errno = 0;
     if (!server.bind_to_port(opt.host.c_str(), opt.port)) {
-        std::fprintf(stderr, "wlc-webd: cannot listen on %s:%d\n", opt.host.c_str(), opt.port);
+        int err = errno;
+        std::fprintf(stderr, "wlc-webd: cannot listen on %s:%d: %s\n", opt.host.c_str(), opt.port,
+                     err != 0 ? std::strerror(err) : "bind failed");
         return 1;
     }
     std::printf("listening on http://%s:%d/rpc\n", opt.host.c_str(), opt.port);

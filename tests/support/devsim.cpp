@@ -276,6 +276,42 @@ http_result webd_process::post_raw(std::string const& body, std::string const& c
     return result;
 }
 
+struct keep_alive_client::impl {
+    impl(int port, std::string c) : client("127.0.0.1", port), cookie(std::move(c)) {}
+    httplib::Client client;
+    std::string cookie;
+    std::atomic<int> connections{0};
+};
+
+keep_alive_client::keep_alive_client(int port, std::string cookie) : impl_(std::make_unique<impl>(port, cookie)) {
+    impl_->client.set_keep_alive(true);
+    impl_->client.set_tcp_nodelay(true);  // as browsers do
+    impl_->client.set_connection_timeout(5, 0);
+    impl_->client.set_read_timeout(60, 0);
+    // Called once for every socket the client opens.
+    impl_->client.set_socket_options([counter = &impl_->connections](int) { ++*counter; });
+}
+
+keep_alive_client::~keep_alive_client() = default;
+
+http_result keep_alive_client::post(json const& request) {
+    httplib::Headers headers;
+    if (!impl_->cookie.empty()) headers.emplace("Cookie", impl_->cookie);
+    http_result result;
+    auto res = impl_->client.Post("/rpc", headers, request.dump(), "application/json");
+    if (res) {
+        result.status = res->status;
+        result.body = res->body;
+    }
+    return result;
+}
+
+int keep_alive_client::connections() const { return impl_->connections.load(); }
+
+std::unique_ptr<keep_alive_client> webd_process::keep_alive() const {
+    return std::make_unique<keep_alive_client>(port_, cookie_);
+}
+
 http_result webd_process::login(std::string const& user, std::string const& password) {
     return post_raw(json{{"username", user}, {"password", password}}.dump(), "application/json", "/login");
 }

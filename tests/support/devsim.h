@@ -97,6 +97,25 @@ struct http_result {
     nlohmann::json json() const;  // the body parsed (discarded value when it is not JSON)
 };
 
+// An HTTP client that keeps one connection to wlc-webd open across requests
+// (as a browser does) and counts the connections it had to open.
+class keep_alive_client {
+public:
+    keep_alive_client(int port, std::string cookie);
+    ~keep_alive_client();
+    keep_alive_client(keep_alive_client const&) = delete;
+    keep_alive_client& operator=(keep_alive_client const&) = delete;
+
+    // POSTs a request object to /rpc with the session cookie.
+    http_result post(nlohmann::json const& request);
+    // Connections opened so far (1 while the server keeps the first one open).
+    int connections() const;
+
+private:
+    struct impl;
+    std::unique_ptr<impl> impl_;
+};
+
 // wlc-webd serving the plug-in on a free loopback port in the current root.
 class webd_process {
 public:
@@ -117,6 +136,9 @@ public:
     http_result post_raw(std::string const& body, std::string const& content_type = "application/json",
                          std::string const& target = "/rpc");
     http_result post(nlohmann::json const& request) { return post_raw(request.dump()); }
+
+    // A client of this harness on a connection of its own, with the session cookie once logged in.
+    std::unique_ptr<keep_alive_client> keep_alive() const;
 
 private:
     int port_ = 0;
