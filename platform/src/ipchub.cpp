@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,28 +23,40 @@ int remaining_ms(clock_type::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// Writes all of buf, waiting for the socket while it is full.
-bool write_all(int fd, const void* buf, size_t len, clock_type::time_point deadline) {
-    const char* p = static_cast<const char*>(buf);
-    while (len > 0) {
-        ssize_t n = ::send(fd, p, len, MSG_NOSIGNAL);
-        if (n > 0) {
-            p += n;
-            len -= static_cast<size_t>(n);
-            continue;
-        }
+// Writes the two parts (a frame's header and payload) with as few system
+// calls as the socket allows: one sendmsg while it has room, waiting for the
+// socket only when it is full.
+bool write_all(int fd, iovec (&parts)[2], clock_type::time_point deadline) {
+    iovec* part = parts;
+    size_t left = 2;
+    while (left > 0 && part->iov_len == 0) ++part, --left;
+    while (left > 0) {
+        msghdr msg{};
+        msg.msg_iov = part;
+        msg.msg_iovlen = left;
+        ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd pfd{fd, POLLOUT, 0};
-            int left = remaining_ms(deadline);
-            if (left == 0 || ::poll(&pfd, 1, left) <= 0) return false;
+            int wait = remaining_ms(deadline);
+            if (wait == 0 || ::poll(&pfd, 1, wait) <= 0) return false;
             continue;
         }
-        return false;
+        if (n <= 0) return false;
+        auto sent = static_cast<size_t>(n);
+        while (left > 0 && sent >= part->iov_len) {
+            sent -= part->iov_len;
+            ++part, --left;
+        }
+        if (left > 0) {
+            part->iov_base = static_cast<char*>(part->iov_base) + sent;
+            part->iov_len -= sent;
+        }
     }
     return true;
 }
 
+// Reads exactly len bytes, waiting for the socket only when a read would block.
 bool read_all(int fd, void* buf, size_t len, clock_type::time_point deadline) {
     char* p = static_cast<char*>(buf);
     while (len > 0) {
@@ -71,8 +85,10 @@ int send_message_to_server(int fd, const message_s* header, const void* payload,
     if (answer == nullptr || header == nullptr || fd < 0) return -EINVAL;
     *answer = nullptr;
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    if (!write_all(fd, header, sizeof(message_s), deadline)) return -EIO;
-    if (header->length > 0 && !write_all(fd, payload, header->length, deadline)) return -EIO;
+    if (header->length > 0 && payload == nullptr) return -EINVAL;
+    iovec parts[2] = {{const_cast<message_s*>(header), sizeof(message_s)},
+                      {const_cast<void*>(payload), header->length}};
+    if (!write_all(fd, parts, deadline)) return -EIO;
 
     message_s reply_header{};
     if (!read_all(fd, &reply_header, sizeof reply_header, deadline)) return -ETIMEDOUT;
