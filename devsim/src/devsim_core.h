@@ -33,7 +33,12 @@ bool find_handler(uint8_t target, uint16_t code, target_handler& out);
 // filters; false when there is neither a handler nor a filter.
 bool resolve(uint8_t target, uint16_t code, target_handler& out);
 
-// Runs one control request (under the state mutex) and returns its reply object.
+// Registers a control verb that runs without the state mutex: its handler
+// guards what it reads with a lock of its own (the hub's frame log).
+void register_unlocked_control(std::string const& name, control_handler handler);
+
+// Runs one control request (under the state mutex, unless its verb was
+// registered unlocked) and returns its reply object.
 json run_control(json const& request);
 
 void set_root(std::string dir);

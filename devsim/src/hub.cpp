@@ -8,6 +8,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -33,11 +34,34 @@ struct scripted_reply {
     int delay_ms = 0;
 };
 
+// The log of the frames received and their counts per (target, code), kept
+// under a lock of its own so that recording a frame never waits for the
+// device's state, and formatted only when the control verbs ask for it.
+struct frame_log {
+    std::mutex mutex;
+    std::deque<frame> frames;
+    size_t bytes = 0;
+    std::map<std::pair<int, int>, uint64_t> counts;
+
+    void record(frame const& f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        frames.push_back(f);
+        bytes += f.payload.size();
+        while (frames.size() > 1 && (frames.size() > kMaxLoggedFrames || bytes > kMaxLoggedBytes)) {
+            bytes -= frames.front().payload.size();
+            frames.pop_front();
+        }
+        ++counts[{f.header.target, f.header.code}];
+    }
+};
+
+frame_log& logged() {
+    static frame_log log;
+    return log;
+}
+
 // Everything here is guarded by state_mutex().
 struct hub_state {
-    std::deque<json> frames;
-    size_t frame_bytes = 0;
-    std::map<std::pair<int, int>, uint64_t> counts;
     std::set<int> offline;
     std::map<int, std::deque<scripted_reply>> scripts;
     uint64_t drop_next = 0;
@@ -65,16 +89,9 @@ json frame_json(frame const& f) {
 }
 
 decision decide(frame const& f) {
+    logged().record(f);
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     auto& s = state();
-    s.frames.push_back(frame_json(f));
-    s.frame_bytes += f.payload.size();
-    while (s.frames.size() > 1 && (s.frames.size() > kMaxLoggedFrames || s.frame_bytes > kMaxLoggedBytes)) {
-        s.frame_bytes -= s.frames.front()["length"].get<size_t>();
-        s.frames.pop_front();
-    }
-    ++s.counts[{f.header.target, f.header.code}];
-
     decision d;
     d.delay_ms = s.delay_ms;
     if (s.drop_next > 0) {
@@ -178,16 +195,24 @@ json cmd_script(json const& req) {
     return json{{"ok", true}, {"queued", queue.size()}};
 }
 
+// The frame-log verbs run without the state mutex (see register_unlocked_control):
+// the log is copied under its own lock and formatted outside every lock.
 json cmd_frames(json const&) {
+    std::deque<frame> frames;
+    {
+        std::lock_guard<std::mutex> lock(logged().mutex);
+        frames = logged().frames;
+    }
     json list = json::array();
-    for (auto const& f : state().frames) list.push_back(f);
+    for (auto const& f : frames) list.push_back(frame_json(f));
     return json{{"frames", std::move(list)}};
 }
 
 json cmd_frames_clear(json const&) {
-    state().frames.clear();
-    state().frame_bytes = 0;
-    state().counts.clear();
+    std::lock_guard<std::mutex> lock(logged().mutex);
+    logged().frames.clear();
+    logged().bytes = 0;
+    logged().counts.clear();
     return json{{"ok", true}};
 }
 
@@ -202,8 +227,13 @@ json cmd_delay(json const& req) {
 }
 
 json cmd_query_counts(json const&) {
+    std::map<std::pair<int, int>, uint64_t> counts;
+    {
+        std::lock_guard<std::mutex> lock(logged().mutex);
+        counts = logged().counts;
+    }
     json list = json::array();
-    for (auto const& c : state().counts) {
+    for (auto const& c : counts) {
         char code_hex[8];
         std::snprintf(code_hex, sizeof code_hex, "0x%04x", static_cast<unsigned>(c.first.second));
         list.push_back(
@@ -217,11 +247,11 @@ json cmd_connections(json const&) { return json{{"accepted", state().accepted}, 
 module const hub_faults("hub", [] {
     register_control("offline", cmd_offline);
     register_control("script", cmd_script);
-    register_control("frames", cmd_frames);
-    register_control("frames_clear", cmd_frames_clear);
+    register_unlocked_control("frames", cmd_frames);
+    register_unlocked_control("frames_clear", cmd_frames_clear);
+    register_unlocked_control("query_counts", cmd_query_counts);
     register_control("drop_next", cmd_drop_next);
     register_control("delay", cmd_delay);
-    register_control("query_counts", cmd_query_counts);
     register_control("connections", cmd_connections);
 });
 

@@ -16,7 +16,9 @@ struct registry {
     std::map<uint8_t, target_handler> targets;
     std::map<std::pair<uint8_t, uint16_t>, target_handler> codes;
     std::map<std::pair<uint8_t, uint16_t>, std::vector<frame_filter>> filters;
+    std::map<uint8_t, std::vector<frame_filter>> target_filters;
     std::map<std::string, control_handler> controls;
+    std::map<std::string, control_handler> unlocked_controls;  // set before the sockets listen
     std::vector<core::listener_entry> listeners;
     std::vector<core::module_entry> modules;
     std::vector<std::function<void()>> after_init;
@@ -65,6 +67,11 @@ void register_code(uint8_t target, uint16_t code, target_handler handler) {
 void register_filter(uint8_t target, uint16_t code, frame_filter filter) {
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     if (filter) reg().filters[{target, code}].push_back(std::move(filter));
+}
+
+void register_target_filter(uint8_t target, frame_filter filter) {
+    std::lock_guard<std::recursive_mutex> lock(state_mutex());
+    if (filter) reg().target_filters[target].push_back(std::move(filter));
 }
 
 void register_control(std::string const& name, control_handler handler) {
@@ -124,20 +131,51 @@ bool find_handler(uint8_t target, uint16_t code, target_handler& out) {
     return false;
 }
 
+namespace {
+
+// Wraps a handler in filters, the first of the list outermost.
+void wrap(target_handler& handler, std::vector<frame_filter> const& filters) {
+    for (auto it = filters.rbegin(); it != filters.rend(); ++it)
+        handler = [filter = *it, next = std::move(handler)](frame const& fr) { return filter(fr, next); };
+}
+
+}  // namespace
+
 bool resolve(uint8_t target, uint16_t code, target_handler& out) {
     target_handler handler;
     bool served = find_handler(target, code, handler);
     auto f = reg().filters.find({target, code});
-    if (f == reg().filters.end() || f->second.empty()) {
+    auto t = reg().target_filters.find(target);
+    bool code_filtered = f != reg().filters.end() && !f->second.empty();
+    bool target_filtered = t != reg().target_filters.end() && !t->second.empty();
+    if (!code_filtered && !target_filtered) {
         if (served) out = std::move(handler);
         return served;
     }
     if (!served) handler = [](frame const&) { return failure(IPCHUB_STATUS_OFFLINE); };
-    // Innermost first: the last registered filter wraps the handler, the first one wraps them all.
-    for (auto it = f->second.rbegin(); it != f->second.rend(); ++it)
-        handler = [filter = *it, next = std::move(handler)](frame const& fr) { return filter(fr, next); };
+    if (code_filtered) wrap(handler, f->second);
+    if (target_filtered) wrap(handler, t->second);
     out = std::move(handler);
     return true;
+}
+
+namespace {
+
+json run_handler(std::string const& name, control_handler const& handler, json const& request) {
+    try {
+        json result = handler(request);
+        if (!result.is_object()) return json{{"error", "command '" + name + "' gave no object"}};
+        return result;
+    } catch (std::exception const& e) {
+        return json{{"error", e.what()}};
+    }
+}
+
+}  // namespace
+
+void register_unlocked_control(std::string const& name, control_handler handler) {
+    std::lock_guard<std::recursive_mutex> lock(state_mutex());
+    reg().unlocked_controls[name] = std::move(handler);
 }
 
 json run_control(json const& request) {
@@ -145,16 +183,13 @@ json run_control(json const& request) {
     auto cmd = request.find("cmd");
     if (cmd == request.end() || !cmd->is_string()) return json{{"error", "missing string member 'cmd'"}};
     std::string name = cmd->get<std::string>();
+    // The registries are complete before the sockets listen: read without the lock.
+    auto unlocked = reg().unlocked_controls.find(name);
+    if (unlocked != reg().unlocked_controls.end()) return run_handler(name, unlocked->second, request);
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     auto it = reg().controls.find(name);
     if (it == reg().controls.end()) return json{{"error", "unknown command '" + name + "'"}};
-    try {
-        json result = it->second(request);
-        if (!result.is_object()) return json{{"error", "command '" + name + "' gave no object"}};
-        return result;
-    } catch (std::exception const& e) {
-        return json{{"error", e.what()}};
-    }
+    return run_handler(name, it->second, request);
 }
 
 void set_root(std::string dir) { reg().root = std::move(dir); }
