@@ -9,14 +9,14 @@
 //   - the candidate file as the device reads it: a candidate file that someone
 //     else rewrote (the web server's reset to factory) is loaded into the
 //     candidate datastore before the configuration manager serves its next
-//     frame. A file that does not load leaves the datastore as it was.
+//     frame, whatever its code. A file that does not load leaves the
+//     datastore as it was.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "cfg/datastore.h"
@@ -30,24 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint8_t kCfgTarget = 3;
-// The configuration manager's query and lifecycle codes.
-constexpr uint16_t kCfgCodes[] = {0x1400, 0x1241, 0x1242, 0x1243, 0x1247};
-constexpr char kCandidateFile[] = "/mnt/data/system/candidate_config";
 constexpr char kFactoryFile[] = "/mnt/data/system/factory_config";
 constexpr char kBackupDir[] = "/mnt/data/backup/";
 constexpr char kClish[] = "/usr/bin/clish";
-
-// The candidate file's content as last seen (guarded by state_mutex()).
-std::string g_seen;
-
-bool read_file(std::string const& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::stringstream content;
-    content << in.rdbuf();
-    out = content.str();
-    return true;
-}
 
 void write_file(std::string const& file, std::string const& content) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
@@ -56,15 +41,9 @@ void write_file(std::string const& file, std::string const& content) {
 // Loads a candidate file that changed behind the configuration manager's back.
 void sync_candidate() {
     std::string content;
-    if (!read_file(path(kCandidateFile), content) || content == g_seen) return;
-    g_seen = content;
-    if (content == cfg::render(cfg::candidate())) return;
+    if (!cfg::candidate_file_rewritten(content) || content == cfg::render(cfg::candidate())) return;
     std::string refusal = fm::load_candidate(content);
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "wlc-devsim: candidate file not loaded: %s\n", refusal.c_str());
-        return;
-    }
-    read_file(path(kCandidateFile), g_seen);
+    if (!refusal.empty()) std::fprintf(stderr, "wlc-devsim: candidate file not loaded: %s\n", refusal.c_str());
 }
 
 // The clish program built beside this one, as the device's shell.
@@ -104,12 +83,10 @@ void init() {
         }
     }
     install_clish();
-    read_file(path(kCandidateFile), g_seen);
-    for (uint16_t code : kCfgCodes)
-        register_filter(kCfgTarget, code, [](frame const& f, target_handler const& next) {
-            sync_candidate();
-            return next(f);
-        });
+    register_target_filter(kCfgTarget, [](frame const& f, target_handler const& next) {
+        sync_candidate();
+        return next(f);
+    });
 }
 
 module const cfg_files_module("configuration files", init);

@@ -28,7 +28,8 @@
 //   1. a fault armed with the control verbs "drop_next" (close the connection)
 //      or "script" (a canned reply for the frame's target);
 //   2. a target switched offline ("offline") answers status 8, empty payload;
-//   3. the filters registered with register_filter(target, code), around
+//   3. the filters registered with register_target_filter(target), around
+//      the filters registered with register_filter(target, code), around
 //   4. the handler registered with register_code(target, code), else
 //   5. the handler registered with register_target(target), else
 //   6. status 8, empty payload.
@@ -95,6 +96,11 @@ using frame_filter = std::function<reply(frame const&, target_handler const& nex
 // another module serves instead of looking its handler up. Several filters of
 // one pair run in registration order, the first registered outermost.
 void register_filter(uint8_t target, uint16_t code, frame_filter filter);
+
+// Registers a filter of every frame of a target, whatever its code: it runs
+// outside the filters of single codes (several in registration order, the
+// first outermost), and a code nobody serves reaches next() as status 8.
+void register_target_filter(uint8_t target, frame_filter filter);
 
 // Registers a control verb; the request is {"cmd": name, ...}, the handler's
 // result is sent back (an object; {"error": text} on failure). A handler that

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +121,35 @@ TEST_F(cfgfiles, reset_replaces_the_candidate_the_device_loads) {
     // Nothing is left beside the candidate.
     for (auto const& e : fs::directory_iterator(root.path("/mnt/data/system")))
         EXPECT_EQ(e.path().filename().string().find("candidate_config."), std::string::npos) << e.path();
+}
+
+// A candidate file rewritten behind the configuration manager's back is what
+// its very next frame sees, whatever the frame's code.
+TEST_F(cfgfiles, candidate_rewritten_behind_the_manager_is_seen_at_once) {
+    struct row {
+        char const* what;
+        std::function<void()> rewrite;
+        char const* elements;  // of the candidate afterwards
+    };
+    std::vector<row> const rows = {
+        {"reset to factory",
+         [&] {
+             write(kFactory, config_with("fac"));
+             ASSERT_TRUE(call("administration.file_management.reset_to_factory").contains("data"));
+         },
+         "fac "},
+        // Same inode, same size, within the tick of the device's own write.
+        {"rewritten in place", [&] { write(kCandidate, config_with("new")); }, "new "},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.what);
+        json seeded = device.control(
+            {{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", {"devsim-test|samples|#|OBJ_CREATE|old"}}});
+        ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
+        r.rewrite();
+        EXPECT_EQ(call("configuration.is_changed"), json({{"data", {{"is_changed", true}}}}));
+        EXPECT_EQ(candidate_elements(), r.elements);
+    }
 }
 
 TEST_F(cfgfiles, reset_refused_keeps_the_candidate) {

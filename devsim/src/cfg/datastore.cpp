@@ -1,10 +1,14 @@
 #include "cfg/datastore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "device_root.h"
 #include "devsim.h"
@@ -601,6 +605,54 @@ void write_file(std::string const& device_file, std::string const& text) {
     std::rename(tmp.c_str(), file.c_str());
 }
 
+constexpr char kCandidateFile[] = "/mnt/data/system/candidate_config";
+
+// A file's identity, size and times: a rewrite changes at least one of them.
+struct file_stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(file_stamp const& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// File times advance in ticks of a coarse clock: a second rewrite within the
+// tick of the first can leave every field as it was. A stamp is trusted only
+// once its change time is this much older than the moment it was taken.
+constexpr time_t kSettleSeconds = 2;
+
+// The candidate file as the manager last wrote or read it.
+struct seen_file {
+    bool known = false;
+    bool settled = false;
+    file_stamp stamp;
+    std::string content;
+};
+
+seen_file& seen_candidate() {
+    static seen_file s;
+    return s;
+}
+
+bool stamp_of(std::string const& file, file_stamp& out, bool& settled) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    out.size = st.st_size;
+    out.mtime = st.st_mtim;
+    out.ctime = st.st_ctim;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    settled = now.tv_sec - st.st_ctim.tv_sec > kSettleSeconds;
+    return true;
+}
+
 }  // namespace
 
 tree& candidate() {
@@ -734,7 +786,35 @@ bool load(std::string const& text, tree& out, std::string& error) {
     return true;
 }
 
-void write_candidate_file() { write_file("/mnt/data/system/candidate_config", render(candidate())); }
+void write_candidate_file() {
+    std::string text = render(candidate());
+    write_file(kCandidateFile, text);
+    seen_file& seen = seen_candidate();
+    seen.known = stamp_of(devsim::path(kCandidateFile), seen.stamp, seen.settled) &&
+                 seen.stamp.size == static_cast<off_t>(text.size());
+    seen.content = std::move(text);
+}
+
+bool candidate_file_rewritten(std::string& content) {
+    seen_file& seen = seen_candidate();
+    std::string file = devsim::path(kCandidateFile);
+    file_stamp now;
+    bool settled = false;
+    if (!stamp_of(file, now, settled)) return false;
+    if (seen.known && seen.settled && now == seen.stamp) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    // Stamped before the read: a rewrite during the read shows at the next look.
+    seen.known = true;
+    seen.stamp = now;
+    seen.settled = settled;
+    if (text.str() == seen.content) return false;
+    seen.content = text.str();
+    content = seen.content;
+    return true;
+}
 
 void write_files() {
     write_file("/mnt/data/system/running_config", render(running()));

@@ -101,4 +101,10 @@ void write_files();
 // Writes the candidate's file alone (apply does so after each change).
 void write_candidate_file();
 
+// Whether the candidate file was rewritten behind the manager's back since it
+// last wrote or read it; then `content` is the file's text. The file is read
+// only when its identity, size or times (stat) changed, so the check costs
+// the same whatever the size of the configuration.
+bool candidate_file_rewritten(std::string& content);
+
 }  // namespace devsim::cfg
