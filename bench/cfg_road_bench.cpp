@@ -1,16 +1,38 @@
-// The request road against the simulated device:
+// The request road against the simulated device, from the floor up:
+//   - UnixEcho: a 52-byte header and a small payload echoed between two
+//     processes over a Unix socket (the floor of every exchange);
 //   - HubFrameRoundTrip: one frame to a target nobody serves and its status-8
-//     answer, straight on the hub socket (the floor of every query);
+//     answer, straight on the hub socket;
+//   - HubSmallRead: the query text of the small read sent straight on the hub
+//     socket, its reply left undecoded;
 //   - DirectSmallRead: the handler of the small read without the dispatcher;
 //   - DispatcherSmallRead: one request through the dispatcher whose handler
-//     reads one small singleton record;
-//   - DispatcherList400: the same road reading a full list of 400 records.
+//     reads one small singleton record (its cost beyond HubSmallRead is the
+//     plug-in's own work);
+//   - PluginCommitTimer / WebdCommitTimer: "configuration.commit_timer"
+//     through hubrpc2_rpc_query in this process, and as a whole HTTP request
+//     through wlc-webd on one keep-alive connection after a login (median and
+//     99th percentile as counters);
+//   - DispatcherList400: the dispatcher reading a full list of 400 records;
+//   - DecodeList400 / BuildJson400: decoding the 400 records of a reply
+//     already in memory, beside building the same JSON from values already in
+//     memory (the difference is the reader's own copies).
+// The summary at the end gives the ratios of this run.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "bench_device.h"
 #include "core/core.h"
@@ -25,22 +47,36 @@
 namespace {
 
 constexpr size_t kSampleSize = 851;
+constexpr size_t kListSize = 400;
 
 json sample_record(unsigned char const* r) {
-    auto p = reinterpret_cast<char const*>(r + 5);
     int32_t vlan = 0;
     std::memcpy(&vlan, r + 326, sizeof vlan);
-    return json{{"id", std::string(p, strnlen(p, 64))}, {"vlan", vlan}, {"enable", r[325] != 0}};
+    return json{{"id", record_text(reinterpret_cast<char const*>(r + 5), 64)}, {"vlan", vlan}, {"enable", r[325] != 0}};
+}
+
+attr_params settings_params(std::string const& mode) {
+    attr_params p;
+    p.mode = mode;
+    p.area = "devsim-test";
+    p.object = "settings";
+    return p;
+}
+
+attr_params samples_params(std::string const& mode) {
+    attr_params p;
+    p.mode = mode;
+    p.area = "devsim-test";
+    p.object = "samples";
+    p.value2 = "all";
+    return p;
 }
 
 method_table bench_table() {
     method_table t;
     t["bench.settings.get"] = [](json const& req, json& resp) {
-        attr_params p;
-        p.mode = req["args"]["user"]["edit_mode"].get<std::string>();
-        p.area = "devsim-test";
-        p.object = "settings";
         json out;
+        attr_params p = settings_params(req["args"]["user"]["edit_mode"].get<std::string>());
         bool ok = query_record_single(p.perform_operation(OBJ_GET), 41, out, [](unsigned char const* r) {
             int32_t port = 0;
             std::memcpy(&port, r + 37, sizeof port);
@@ -49,13 +85,9 @@ method_table bench_table() {
         return ok ? rpc_success(resp, out) : rpc_error(resp, 500, "read failed");
     };
     t["bench.samples.get_all"] = [](json const& req, json& resp) {
-        attr_params p;
-        p.mode = req["args"]["user"]["edit_mode"].get<std::string>();
-        p.area = "devsim-test";
-        p.object = "samples";
-        p.value2 = "all";
         json out;
-        bool ok = query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), kSampleSize, 400, out, sample_record);
+        attr_params p = samples_params(req["args"]["user"]["edit_mode"].get<std::string>());
+        bool ok = query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), kSampleSize, kListSize, out, sample_record);
         return ok ? rpc_success(resp, out) : rpc_error(resp, 500, "read failed");
     };
     return t;
@@ -63,6 +95,69 @@ method_table bench_table() {
 
 json request(char const* method) {
     return json{{"method", method}, {"args", {{"user", {{"edit_mode", "CA"}, {"name", "bench"}}}}}};
+}
+
+json const& commit_timer_request() {
+    static json const r = json{{"method", "configuration.commit_timer"},
+                               {"args", {{"user", {{"edit_mode", "CA"}, {"name", "bench"}, {"sid", 1}}}}}};
+    return r;
+}
+
+struct frame_free {
+    void operator()(message_s* m) const { std::free(m); }
+};
+using frame_ptr = std::unique_ptr<message_s, frame_free>;
+
+// One query text on the hub socket; the raw reply, or null.
+frame_ptr hub_query(std::string const& text) {
+    message_s header{};
+    header.code = HUB_CODE_QUERY;
+    header.target = HUB_TARGET_CFG;
+    header.length = static_cast<uint32_t>(text.size() + 1);
+    message_s* answer = nullptr;
+    int rc = send_message_to_server(get_sock_wrapper().sock(), &header, text.c_str(), &answer, 5000);
+    frame_ptr out(answer);
+    return rc == 0 ? std::move(out) : nullptr;
+}
+
+void UnixEcho(benchmark::State& state) {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    constexpr size_t kFrame = sizeof(message_s) + 32;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        char buf[kFrame];
+        for (;;) {
+            size_t got = 0;
+            while (got < kFrame) {
+                ssize_t n = ::read(fds[1], buf + got, kFrame - got);
+                if (n <= 0) ::_exit(0);
+                got += static_cast<size_t>(n);
+            }
+            if (::write(fds[1], buf, kFrame) != static_cast<ssize_t>(kFrame)) ::_exit(0);
+        }
+    }
+    ::close(fds[1]);
+    char out[kFrame] = {};
+    char in[kFrame];
+    for (auto _ : state) {
+        if (::write(fds[0], out, kFrame) != static_cast<ssize_t>(kFrame)) state.SkipWithError("echo write failed");
+        size_t got = 0;
+        while (got < kFrame) {
+            ssize_t n = ::read(fds[0], in + got, kFrame - got);
+            if (n <= 0) {
+                state.SkipWithError("echo read failed");
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    ::close(fds[0]);
+    ::waitpid(child, nullptr, 0);
 }
 
 void HubFrameRoundTrip(benchmark::State& state) {
@@ -81,6 +176,15 @@ void HubFrameRoundTrip(benchmark::State& state) {
         int rc = send_message_to_server(fd, &header, "x", &answer, 5000);
         if (rc != 0 || answer == nullptr) state.SkipWithError("round trip failed");
         std::free(answer);
+    }
+}
+
+void HubSmallRead(benchmark::State& state) {
+    std::string text = settings_params("CA").perform_operation(OBJ_GET);
+    std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+    for (auto _ : state) {
+        frame_ptr reply = hub_query(text);
+        if (!reply || reply->status != 0 || reply->length != 41) state.SkipWithError("hub read failed");
     }
 }
 
@@ -108,21 +212,130 @@ void DispatcherSmallRead(benchmark::State& state) {
     }
 }
 
+void PluginCommitTimer(benchmark::State& state) {
+    for (auto _ : state) {
+        json resp;
+        hubrpc2_rpc_query(&commit_timer_request(), &resp);
+        if (!resp.contains("data")) state.SkipWithError(resp.dump().c_str());
+        benchmark::DoNotOptimize(resp);
+    }
+}
+
+std::unique_ptr<testing_support::keep_alive_client> g_web_client;
+
+void WebdCommitTimer(benchmark::State& state) {
+    if (!g_web_client) {
+        state.SkipWithError("no logged-in harness");
+        return;
+    }
+    json req = {{"method", "configuration.commit_timer"}, {"args", json::object()}};
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    using clock_type = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto start = clock_type::now();
+        testing_support::http_result r = g_web_client->post(req);
+        times.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
+        if (r.status != 200 || r.body.find("\"data\"") == std::string::npos) state.SkipWithError(r.body.c_str());
+    }
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["p50_us"] = times[times.size() / 2];
+    state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["connections"] = g_web_client->connections();
+}
+
 void DispatcherList400(benchmark::State& state) {
     static method_table const table = bench_table();
     json req = request("bench.samples.get_all");
     for (auto _ : state) {
         json resp;
-        if (!hubrpc2_dispatch(&req, &resp, table) || resp["data"].size() != 400)
+        if (!hubrpc2_dispatch(&req, &resp, table) || resp["data"].size() != kListSize)
             state.SkipWithError("list read failed");
         benchmark::DoNotOptimize(resp);
     }
 }
 
+void DecodeList400(benchmark::State& state) {
+    frame_ptr reply;
+    {
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        reply = hub_query(samples_params("CA").perform_operation(OBJ_GET_BY_FILTER));
+    }
+    if (!reply || reply->length != kSampleSize * kListSize) {
+        state.SkipWithError("list read failed");
+        return;
+    }
+    for (auto _ : state) {
+        json out;
+        if (!decode_record_list(reply.get(), kSampleSize, kListSize, out, sample_record) || out.size() != kListSize)
+            state.SkipWithError("decoding failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kListSize));
+}
+
+struct sample_values {
+    std::string id;
+    int32_t vlan;
+    bool enable;
+};
+
+void BuildJson400(benchmark::State& state) {
+    std::vector<sample_values> values;
+    for (size_t i = 0; i < kListSize; ++i)
+        values.push_back({"s" + std::to_string(i), static_cast<int32_t>(i % 4094 + 1), i % 2 == 0});
+    for (auto _ : state) {
+        json out = json::array();
+        for (auto const& v : values) out.push_back(json{{"id", v.id}, {"vlan", v.vlan}, {"enable", v.enable}});
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kListSize));
+}
+
+BENCHMARK(UnixEcho);
 BENCHMARK(HubFrameRoundTrip);
+BENCHMARK(HubSmallRead);
 BENCHMARK(DirectSmallRead);
 BENCHMARK(DispatcherSmallRead);
+BENCHMARK(PluginCommitTimer);
+BENCHMARK(WebdCommitTimer)->UseRealTime();
 BENCHMARK(DispatcherList400);
+BENCHMARK(DecodeList400);
+BENCHMARK(BuildJson400);
+
+// The console report, then the ratios of this run's mean wall times.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(std::vector<Run> const& runs) override {
+        for (auto const& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatios of this run (wall time):\n");
+        line("hub small read / Unix echo floor", "HubSmallRead", "UnixEcho");
+        share("plug-in's own work in a small read", "DispatcherSmallRead", "HubSmallRead");
+        line("HTTP request / small read through the dispatcher", "WebdCommitTimer", "DispatcherSmallRead");
+        line("HTTP request / the same request in process", "WebdCommitTimer", "PluginCommitTimer");
+        line("decoding a record / building its JSON", "DecodeList400", "BuildJson400");
+        std::fflush(stdout);
+    }
+
+private:
+    bool have(char const* a, char const* b) const { return times_.count(a) != 0 && times_.count(b) != 0; }
+    void line(char const* what, char const* a, char const* b) const {
+        if (have(a, b)) std::printf("  %-52s %8.2f\n", what, times_.at(a) / times_.at(b));
+    }
+    void share(char const* what, char const* whole, char const* part) const {
+        if (have(whole, part))
+            std::printf("  %-52s %7.1f %%\n", what, 100.0 * (times_.at(whole) - times_.at(part)) / times_.at(whole));
+    }
+    std::map<std::string, double> times_;
+};
 
 }  // namespace
 
@@ -133,10 +346,15 @@ int main(int argc, char** argv) {
     if (!device->ready()) return 1;
     bench_device_ptr() = device.get();
     std::vector<std::string> lines;
-    for (int i = 0; i < 400; ++i) lines.push_back("devsim-test|samples|#|OBJ_CREATE|s" + std::to_string(i));
+    for (size_t i = 0; i < kListSize; ++i) lines.push_back("devsim-test|samples|#|OBJ_CREATE|s" + std::to_string(i));
     json seeded = device->control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
     if (!seeded.value("ok", false)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    auto web = std::make_unique<testing_support::webd_process>();
+    if (web->ready() && web->login_admin().status == 200) g_web_client = web->keep_alive();
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_web_client.reset();
+    web.reset();
     benchmark::Shutdown();
     return 0;
 }
