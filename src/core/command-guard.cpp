@@ -27,8 +27,9 @@ bool has_control(std::string const& text) {
     return false;
 }
 
-// The prefixes that travel inside a path slot and carry their own separator.
-std::string strip_prefixes(std::string const& text) {
+// Where a path slot's text begins after the prefixes that travel inside it
+// and carry their own separator.
+size_t after_prefixes(std::string const& text) {
     static char const* const prefixes[] = {"@JSON|", "@UPRE|", "@NOENDGC|"};
     size_t pos = 0;
     bool found = true;
@@ -42,7 +43,7 @@ std::string strip_prefixes(std::string const& text) {
             }
         }
     }
-    return text.substr(pos);
+    return pos;
 }
 
 // Whether text[i] lies inside a bridge request's "<#" ... "#>" span, whose
@@ -102,8 +103,8 @@ bool command_text_allowed(std::string const& text, command_slot slot) {
             if (text[i] == '|' && !in_bridge_span(text, i)) return false;
         return true;
     }
-    std::string rest = slot == command_slot::path ? strip_prefixes(text) : text;
-    return rest.find_first_of("|#") == std::string::npos;
+    size_t start = slot == command_slot::path ? after_prefixes(text) : 0;
+    return text.find_first_of("|#", start) == std::string::npos;
 }
 
 void command_guard_refuse(std::string const& field, std::string const& text, bool secret) {

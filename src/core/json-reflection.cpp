@@ -43,11 +43,12 @@ operation_table const& operations() {
 // The values of these operations name an element, which later stands in a path slot.
 bool values_name_elements(Operation op) { return op == OBJ_CREATE || op == OBJ_COPY || op == OBJ_DEFAULT_OBJ_CREATE; }
 
-// Appends a non-empty field after the guard's check.
-void add_slot(std::vector<std::string>& parts, std::string const& field, std::string const& text, command_slot slot) {
+// Appends a non-empty field, after the guard's check, to the command text.
+void add_slot(std::string& command, std::string const& field, std::string const& text, command_slot slot) {
     if (text.empty()) return;
     command_guard_check(field, text, slot);
-    parts.push_back(text);
+    if (!command.empty()) command += '|';
+    command += text;
 }
 
 bool has_member_equal(json const& element, char const* key, std::string const& id) {
@@ -87,27 +88,30 @@ std::string const& operation_text(Operation op) {
 void to_json(json& j, Operation const& op) { j = operation_text(op); }
 
 std::string attr_params::perform_operation(Operation op) const {
-    std::vector<std::string> parts;
-    add_slot(parts, "user.edit_mode", mode, command_slot::path);
-    add_slot(parts, "area", area, command_slot::path);
-    add_slot(parts, "object", object, command_slot::path);
-    add_slot(parts, "id", object_id, command_slot::path);
-    add_slot(parts, "included_obj", included_obj, command_slot::path);
-    add_slot(parts, "included_obj_id", included_obj_id, command_slot::path);
-    parts.push_back("#");
-    parts.push_back(operation_text(op));
+    std::string command;
+    command.reserve(mode.size() + area.size() + object.size() + object_id.size() + included_obj.size() +
+                    included_obj_id.size() + attribute.size() + name.size() + value1.size() + value2.size() + 40);
+    add_slot(command, "user.edit_mode", mode, command_slot::path);
+    add_slot(command, "area", area, command_slot::path);
+    add_slot(command, "object", object, command_slot::path);
+    add_slot(command, "id", object_id, command_slot::path);
+    add_slot(command, "included_obj", included_obj, command_slot::path);
+    add_slot(command, "included_obj_id", included_obj_id, command_slot::path);
+    command += command.empty() ? "#|" : "|#|";
+    command += operation_text(op);
     if (!attribute.empty()) {
-        add_slot(parts, attribute, attribute, command_slot::name);
+        add_slot(command, attribute, attribute, command_slot::name);
     } else if (!name.empty()) {
         std::string sent = name;
         for (auto& c : sent)
             if (c == '_') c = '-';
-        add_slot(parts, name, sent, command_slot::name);
+        add_slot(command, name, sent, command_slot::name);
     }
     command_slot value_slot = values_name_elements(op) ? command_slot::name : command_slot::value;
-    add_slot(parts, "value", value1, value_slot);
-    add_slot(parts, name.empty() ? std::string("value") : name, value2, value_slot);
-    return join_strings(parts, "|");
+    static std::string const value_field = "value";
+    add_slot(command, "value", value1, value_slot);
+    add_slot(command, name.empty() ? value_field : name, value2, value_slot);
+    return command;
 }
 
 void attr_params::clear_object() {

@@ -8,6 +8,8 @@
 // gets its line there.
 #include "web-log/web-log-rows.h"
 
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "web-log/web-log-text.h"
@@ -146,13 +148,28 @@ bool matches(audit_row const& row, std::string const& method) {
     return row.test == audit_row::equals ? method == row.text : method.find(row.text) != std::string::npos;
 }
 
-}  // namespace
-
-audit_row const* find_row(std::string const& method) {
+audit_row const* scan_rows(std::string const& method) {
     for (auto const* rows : {&g_fixed_rows, &g_extra_rows})
         for (auto const& row : *rows)
             if (matches(row, method)) return &row;
     return nullptr;
+}
+
+}  // namespace
+
+// The row of a method depends on its name alone: each name is looked up in
+// the rows once. The names are those of the method table, so the memo stays
+// small; past its bound a name is simply looked up every time.
+audit_row const* find_row(std::string const& method) {
+    constexpr size_t kMaxRemembered = 4096;
+    static std::mutex mutex;
+    static std::unordered_map<std::string, audit_row const*> rows_of;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = rows_of.find(method);
+    if (it != rows_of.end()) return it->second;
+    audit_row const* row = scan_rows(method);
+    if (rows_of.size() < kMaxRemembered) rows_of.emplace(method, row);
+    return row;
 }
 
 }  // namespace weblog_audit
