@@ -13,12 +13,19 @@
 //     through hubrpc2_rpc_query in this process, and as a whole HTTP request
 //     through wlc-webd on one keep-alive connection after a login (median and
 //     99th percentile as counters);
+//   - HttpFloor: the same client against the harness's HTTP library, set up
+//     as the harness sets it up, answering a fixed reply in another process
+//     (what any request through that library costs);
 //   - DispatcherList400: the dispatcher reading a full list of 400 records;
 //   - DecodeList400 / BuildJson400: decoding the 400 records of a reply
 //     already in memory, beside building the same JSON from values already in
 //     memory (the difference is the reader's own copies).
 // The summary at the end gives the ratios of this run.
 #include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,18 +230,14 @@ void PluginCommitTimer(benchmark::State& state) {
 
 std::unique_ptr<testing_support::keep_alive_client> g_web_client;
 
-void WebdCommitTimer(benchmark::State& state) {
-    if (!g_web_client) {
-        state.SkipWithError("no logged-in harness");
-        return;
-    }
-    json req = {{"method", "configuration.commit_timer"}, {"args", json::object()}};
+// Samples each request's wall time and reports the median and 99th percentile.
+void run_http(benchmark::State& state, testing_support::keep_alive_client& client, json const& req) {
     std::vector<double> times;
     times.reserve(static_cast<size_t>(state.max_iterations));
     using clock_type = std::chrono::steady_clock;
     for (auto _ : state) {
         auto start = clock_type::now();
-        testing_support::http_result r = g_web_client->post(req);
+        testing_support::http_result r = client.post(req);
         times.push_back(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
         if (r.status != 200 || r.body.find("\"data\"") == std::string::npos) state.SkipWithError(r.body.c_str());
     }
@@ -242,7 +245,57 @@ void WebdCommitTimer(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters["p50_us"] = times[times.size() / 2];
     state.counters["p99_us"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    state.counters["connections"] = g_web_client->connections();
+    state.counters["connections"] = client.connections();
+}
+
+void WebdCommitTimer(benchmark::State& state) {
+    if (!g_web_client) {
+        state.SkipWithError("no logged-in harness");
+        return;
+    }
+    run_http(state, *g_web_client, json{{"method", "configuration.commit_timer"}, {"args", json::object()}});
+}
+
+int g_floor_port = 0;
+
+void HttpFloor(benchmark::State& state) {
+    if (g_floor_port == 0) {
+        state.SkipWithError("no HTTP floor server");
+        return;
+    }
+    testing_support::keep_alive_client client(g_floor_port, std::string());
+    run_http(state, client, json{{"method", "configuration.commit_timer"}, {"args", json::object()}});
+}
+
+// An HTTP server in a child process, set up as wlc-webd sets up its server,
+// answering every POST /rpc with a fixed small reply.
+pid_t start_floor_server(int& port) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        httplib::Server server;
+        server.set_socket_options([](int fd) {
+            int yes = 1;
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        });
+        server.set_tcp_nodelay(true);
+        server.set_keep_alive_max_count(1000000);
+        server.Post("/rpc", [](httplib::Request const&, httplib::Response& r) {
+            r.set_content(R"({"data":{"is_active":false}})", "application/json");
+        });
+        int bound = server.bind_to_any_port("127.0.0.1");
+        if (::write(fds[1], &bound, sizeof bound) != sizeof bound) ::_exit(1);
+        ::close(fds[1]);
+        server.listen_after_bind();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (child < 0 || ::read(fds[0], &port, sizeof port) != sizeof port || port <= 0) port = 0;
+    ::close(fds[0]);
+    return child;
 }
 
 void DispatcherList400(benchmark::State& state) {
@@ -300,27 +353,36 @@ BENCHMARK(DirectSmallRead);
 BENCHMARK(DispatcherSmallRead);
 BENCHMARK(PluginCommitTimer);
 BENCHMARK(WebdCommitTimer)->UseRealTime();
+BENCHMARK(HttpFloor)->UseRealTime();
 BENCHMARK(DispatcherList400);
 BENCHMARK(DecodeList400);
 BENCHMARK(BuildJson400);
 
-// The console report, then the ratios of this run's mean wall times.
+// The console report, then the ratios of this run's wall times (the medians
+// when the run has repetitions).
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {
-        for (auto const& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (auto const& r : runs) {
+            if (r.error_occurred) continue;
+            std::string const& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                medians_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
+                times_[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nRatios of this run (wall time):\n");
+        for (auto const& m : medians_) times_[m.first] = m.second;
+        std::printf("\nRatios of this run (wall time%s):\n", medians_.empty() ? "" : ", medians");
         line("hub small read / Unix echo floor", "HubSmallRead", "UnixEcho");
         share("plug-in's own work in a small read", "DispatcherSmallRead", "HubSmallRead");
         line("HTTP request / small read through the dispatcher", "WebdCommitTimer", "DispatcherSmallRead");
         line("HTTP request / the same request in process", "WebdCommitTimer", "PluginCommitTimer");
+        line("HTTP request / the HTTP library's floor", "WebdCommitTimer", "HttpFloor");
         line("decoding a record / building its JSON", "DecodeList400", "BuildJson400");
         std::fflush(stdout);
     }
@@ -335,12 +397,14 @@ private:
             std::printf("  %-52s %7.1f %%\n", what, 100.0 * (times_.at(whole) - times_.at(part)) / times_.at(whole));
     }
     std::map<std::string, double> times_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    pid_t floor_server = start_floor_server(g_floor_port);
     testing_support::temp_root root;
     auto device = std::make_unique<testing_support::devsim_process>();
     if (!device->ready()) return 1;
@@ -355,6 +419,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_web_client.reset();
     web.reset();
+    if (floor_server > 0) {
+        ::kill(floor_server, SIGKILL);
+        ::waitpid(floor_server, nullptr, 0);
+    }
     benchmark::Shutdown();
     return 0;
 }

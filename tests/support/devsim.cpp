@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -276,37 +278,117 @@ http_result webd_process::post_raw(std::string const& body, std::string const& c
     return result;
 }
 
+// One request is one send and the reply is read as it arrives, so that the
+// client's own cost stays small beside the server's.
 struct keep_alive_client::impl {
-    impl(int port, std::string c) : client("127.0.0.1", port), cookie(std::move(c)) {}
-    httplib::Client client;
+    int port = 0;
     std::string cookie;
-    std::atomic<int> connections{0};
+    int fd = -1;
+    int connections = 0;
+    std::string buffer;  // bytes read past the last reply
+
+    ~impl() { close(); }
+
+    void close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        buffer.clear();
+    }
+
+    bool connect() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        timeval timeout{60, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close();
+            return false;
+        }
+        ++connections;
+        return true;
+    }
+
+    // Reads until `buffer` holds at least n bytes; false at the end of the stream.
+    bool fill(size_t n) {
+        char chunk[16384];
+        while (buffer.size() < n) {
+            ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            buffer.append(chunk, static_cast<size_t>(got));
+        }
+        return true;
+    }
+
+    // One exchange on the open connection; false when the connection ended
+    // before any byte of the reply came.
+    bool exchange(std::string const& text, http_result& result, bool& answered) {
+        answered = false;
+        if (!write_all_bytes(fd, text)) return false;
+        size_t end;
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (!fill(buffer.size() + 1)) return false;
+            answered = true;
+        }
+        answered = true;
+        std::string head = buffer.substr(0, end + 2);
+        std::string lower = head;
+        for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        size_t length = 0;
+        size_t at = lower.find("\r\ncontent-length:");
+        if (at != std::string::npos) length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
+        if (!fill(end + 4 + length)) return false;
+        result.status = head.compare(0, 9, "HTTP/1.1 ") == 0 ? std::atoi(head.c_str() + 9) : 0;
+        result.body = buffer.substr(end + 4, length);
+        buffer.erase(0, end + 4 + length);
+        if (lower.find("\r\nconnection: close\r\n") != std::string::npos) close();
+        return true;
+    }
+
+    static bool write_all_bytes(int fd, std::string const& text) {
+        size_t sent = 0;
+        while (sent < text.size()) {
+            ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
 };
 
-keep_alive_client::keep_alive_client(int port, std::string cookie) : impl_(std::make_unique<impl>(port, cookie)) {
-    impl_->client.set_keep_alive(true);
-    impl_->client.set_tcp_nodelay(true);  // as browsers do
-    impl_->client.set_connection_timeout(5, 0);
-    impl_->client.set_read_timeout(60, 0);
-    // Called once for every socket the client opens.
-    impl_->client.set_socket_options([counter = &impl_->connections](int) { ++*counter; });
+keep_alive_client::keep_alive_client(int port, std::string cookie) : impl_(std::make_unique<impl>()) {
+    impl_->port = port;
+    impl_->cookie = std::move(cookie);
 }
 
 keep_alive_client::~keep_alive_client() = default;
 
 http_result keep_alive_client::post(json const& request) {
-    httplib::Headers headers;
-    if (!impl_->cookie.empty()) headers.emplace("Cookie", impl_->cookie);
+    std::string body = request.dump();
+    std::string text = "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!impl_->cookie.empty()) text += "Cookie: " + impl_->cookie + "\r\n";
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     http_result result;
-    auto res = impl_->client.Post("/rpc", headers, request.dump(), "application/json");
-    if (res) {
-        result.status = res->status;
-        result.body = res->body;
+    // A connection the server closed while idle is opened again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        bool reused = impl_->fd >= 0;
+        if (!reused && !impl_->connect()) return result;
+        bool answered = false;
+        if (impl_->exchange(text, result, answered)) return result;
+        impl_->close();
+        if (answered || !reused) return http_result{};
     }
-    return result;
+    return http_result{};
 }
 
-int keep_alive_client::connections() const { return impl_->connections.load(); }
+int keep_alive_client::connections() const { return impl_->connections; }
 
 std::unique_ptr<keep_alive_client> webd_process::keep_alive() const {
     return std::make_unique<keep_alive_client>(port_, cookie_);

@@ -97,8 +97,10 @@ struct http_result {
     nlohmann::json json() const;  // the body parsed (discarded value when it is not JSON)
 };
 
-// An HTTP client that keeps one connection to wlc-webd open across requests
-// (as a browser does) and counts the connections it had to open.
+// An HTTP/1.1 client that keeps one connection to wlc-webd open across
+// requests (as a browser does) and counts the connections it opened. A
+// connection the server closed while idle is opened again; one it closed
+// mid-reply fails the request (status 0).
 class keep_alive_client {
 public:
     keep_alive_client(int port, std::string cookie);
