@@ -298,8 +298,19 @@ pid_t start_floor_server(int& port) {
     return child;
 }
 
+// The 400 sample records in both datastores (other benchmarks seed their own).
+bool seed_samples() {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < kListSize; ++i) lines.push_back("devsim-test|samples|#|OBJ_CREATE|s" + std::to_string(i));
+    return bench_device().control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}}).value("ok", false);
+}
+
 void DispatcherList400(benchmark::State& state) {
     static method_table const table = bench_table();
+    if (!seed_samples()) {
+        state.SkipWithError("seeding failed");
+        return;
+    }
     json req = request("bench.samples.get_all");
     for (auto _ : state) {
         json resp;
@@ -311,6 +322,10 @@ void DispatcherList400(benchmark::State& state) {
 
 void DecodeList400(benchmark::State& state) {
     frame_ptr reply;
+    if (!seed_samples()) {
+        state.SkipWithError("seeding failed");
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
         reply = hub_query(samples_params("CA").perform_operation(OBJ_GET_BY_FILTER));
@@ -366,10 +381,13 @@ public:
         for (auto const& r : runs) {
             if (r.error_occurred) continue;
             std::string const& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 medians_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration)
+                cpu_medians_[name] = r.GetAdjustedCPUTime();
+            } else if (r.run_type == Run::RT_Iteration) {
                 times_[name] = r.GetAdjustedRealTime();
+                cpu_[name] = r.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -377,9 +395,16 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (auto const& m : medians_) times_[m.first] = m.second;
+        for (auto const& m : cpu_medians_) cpu_[m.first] = m.second;
         std::printf("\nRatios of this run (wall time%s):\n", medians_.empty() ? "" : ", medians");
         line("hub small read / Unix echo floor", "HubSmallRead", "UnixEcho");
         share("plug-in's own work in a small read", "DispatcherSmallRead", "HubSmallRead");
+        // The plug-in's work is CPU time of this process: less noisy than a
+        // difference of two wall times that are mostly waiting.
+        if (have("DispatcherSmallRead", "HubSmallRead"))
+            std::printf(
+                "  %-52s %7.1f %%\n", "  the same, from this process's CPU time",
+                100.0 * (cpu_.at("DispatcherSmallRead") - cpu_.at("HubSmallRead")) / times_.at("DispatcherSmallRead"));
         line("HTTP request / small read through the dispatcher", "WebdCommitTimer", "DispatcherSmallRead");
         line("HTTP request / the same request in process", "WebdCommitTimer", "PluginCommitTimer");
         line("HTTP request / the HTTP library's floor", "WebdCommitTimer", "HttpFloor");
@@ -398,6 +423,8 @@ private:
     }
     std::map<std::string, double> times_;
     std::map<std::string, double> medians_;
+    std::map<std::string, double> cpu_;
+    std::map<std::string, double> cpu_medians_;
 };
 
 }  // namespace
@@ -409,10 +436,6 @@ int main(int argc, char** argv) {
     auto device = std::make_unique<testing_support::devsim_process>();
     if (!device->ready()) return 1;
     bench_device_ptr() = device.get();
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < kListSize; ++i) lines.push_back("devsim-test|samples|#|OBJ_CREATE|s" + std::to_string(i));
-    json seeded = device->control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
-    if (!seeded.value("ok", false)) return 1;
     auto web = std::make_unique<testing_support::webd_process>();
     if (web->ready() && web->login_admin().status == 200) g_web_client = web->keep_alive();
     ratio_reporter reporter;
