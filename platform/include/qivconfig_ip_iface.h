@@ -4,7 +4,8 @@
 // VRRP record per instance of "ip-interfaces|vrrps". Only the bytes the
 // management front-end reads are named; the rest of each record is the
 // configuration library's. Text fields are NUL-terminated within their width;
-// numbers are little-endian.
+// numbers are little-endian. An instance's priorities and virtual addresses
+// are read from its inner lists, one record per element.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,13 @@
 
 #include "network_ip.h"
 #include "qivconfig_iface.h"
+
+enum QIVconfig_vrrp_authentication_algorithm_e : uint32_t {
+    QIVCONFIG_VRRP_AUTHENTICATION_ALGORITHM_MD5 = 1,
+    QIVCONFIG_VRRP_AUTHENTICATION_ALGORITHM_CLEARTEXT = 2,
+};
+
+constexpr uint32_t QIVCONFIG_VRRP_NO_PREFIX_LENGTH = 0xFFFFFFFF;
 
 #pragma pack(push, 1)
 struct QIVconfig_ip_iface_s {
@@ -46,7 +54,43 @@ struct QIVconfig_vrrp_s {
     uint8_t reserved22[4];
     int32_t vrrp_id;
     uint8_t enable;  // non-zero: the instance is enabled
-    uint8_t reserved31[1347];
+    uint32_t version;
+    uint8_t reserved35[260];
+    uint8_t nopreempt;  // non-zero: preemption off
+    int32_t preempt_delay;
+    int32_t adversity;  // advertisement timer
+    int32_t group;      // 0: none
+    uint8_t reserved308[4];
+    char authentication_key[517];  // in the form the manager stores it
+    uint8_t reserved829[3];
+    uint32_t authentication_algorithm;  // QIVconfig_vrrp_authentication_algorithm_e
+    network_ip_address_s source_ip;
+    int32_t garp_delay;
+    int32_t garp_repeat;
+    int32_t garp_refresh;  // 0: off
+    int32_t garp_refresh_repeat;
+    network_ip_address_s primary_virtual_ip;
+    uint32_t primary_virtual_ip_length;  // QIVCONFIG_VRRP_NO_PREFIX_LENGTH: none
+    uint8_t force_up;                    // non-zero: forced up
+    uint8_t reserved929[449];
+};
+
+// The priority of one cluster unit ("ip-interfaces|vrrps|<key>|priorities").
+struct QIVconfig_vrrp_priority_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds a priority
+    uint8_t reserved5[8];
+    int32_t unit;
+    int32_t priority;
+};
+
+// One virtual address of an instance ("ip-interfaces|vrrps|<key>|virtual-ips").
+struct QIVconfig_vrrp_virtual_ip_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds an address
+    uint8_t reserved5[8];
+    network_ip_address_s address;
+    int32_t length;  // prefix length
 };
 #pragma pack(pop)
 
@@ -69,8 +113,33 @@ static_assert(offsetof(QIVconfig_vrrp_s, flags) == 4, "VRRP flags at 4");
 static_assert(offsetof(QIVconfig_vrrp_s, bridge) == 20, "VRRP bridge number at 20");
 static_assert(offsetof(QIVconfig_vrrp_s, vrrp_id) == 26, "VRRP id at 26");
 static_assert(offsetof(QIVconfig_vrrp_s, enable) == 30, "VRRP switch at 30");
+static_assert(offsetof(QIVconfig_vrrp_s, version) == 31, "VRRP version at 31");
+static_assert(offsetof(QIVconfig_vrrp_s, nopreempt) == 295, "VRRP preemption at 295");
+static_assert(offsetof(QIVconfig_vrrp_s, preempt_delay) == 296, "VRRP preemption delay at 296");
+static_assert(offsetof(QIVconfig_vrrp_s, adversity) == 300, "VRRP advertisement timer at 300");
+static_assert(offsetof(QIVconfig_vrrp_s, group) == 304, "VRRP group at 304");
+static_assert(offsetof(QIVconfig_vrrp_s, authentication_key) == 312, "VRRP key at 312");
+static_assert(offsetof(QIVconfig_vrrp_s, authentication_algorithm) == 832, "VRRP algorithm at 832");
+static_assert(offsetof(QIVconfig_vrrp_s, source_ip) == 836, "VRRP source address at 836");
+static_assert(offsetof(QIVconfig_vrrp_s, garp_delay) == 872, "VRRP gratuitous-ARP delay at 872");
+static_assert(offsetof(QIVconfig_vrrp_s, garp_repeat) == 876, "VRRP gratuitous-ARP repeat at 876");
+static_assert(offsetof(QIVconfig_vrrp_s, garp_refresh) == 880, "VRRP gratuitous-ARP refresh at 880");
+static_assert(offsetof(QIVconfig_vrrp_s, garp_refresh_repeat) == 884, "VRRP refresh repeat at 884");
+static_assert(offsetof(QIVconfig_vrrp_s, primary_virtual_ip) == 888, "VRRP primary address at 888");
+static_assert(offsetof(QIVconfig_vrrp_s, primary_virtual_ip_length) == 924, "VRRP primary length at 924");
+static_assert(offsetof(QIVconfig_vrrp_s, force_up) == 928, "VRRP force up at 928");
+static_assert(sizeof(QIVconfig_vrrp_priority_s) == 21, "VRRP priority record is 21 bytes");
+static_assert(offsetof(QIVconfig_vrrp_priority_s, flags) == 4, "VRRP priority flags at 4");
+static_assert(offsetof(QIVconfig_vrrp_priority_s, unit) == 13, "VRRP priority unit at 13");
+static_assert(offsetof(QIVconfig_vrrp_priority_s, priority) == 17, "VRRP priority at 17");
+static_assert(sizeof(QIVconfig_vrrp_virtual_ip_s) == 53, "VRRP virtual address record is 53 bytes");
+static_assert(offsetof(QIVconfig_vrrp_virtual_ip_s, flags) == 4, "VRRP virtual address flags at 4");
+static_assert(offsetof(QIVconfig_vrrp_virtual_ip_s, address) == 13, "VRRP virtual address at 13");
+static_assert(offsetof(QIVconfig_vrrp_virtual_ip_s, length) == 49, "VRRP virtual address length at 49");
 
 // Most records in one reply.
 constexpr size_t QIVCONFIG_IP_IFACES_MAX = 4000;
 constexpr size_t QIVCONFIG_IP_IFACE_PREFIXES_MAX = 8;
 constexpr size_t QIVCONFIG_VRRPS_MAX = 255;
+constexpr size_t QIVCONFIG_VRRP_PRIORITIES_MAX = 254;
+constexpr size_t QIVCONFIG_VRRP_VIRTUAL_IPS_MAX = 7;

@@ -172,6 +172,23 @@ bool get_record_list(std::string const& query, record_list_rule rule, json& out,
         [&convert](unsigned char const* record) { return convert(*reinterpret_cast<T const*>(record)); }, target);
 }
 
+// A list whose entries are numbered by their position among the valid
+// records: each converted object gets "id" "0", "1", ... in reply order
+// (invalid records take no number). The number is not stored in the device.
+template <typename T>
+bool get_numbered_record_list(std::string const& query, size_t max_count, json& out,
+                              std::function<json(T const&)> const& convert, hub_target target = HUB_TARGET_CFG) {
+    size_t next = 0;
+    return get_record_list<T>(
+        query, max_count, out,
+        [&](T const& r) {
+            json entry = convert(r);
+            entry["id"] = std::to_string(next++);
+            return entry;
+        },
+        target);
+}
+
 template <typename T>
 bool get_record_single(std::string const& query, json& out, std::function<json(T const&)> const& convert,
                        hub_target target = HUB_TARGET_CFG) {

@@ -18,13 +18,38 @@
 //
 // Static addresses are removed by unit with the filter "version ipv4 unit <u>".
 //
-// "ip-interfaces|vrrps": instances named "ipv4 <vrrp id> bridge <N>"
-// (attribute enable); the filter "ip_all vrrp_id local" selects them all.
+// "ip-interfaces|vrrps": instances named "ipv4 <vrrp id> bridge <N>"; the
+// filter "ip_all vrrp_id local" selects them all. Inner lists "priorities"
+// (elements "u<unit>", attribute priority) and "virtual-ips" (elements
+// "<address>/<length>").
 // VRRP record, 1378 bytes:
 //   4      u8        flags: bit 0 valid
 //   20     u16       bridge number N
 //   26     i32       VRRP id
 //   30     u8        enable (1 true)
+//   31     u32       version (2 or 3)
+//   295    u8        nopreempt (1 true)
+//   296    i32       preempt-delay
+//   300    i32       adversity
+//   304    i32       group; 0 when unset
+//   312    char[517] authentication-key, encrypted form
+//   832    u32       authentication-algorithm: 1 md5, 2 cleartext
+//   836    u8[36]    source-ip; version 0 when unset
+//   872    i32       garp-delay
+//   876    i32       garp-repeat
+//   880    i32       garp-refresh; 0 when unset
+//   884    i32       garp-refresh-repeat
+//   888    u8[36]    primary-virtual-ip address
+//   924    u32       its prefix length; 0xFFFFFFFF when none is given
+//   928    u8        force-up (1 true)
+// Priority record, 21 bytes:
+//   4      u8        flags: bit 0 valid
+//   13     i32       cluster unit
+//   17     i32       priority
+// Virtual address record, 53 bytes:
+//   4      u8        flags: bit 0 valid
+//   13     u8[36]    address
+//   49     i32       prefix length
 #include "cfg/families/ip_interfaces.h"
 
 #include <cstdlib>
@@ -43,6 +68,9 @@ namespace {
 constexpr size_t kIfaceRecordSize = 12576;
 constexpr size_t kPrefixRecordSize = 58;
 constexpr size_t kVrrpRecordSize = 1378;
+constexpr size_t kVrrpPriorityRecordSize = 21;
+constexpr size_t kVrrpVirtualIpRecordSize = 53;
+constexpr uint32_t kNoPrefixLength = 0xFFFFFFFF;
 
 // A whole decimal number of the text, within [min, max].
 bool whole_number(std::string const& text, long min, long max, long& out) {
@@ -118,9 +146,66 @@ bool parse_vrrp_key(std::string const& key, long& vrrp_id, long& bridge) {
            whole_number(key.substr(at + middle.size()), 1, 250, bridge);
 }
 
+// An address text into the record's address form; "" or an unparsable
+// text leaves it unset.
+void put_address(unsigned char* at, std::string const& text) {
+    network_ip_address_s address;
+    network_ip_address_init(&address);
+    if (!text.empty() && network_ip_parse_address(text.c_str(), &address) != 0) network_ip_address_init(&address);
+    std::memcpy(at, &address, sizeof address);
+}
+
+node_desc vrrp_priorities_desc() {
+    node_desc d = list_desc(254, 11);
+    d.attrs = {int_attr("priority", 1, 254, 100)};
+    d.record_size = kVrrpPriorityRecordSize;
+    d.encode = [](element_view const& e, unsigned char* r) {
+        long unit = 0;
+        if (e.id.size() < 2 || e.id[0] != 'u' || !whole_number(e.id.substr(1), 0, 999999999, unit)) return;
+        put_number<int32_t>(r + 13, static_cast<int32_t>(unit));
+        put_number<int32_t>(r + 17, static_cast<int32_t>(e.integer("priority")));
+    };
+    return d;
+}
+
+node_desc vrrp_virtual_ips_desc() {
+    node_desc d = list_desc(7, 49);
+    d.record_size = kVrrpVirtualIpRecordSize;
+    d.encode = [](element_view const& e, unsigned char* r) {
+        network_ip_prefix_s prefix;
+        network_ip_prefix_init(&prefix);
+        if (network_ip_parse_prefix(e.id.c_str(), &prefix) != 0) return;
+        std::memcpy(r + 13, &prefix.address, sizeof prefix.address);
+        put_number<int32_t>(r + 49, prefix.length);
+    };
+    return d;
+}
+
 void register_vrrps() {
     node_desc d = list_desc(255, 40);
-    d.attrs = {bool_attr("enable", false)};
+    attr_desc group = int_attr("group", 1, 32, 1);
+    group.default_value = "";  // unset: no group
+    attr_desc refresh = int_attr("garp-refresh", 1, 65535, 1);
+    refresh.default_value = "";  // unset: no refresh
+    d.attrs = {
+        bool_attr("enable", false),
+        word_attr("version", {"2", "3"}, "2"),
+        bool_attr("nopreempt", false),
+        int_attr("preempt-delay", 0, 1000, 0),
+        int_attr("adversity", 1, 255, 1),
+        group,
+        secret_attr("authentication-key", 8),
+        word_attr("authentication-algorithm", {"md5", "cleartext"}, "md5"),
+        text_attr("source-ip", 45),
+        int_attr("garp-delay", 1, 60, 5),
+        int_attr("garp-repeat", 1, 60, 1),
+        refresh,
+        int_attr("garp-refresh-repeat", 1, 60, 1),
+        text_attr("primary-virtual-ip", 49),
+        bool_attr("force-up", false),
+    };
+    d.children["priorities"] = vrrp_priorities_desc();
+    d.children["virtual-ips"] = vrrp_virtual_ips_desc();
     d.match_filter = [](element_view const&, std::string const& filter) -> std::optional<bool> {
         if (filter == "ip_all vrrp_id local") return true;
         return std::nullopt;
@@ -133,6 +218,30 @@ void register_vrrps() {
         put_number<uint16_t>(r + 20, static_cast<uint16_t>(bridge));
         put_number<int32_t>(r + 26, static_cast<int32_t>(vrrp_id));
         r[30] = e.flag("enable") ? 1 : 0;
+        put_number<uint32_t>(r + 31, static_cast<uint32_t>(e.integer("version")));
+        r[295] = e.flag("nopreempt") ? 1 : 0;
+        put_number<int32_t>(r + 296, static_cast<int32_t>(e.integer("preempt-delay")));
+        put_number<int32_t>(r + 300, static_cast<int32_t>(e.integer("adversity")));
+        put_number<int32_t>(r + 304, static_cast<int32_t>(e.integer("group")));
+        put_text(r + 312, 517, e.value("authentication-key"));
+        put_number<uint32_t>(r + 832, e.value("authentication-algorithm") == "cleartext" ? 2u : 1u);
+        put_address(r + 836, e.value("source-ip"));
+        put_number<int32_t>(r + 872, static_cast<int32_t>(e.integer("garp-delay")));
+        put_number<int32_t>(r + 876, static_cast<int32_t>(e.integer("garp-repeat")));
+        put_number<int32_t>(r + 880, static_cast<int32_t>(e.integer("garp-refresh")));
+        put_number<int32_t>(r + 884, static_cast<int32_t>(e.integer("garp-refresh-repeat")));
+        std::string primary = e.value("primary-virtual-ip");
+        size_t slash = primary.find('/');
+        network_ip_prefix_s prefix;
+        network_ip_prefix_init(&prefix);
+        if (slash != std::string::npos && network_ip_parse_prefix(primary.c_str(), &prefix) == 0) {
+            std::memcpy(r + 888, &prefix.address, sizeof prefix.address);
+            put_number<uint32_t>(r + 924, static_cast<uint32_t>(prefix.length));
+        } else {
+            put_address(r + 888, slash == std::string::npos ? primary : std::string());
+            put_number<uint32_t>(r + 924, kNoPrefixLength);
+        }
+        r[928] = e.flag("force-up") ? 1 : 0;
     };
     register_family("ip-interfaces|vrrps", std::move(d));
 }
