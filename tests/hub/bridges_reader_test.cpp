@@ -11,11 +11,16 @@
 
 #include "configuration/bridges/bridges.h"
 #include "core/sock-wrapper.h"
+#include "support/record_bytes.h"
 #include "support/scripted_hub.h"
 #include "support/temp_root.h"
 
 using testing_support::hub_reply;
 using testing_support::hub_request;
+using testing_support::ipv4;
+using testing_support::le;
+using testing_support::noise;
+using testing_support::put;
 using testing_support::scripted_hub;
 using testing_support::temp_root;
 
@@ -30,22 +35,6 @@ constexpr size_t kSystem = 16906;
 constexpr size_t kZone = 314;
 constexpr size_t kApplication = 1338;
 constexpr uint8_t kBridgeType = 41;
-
-std::string le(uint64_t value, size_t width) {
-    std::string out;
-    for (size_t i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    return out;
-}
-void put(std::string& r, size_t offset, std::string const& bytes) { r.replace(offset, bytes.size(), bytes); }
-std::string noise(size_t size) { return std::string(size, 'Z'); }
-
-// The 36-byte address form: u32 version 1, then the four bytes of a.b.c.d.
-std::string ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-    std::string r =
-        le(1, 4) + std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
-    r.resize(36, '\0');
-    return r;
-}
 
 struct bridge_fields {
     uint32_t number = 0;  // bridge number less one

@@ -186,8 +186,7 @@ bool rpc_vrrp_get_all(json const& req, json& resp) {
 }
 
 bool rpc_vrrp_get_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}}))
-        return false;
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
     int number = 0;
     if (!bridge_number_of_request(req, resp, number)) return false;
     json vrrps = json::array();
