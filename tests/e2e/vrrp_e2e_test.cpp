@@ -10,6 +10,7 @@
 #include "core/hub-rpc2.h"
 #include "qiv_secret.h"
 #include "support/devsim.h"
+#include "support/plugin_device.h"
 #include "support/replies.h"
 #include "support/temp_root.h"
 
@@ -51,32 +52,24 @@ std::vector<std::string> const kConfiguration = {
     "ip-interfaces|vrrps|ipv4 3 bridge 2|#|ATTR_SET|primary-virtual-ip|10.0.0.5",
 };
 
-class vrrp_e2e : public ::testing::Test {
+class vrrp_e2e : public testing_support::plugin_device {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
+        plugin_device::SetUp();
+        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
     }
-    json call(std::string const& method, json args, std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+    json call_in(std::string const& mode, std::string const& method, json args) {
+        return call_as(in_mode(mode), method, std::move(args));
     }
     // The texts the configuration manager received since the last call.
     std::vector<std::string> sent() {
         std::vector<std::string> texts;
-        json const frames = device.control({{"cmd", "frames"}});  // kept: the loop walks a member of it
+        json const frames = control({{"cmd", "frames"}});  // named: the loop walks one of its members
         for (auto const& f : frames["frames"])
             if (f["target"] == 3) texts.push_back(f["text"].get<std::string>());
-        device.control({{"cmd", "frames_clear"}});
+        control({{"cmd", "frames_clear"}});
         return texts;
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(vrrp_e2e, instances_read_as_configured) {
@@ -122,8 +115,7 @@ TEST_F(vrrp_e2e, instances_read_as_configured) {
     EXPECT_EQ(call("configuration.bridges.vrrp.get_one", {{"id", "bridge 2"}, {"vrrp_id", "3"}}),
               (json{{"data", all["data"][1]}}));
     // As a cluster, this device (unit 1) takes the priority of its own unit.
-    json r = device.control({{"cmd", "cfg_apply"}, {"text", "cluster|#|ATTR_SET|enable|true"}});
-    ASSERT_EQ(r["ok"], true) << r.dump();
+    control({{"cmd", "cfg_apply"}, {"text", "cluster|#|ATTR_SET|enable|true"}});
     EXPECT_EQ(call("configuration.bridges.vrrp.get_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}})["data"]["priority"],
               110);
 }
@@ -199,7 +191,7 @@ TEST_F(vrrp_e2e, bridge_switches_are_read_and_set_together) {
     for (auto const& r : rows) {
         json args = r.args;
         args["id"] = "bridge 2";
-        EXPECT_EQ(call("configuration.bridges.vrrp.common.set_one", args, r.mode), r.expected) << r.name;
+        EXPECT_EQ(call_in(r.mode, "configuration.bridges.vrrp.common.set_one", args), r.expected) << r.name;
         std::vector<std::string> transactions;
         for (auto const& text : sent())
             if (text.compare(0, tx.size(), tx) == 0) transactions.push_back(text);
@@ -212,7 +204,7 @@ TEST_F(vrrp_e2e, bridge_switches_are_read_and_set_together) {
               testing_support::error_400("vrrp not found"));
 
     // The change is in the candidate only; get_one reads the datastore of the edit mode.
-    EXPECT_EQ(call("configuration.bridges.vrrp.common.get_one", {{"id", "bridge 2"}}, "RU"),
+    EXPECT_EQ(call_in("RU", "configuration.bridges.vrrp.common.get_one", {{"id", "bridge 2"}}),
               (json{{"data", {{"vrrp_forward_disable", false}, {"vrrp_force_forward_vlan", true}}}}));
     sent();
     json refused = call("configuration.bridges.vrrp.common.get_one", {{"id", "bridge 2|#|OBJ_DEFAULT"}});
