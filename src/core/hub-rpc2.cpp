@@ -5,6 +5,8 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/command-guard.h"
 #include "core/core.h"
@@ -31,6 +33,24 @@ std::map<std::string, std::string> const g_profile_kinds = {
     {"radio-2g-profiles", "radio_2g_profile"}, {"radio-5g-profiles", "radio_5g_profile"},
     {"radio-6g-profiles", "radio_6g_profile"}, {"ssids", "ssids"},
 };
+
+// Requests nest a few levels deep. A deeper one is refused before anything
+// copies or walks it: those recurse once per level, and a request nested
+// deeply enough would overflow the host's stack.
+constexpr size_t kMaxRequestDepth = 64;
+
+// Whether value nests more than limit levels deep, measured without recursion.
+bool nested_deeper_than(json const& value, size_t limit) {
+    std::vector<std::pair<json const*, size_t>> stack{{&value, 0}};
+    while (!stack.empty()) {
+        auto [v, depth] = stack.back();
+        stack.pop_back();
+        if (depth > limit) return true;
+        if (v->is_structured())
+            for (auto const& child : *v) stack.emplace_back(&child, depth + 1);
+    }
+    return false;
+}
 
 // Read and written without a lock: the host calls from one thread.
 bool g_initialised = false;
@@ -137,6 +157,11 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
         WEB_LOG_ERROR("field 'method' not found");
         resp["error"] = rpc_error_method_not_found(method);
         return false;
+    }
+
+    if (nested_deeper_than(*request, kMaxRequestDepth)) {
+        WEB_LOG_ERROR("request nested too deeply");
+        return rpc_generic_error(resp, "request nested too deeply");
     }
 
     std::string failure;

@@ -107,6 +107,37 @@ TEST_F(Dispatcher, EnvelopeErrors) {
     EXPECT_TRUE(g_seen.calls.empty());
 }
 
+// A request nested far deeper than any request is refused before anything
+// walks it; the deepest accepted one still reaches its handler.
+TEST_F(Dispatcher, DeeplyNestedRequests) {
+    auto nested = [](size_t levels) { return json::parse(std::string(levels, '[') + std::string(levels, ']')); };
+    struct row {
+        char const* name;
+        size_t levels;  // of arrays in args.x, two levels below the request
+        bool refused;
+    };
+    row const rows[] = {
+        {"at the limit", 63, false},
+        {"one past the limit", 64, true},
+        {"deep enough to overflow a stack", 200000, true},
+    };
+    for (auto const& r : rows) {
+        g_seen.calls.clear();
+        json request = {{"method", "test.ok"}};
+        request["args"]["x"] = nested(r.levels);
+        json reply;
+        bool ok = dispatch(request, reply);
+        EXPECT_EQ(ok, !r.refused) << r.name;
+        if (r.refused) {
+            EXPECT_EQ(reply, json::parse(R"({"error": {"status": 400, "message": "request nested too deeply"}})"))
+                << r.name;
+            EXPECT_TRUE(g_seen.calls.empty()) << r.name;
+        } else {
+            EXPECT_EQ(g_seen.calls, std::vector<std::string>{"test.ok:-"}) << r.name;
+        }
+    }
+}
+
 TEST_F(Dispatcher, InitRunsOnceOnTheFirstRequest) {
     json reply;
     dispatch(json{{"method", "test.ok"}}, reply);
