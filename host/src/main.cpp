@@ -35,6 +35,7 @@
 #include <set>
 #include <string>
 
+#include "bodies.h"
 #include "push_listener.h"
 
 using json = nlohmann::json;
@@ -72,20 +73,6 @@ bool parse_listen(std::string const& text, options& opt) {
 
 // The harness serves only the local machine.
 bool is_loopback(std::string const& host) { return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0; }
-
-// Methods that only the web server itself calls.
-bool is_web_server_method(std::string const& method) { return method.rfind("auth.", 0) == 0; }
-
-// Methods that name the acting session in args.sid.
-bool carries_sid(std::string const& method) {
-    static std::set<std::string> const methods = {
-        "configuration.edit_mode.enable",
-        "configuration.edit_mode.disable",
-        "configuration.edit_mode.is_available",
-        "configuration.user.change_password",
-    };
-    return methods.count(method) != 0;
-}
 
 struct web_session {
     std::string name;
@@ -177,12 +164,10 @@ public:
     }
 
     void login(httplib::Request const& req, httplib::Response& resp) {
-        json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("username") || !body["username"].is_string() ||
-            !body.contains("password") || !body["password"].is_string())
+        std::string user, password;
+        if (!webd::read_login_body(req.body, user, password))
             return answer(resp, 400, error_body(400, "username and password required"));
-        std::string user = body["username"].get<std::string>();
-        if (!check_password(opt_.root, user, body["password"].get<std::string>()))
+        if (!check_password(opt_.root, user, password))
             return answer(resp, 401, error_body(401, "invalid user name or password"));
 
         web_session s;
@@ -236,25 +221,20 @@ public:
         std::optional<web_session> s = find(token);
         if (!s) return answer(resp, 401, error_body(401, "not logged in"));
 
-        json request = json::parse(req.body, nullptr, false);
-        if (request.is_discarded()) return answer(resp, 400, json{{"error", "request body is not JSON"}});
+        json request;
         std::string method;
-        if (request.is_object() && request.contains("method") && request["method"].is_string())
-            method = request["method"].get<std::string>();
-        if (is_web_server_method(method))
-            return answer(resp, 403, error_body(403, "method `" + method + "` is served to the web server only"));
+        switch (webd::read_rpc_body(req.body, request, method)) {
+            case webd::rpc_body_verdict::not_json:
+                return answer(resp, 400, json{{"error", "request body is not JSON"}});
+            case webd::rpc_body_verdict::web_server_only:
+                return answer(resp, 403, error_body(403, "method `" + method + "` is served to the web server only"));
+            case webd::rpc_body_verdict::forward:
+                break;
+        }
 
         if (!refresh_timers(token, *s)) return answer(resp, 401, error_body(401, "session expired"));
 
-        if (request.is_object()) {
-            json& args = request["args"];
-            if (args.is_null()) args = json::object();
-            if (args.is_object()) {
-                args["user"] =
-                    json{{"name", s->name}, {"hostname", s->address}, {"edit_mode", s->edit_mode}, {"sid", s->sid}};
-                if (carries_sid(method)) args["sid"] = s->sid;
-            }
-        }
+        webd::fill_caller(request, method, webd::caller{s->name, s->address, s->edit_mode, s->sid});
         json reply = call(request);
         if (reply.is_null()) reply = json::object();  // a success that wrote nothing
         bool ok = reply.contains("data") && !reply.contains("error");
