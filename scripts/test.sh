@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test; then builds again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs the tests there.
 #   SANITIZERS=0 skips the sanitizer run.
+# Between the two it builds the fuzz targets and runs each briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -10,6 +11,14 @@ jobs=$(nproc)
 # The benchmarks are built (not run) so that they keep compiling.
 BUILD_DIR=build scripts/build.sh -DWLC_BUILD_BENCH=ON
 (cd build && ctest --output-on-failure -j "$jobs")
+
+# The fuzz targets keep building and their committed corpus keeps passing:
+# each runs briefly from it (clang is installed when missing). FUZZ=0 skips this.
+if [ "${FUZZ:-1}" != "0" ]; then
+  fuzz_work=$(mktemp -d -t wlc-fuzz-XXXXXX)
+  FUZZ_WORK=$fuzz_work scripts/fuzz.sh "${FUZZ_SECONDS:-15}"
+  rm -rf "$fuzz_work"
+fi
 
 if [ "${SANITIZERS:-1}" != "0" ]; then
   BUILD_DIR=build-asan scripts/build.sh -DCMAKE_BUILD_TYPE=Debug -DWLC_SANITIZE=address,undefined
