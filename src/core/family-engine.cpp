@@ -47,13 +47,56 @@ bool no_reply(json& resp) {
     return false;
 }
 
-// Looks the object up on one read of the list. False: resp holds the read's error.
-bool look_up(family_desc const& f, std::string const& mode, json const& args, std::string const& id, json& resp,
-             json& found) {
+// Completes one object read from the list: its nested read, then the view
+// args ask for. False: error is the nested read's error object.
+bool complete(family_desc const& f, json& object, std::string const& mode, json const& args, json& error) {
+    if (f.nested_read) {
+        json failure;
+        if (!f.nested_read(object, mode, failure)) {
+            error = failure.is_object() ? std::move(failure) : rpc_error_response(500, kNoReply);
+            return false;
+        }
+    }
+    if (f.view) f.view(object, args);
+    return true;
+}
+
+// The list of datastore `mode`; `shown`: every object completed.
+bool read_list(family_desc const& f, std::string const& mode, json const& args, json& out, bool shown) {
     json list;
-    if (!family_read(f, mode, args, list)) return rpc_read_error(resp, list);
+    if (f.read) {
+        if (!f.read(list, mode)) {
+            out = list.is_object() ? std::move(list) : rpc_error_response(500, kNoReply);
+            return false;
+        }
+    } else {
+        attr_params p = family_path(f, mode, args, "");
+        p.value2 = "all";
+        if (!query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), f.record_size, f.reader_limit, list, f.decode)) {
+            out = list.is_null() ? rpc_error_response(500, kNoReply) : std::move(list);
+            return false;
+        }
+    }
+    // The list's reply is done with: the objects' own queries may go out now.
+    if (shown)
+        for (auto& object : list)
+            if (!complete(f, object, mode, args, out)) return false;
+    out = std::move(list);
+    return true;
+}
+
+// Looks the object up on one read of the list; `shown`: the object found is
+// completed. False: resp holds the read's error.
+bool look_up(family_desc const& f, std::string const& mode, json const& args, std::string const& id, json& resp,
+             json& found, bool shown) {
+    json list;
+    if (!read_list(f, mode, args, list, false)) return rpc_read_error(resp, list);
     json const* object = find_object(list, f.key, id);
     found = object != nullptr ? *object : json();
+    if (shown && !found.is_null()) {
+        json error;
+        if (!complete(f, found, mode, args, error)) return rpc_read_error(resp, error);
+    }
     return true;
 }
 
@@ -272,28 +315,7 @@ attr_params family_path(family_desc const& f, std::string const& mode, json cons
 }
 
 bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out) {
-    if (f.read) {
-        json list;
-        if (!f.read(list, mode)) {
-            out = list.is_object() ? std::move(list) : rpc_error_response(500, kNoReply);
-            return false;
-        }
-        out = std::move(list);
-        return true;
-    }
-    attr_params p = family_path(f, mode, args, "");
-    p.value2 = "all";
-    json list;
-    bool ok = query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), f.record_size, f.reader_limit, list, f.decode);
-    if (!ok) {
-        out = list.is_null() ? rpc_error_response(500, kNoReply) : std::move(list);
-        return false;
-    }
-    // The list's reply is done with: the objects' own queries may go out now.
-    if (f.nested_read)
-        for (auto& object : list) f.nested_read(object, mode);
-    out = std::move(list);
-    return true;
+    return read_list(f, mode, args, out, true);
 }
 
 void family_member_checks(family_desc const& f, json const& args, json& errors) {
@@ -331,7 +353,7 @@ bool family_get_one(family_desc const& f, json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
     json const& args = args_of(req);
     json object;
-    if (!look_up(f, mode_of(args), args, text_of(args, f.key), resp, object)) return false;
+    if (!look_up(f, mode_of(args), args, text_of(args, f.key), resp, object, true)) return false;
     if (object.is_null()) return rpc_generic_error(resp, f.not_found);
     return rpc_success(resp, object);
 }
@@ -350,7 +372,7 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
     if (!errors.empty()) return rpc_errors_array(resp, errors);
 
     json existing;
-    if (!look_up(f, mode, args, id, resp, existing)) return false;
+    if (!look_up(f, mode, args, id, resp, existing, false)) return false;
     if (!existing.is_null()) return rpc_generic_error(resp, f.already_created);
 
     bool sent;
@@ -372,7 +394,10 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
 }
 
 bool family_set_one(family_desc const& f, json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
+    json required = f.set_one_args.is_object() ? f.set_one_args : json::object();
+    required["args." + f.key] = "";
+    required["args.user.edit_mode"] = "";
+    if (!check_contains(req, resp, required)) return false;
     std::string const mode = mode_of(args_of(req));
     if (!change_allowed(resp, mode)) return false;
     // The request is the dispatcher's own copy (or the caller's): its
@@ -383,7 +408,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
     std::string const id = text_of(args, f.key);
 
     json before;
-    if (!look_up(f, mode, args, id, resp, before)) return false;
+    if (!look_up(f, mode, args, id, resp, before, false)) return false;
     if (before.is_null())
         return rpc_generic_error(resp, f.set_one_not_found.empty() ? f.not_found : f.set_one_not_found);
 
@@ -419,7 +444,7 @@ bool family_copy(family_desc const& f, json const& req, json& resp) {
     json const& args = args_of(req);
     copy_lookup lookup = [&f, &args](std::string const& name, bool& found, json& error) {
         json list;
-        if (!family_read(f, mode_of(args), args, list)) {
+        if (!read_list(f, mode_of(args), args, list, false)) {
             error = list;
             return false;
         }

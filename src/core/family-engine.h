@@ -9,10 +9,12 @@
 // What the engine guarantees for every family:
 //   - Reads. One filtered query for the whole list ("<mode>|<area>|<list>|#|
 //     OBJ_GET_BY_FILTER|all"), the length rule and the valid flag of
-//     records.h, then `nested_read` per object. A reply of the wrong length
-//     is 500 "invalid response from qiv ref mgr: invalid header len"; no
-//     reply at all is 500 "no reply from the configuration manager". get_one
-//     reads the list once and answers from it.
+//     records.h, then `nested_read` and `view` per object shown. A reply of
+//     the wrong length is 500 "invalid response from qiv ref mgr: invalid
+//     header len"; no reply at all is 500 "no reply from the configuration
+//     manager"; a failed nested read fails the whole read. get_one reads the
+//     list once and completes only the object it answers with; an existence
+//     test reads the list alone (no nested reads).
 //   - Changes. check_contains on the key and args.user.edit_mode, the
 //     edit-mode refusal ("RU": "Edit Mode not enabled"; an empty edit mode or
 //     one that cannot stand in a command is refused too), then the
@@ -129,8 +131,13 @@ using family_check = std::function<void(json& errors, json const& args)>;
 using family_commands =
     std::function<void(std::vector<std::string>& commands, json const& args, attr_params const& path)>;
 // Completes one decoded object with what its own queries read (an inner
-// list); `mode` is the datastore of the read. Runs after the list's reply.
-using family_nested_read = std::function<void(json& object, std::string const& mode)>;
+// list); `mode` is the datastore of the read. Runs after the list's reply,
+// on the objects a reply shows (never for an existence test). False: the
+// read fails; `error` is its error object (left null when no reply came).
+using family_nested_read = std::function<bool(json& object, std::string const& mode, json& error)>;
+// The form of one object that the request (its args) asks for; runs after
+// nested_read on every object a reply shows.
+using family_view = std::function<void(json& object, json const& args)>;
 
 struct family_desc {
     // Where the list is.
@@ -152,6 +159,7 @@ struct family_desc {
     size_t max_count = 0;     // what max_count answers
     std::function<json(unsigned char const* record)> decode;
     family_nested_read nested_read;  // optional
+    family_view view;                // optional
     // A family whose objects are assembled from several list-wide reads
     // gives its whole reader instead of decode and nested_read: true with
     // the array of objects, false with the error object of the read that
@@ -177,6 +185,9 @@ struct family_desc {
     family_check check;
     family_commands commands;
     reply_with set_one_reply = reply_with::get_one;  // get_one or get_all
+    // Arguments set_one requires beside the key and the edit mode, as
+    // check_contains samples ({"args.days": []}); checked with them.
+    json set_one_args = json::object();
 
     delete_with deletion = delete_with::wlc_list;
 };
@@ -184,8 +195,9 @@ struct family_desc {
 // The path of one object of the family: mode, area, list (and parent) and id.
 attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id);
 
-// Reads the whole list of datastore `mode` into out (an array). False: out
-// is the error object (status 500).
+// Reads the whole list of datastore `mode` into out (an array), every
+// object completed and in the view args ask for. False: out is the error
+// object (status 500).
 bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out);
 
 // The set_one commands of args for object `id` (checks not run): the

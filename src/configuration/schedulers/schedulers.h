@@ -1,0 +1,38 @@
+// SSID schedules: weekly on-air plans, each a list of day entries (a day, a
+// range of days or a group) holding its timers or the all-day mark. Served
+// by the family engine; the location family checks the schedule an SSID
+// entry names through rpc_scheduler_ssid_get_one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/family-engine.h"
+#include "core/json.h"
+
+family_desc const& schedulers_family();
+
+// The 52 day names a day entry may carry: the 42 ranges first-last of two
+// different weekdays, the seven weekdays, "daily", "weekdays", "weekend".
+std::vector<std::string> const& scheduler_day_names();
+
+// Readers of datastore `mode` ("CA" or "RU"). True with the array in out;
+// false with the error object of the read that failed (status 500), a
+// nested read's failure failing the whole read. When no reply came,
+// get_all_schedulers answers status 500 too; the inner readers leave out
+// null.
+bool get_all_schedulers(json& out, std::string const& mode);
+bool get_days_for_scheduler(json& out, std::string const& mode, std::string const& id);
+bool get_timers_for_day(json& out, std::string const& mode, std::string const& id, std::string const& day);
+
+bool rpc_scheduler_ssid_get_all(json const& req, json& resp);
+// Called directly by the families that refer to a schedule with
+// {"args": {"id", "user"}}: true with {"data": schedule} when it exists in
+// that datastore, else false with the error ("schedule not found", or the
+// failed read's status 500).
+bool rpc_scheduler_ssid_get_one(json const& req, json& resp);
+bool rpc_scheduler_ssid_create(json const& req, json& resp);
+bool rpc_scheduler_ssid_set_one(json const& req, json& resp);
+bool rpc_scheduler_ssid_copy(json const& req, json& resp);
+bool rpc_scheduler_ssid_delete_by_ids_list(json const& req, json& resp);
+bool rpc_scheduler_ssid_max_count(json const& req, json& resp);
