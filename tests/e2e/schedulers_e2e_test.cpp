@@ -158,6 +158,25 @@ TEST_F(schedulers_e2e, refusals) {
         }
         EXPECT_EQ(resp, c.reply);
     }
+    // Both shapes of error in one list: the field checks, then the time checks.
+    json const mixed = {{{"day_name", "monday"},
+                         {"all_day", true},
+                         {"timers", {{{"start_time", "08:00:00"}, {"stop_time", "09:00:00"}}}}},
+                        {{"day_name", "sunday"},
+                         {"all_day", false},
+                         {"timers", {{{"start_time", "8:00:00"}, {"stop_time", "09:00:00"}}}}}};
+    resp = op("set_one", {{"id", "a"}, {"days", mixed}});
+    EXPECT_FALSE(last_result);
+    json const& errors = resp["error"]["errors"];
+    ASSERT_EQ(errors.size(), 3u) << resp.dump();
+    EXPECT_EQ(errors[0],
+              (json{{"name", "timers"},
+                    {"desc", {{"msg", "Can't mix all_day with timers"}, {"type", "WEB_ALL_DAY_TIMERS_MIX"}}}}));
+    EXPECT_EQ(errors[1]["name"], "start_time");
+    EXPECT_EQ(errors[1]["desc"]["value"], "8:00:00");
+    EXPECT_EQ(errors[2], (json{{"field", "timers"},
+                               {"details", {{"msg", "start_time,stop_time must be HH:MM:SS"}, {"type", "WEB_TYPE"}}}}));
+
     for (auto const& method : {"create", "set_one", "copy", "delete_by_ids_list"}) {
         resp = call_as(in_mode("RU"), kPrefix + method,
                        {{"id", "a"}, {"new_id", "c"}, {"ids", {"a"}}, {"days", json::array()}});
