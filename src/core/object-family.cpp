@@ -352,6 +352,11 @@ bool radius_delete_profiles_by_ids_list(json const& req, json& resp, std::string
 }
 
 bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p) {
+    return delete_object_by_ids_list(req, resp, p, [](std::string const& element) { return element; });
+}
+
+bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p,
+                               std::function<std::string(std::string const& element)> const& key) {
     json elements;
     std::string mode;
     if (!prepare_list(req, resp, list_request{true, nullptr}, elements, mode)) return false;
@@ -361,7 +366,7 @@ bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p) {
     delete_each(
         elements, p.object,
         [&](std::string const& id, json& message) {
-            p.object_id = id;
+            p.object_id = key(id);
             return delete_included_object_by_id(p, message);
         },
         deleted, failed);

@@ -60,6 +60,11 @@ bool radius_delete_profiles_by_ids_list(json const& req, json& resp, std::string
 // The reply's list member is named after p.object and, as above, stays
 // beside the "error" when an element failed.
 bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p);
+// The same where an element names the object only in part: p.object_id is
+// key(element) (such as a VRRP id within its bridge's key); the reply and the
+// log still name the elements.
+bool delete_object_by_ids_list(json const& req, json& resp, attr_params& p,
+                               std::function<std::string(std::string const& element)> const& key);
 
 // Copies element args.id (or args.mac) of `list` to a new element args.new_id
 // of the user's datastore after checking both names and that the source

@@ -1,5 +1,7 @@
 #include "support/plugin_device.h"
 
+#include <algorithm>
+
 #include "core/hub-rpc2.h"
 
 namespace testing_support {
@@ -44,6 +46,25 @@ size_t plugin_device::logged(std::string const& text) {
     for (auto const& line : local_log_lines())
         if (line.find(text) != std::string::npos) ++n;
     return n;
+}
+
+std::vector<std::vector<std::string>> plugin_device::transactions() {
+    static std::string const head = "@A|CA|";
+    std::vector<std::vector<std::string>> out;
+    json const received = control({{"cmd", "cfg_commands"}})["commands"];
+    for (auto const& c : received) {
+        std::string const text = c.get<std::string>();
+        if (text.compare(0, head.size(), head) != 0) continue;
+        std::vector<std::string> commands;
+        for (size_t start = head.size(); start < text.size();) {
+            size_t end = std::min(text.find('\n', start), text.size());
+            commands.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        out.push_back(std::move(commands));
+    }
+    control({{"cmd", "cfg_log_clear"}});
+    return out;
 }
 
 }  // namespace testing_support

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/devsim.h"
 #include "support/temp_root.h"
@@ -54,6 +55,11 @@ protected:
 
     // The number of local-log lines (audit lines always go there) holding text.
     static size_t logged(std::string const& text);
+
+    // The transactions the configuration manager received since the last
+    // call, each as its commands (the "@A|CA|" head taken off); the device's
+    // record of received texts is cleared.
+    std::vector<std::vector<std::string>> transactions();
 
     std::optional<caller> as = caller{};
     std::string breadcrumbs;

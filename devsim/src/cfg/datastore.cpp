@@ -339,6 +339,7 @@ bool change_list(command const& c, target& t, std::string& error) {
         }
         auto it = find_element(*t.list, id);
         bool created = it == t.list->end();
+        if (!created && !loading && t.desc->recreate && !t.desc->recreate(*t.owner, id, error)) return false;
         if (created) {
             if (!room_for_one(t, id, error)) return false;
             t.list->emplace_back(id, node{});

@@ -109,6 +109,10 @@ struct node_desc {
     // `on_create` runs after a new element was added, with the same node, and
     // may create what the element brings with it (a bridge's IP interface).
     std::function<void(node& owner, std::string const& id)> on_create;
+    // `recreate` runs when a create names an element that exists, with the
+    // same node; false refuses it with the error text (without it the element
+    // stays as it is).
+    std::function<bool(node const& owner, std::string const& id, std::string& error)> recreate;
     // list: read as one fixed table instead of a record per element: a head
     // of table_head zero bytes, then table_slots records, element i in slot i
     // and the free slots zeroed (valid flag clear).

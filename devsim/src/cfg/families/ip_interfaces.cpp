@@ -18,10 +18,12 @@
 //
 // Static addresses are removed by unit with the filter "version ipv4 unit <u>".
 //
-// "ip-interfaces|vrrps": instances named "ipv4 <vrrp id> bridge <N>"; the
-// filter "ip_all vrrp_id local" selects them all. Inner lists "priorities"
-// (elements "u<unit>", attribute priority) and "virtual-ips" (elements
-// "<address>/<length>").
+// "ip-interfaces|vrrps": instances named "ipv4 <vrrp id> bridge <N>" (VRRP id
+// 1 to 255, on a bridge whose IP interface exists; a second create of one is
+// refused with "vrrp <id> is already configured on bridge <N>"); the filter
+// "ip_all vrrp_id local" selects them all. Inner lists "priorities" (elements
+// "u<unit>", attribute priority; the filter "units <unit>" selects one unit)
+// and "virtual-ips" (elements "<address>/<length>").
 // VRRP record, 1378 bytes:
 //   4      u8        flags: bit 0 valid
 //   20     u16       bridge number N
@@ -52,6 +54,7 @@
 //   49     i32       prefix length
 #include "cfg/families/ip_interfaces.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -158,6 +161,11 @@ void put_address(unsigned char* at, std::string const& text) {
 node_desc vrrp_priorities_desc() {
     node_desc d = list_desc(254, 11);
     d.attrs = {int_attr("priority", 1, 254, 100)};
+    d.match_filter = [](element_view const& e, std::string const& filter) -> std::optional<bool> {
+        static std::string const head = "units ";
+        if (filter.compare(0, head.size(), head) != 0) return std::nullopt;
+        return e.id == "u" + filter.substr(head.size());
+    };
     d.record_size = kVrrpPriorityRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
         long unit = 0;
@@ -203,6 +211,29 @@ void register_vrrps() {
         int_attr("garp-refresh-repeat", 1, 60, 1),
         text_attr("primary-virtual-ip", 49),
         bool_attr("force-up", false),
+    };
+    d.admit = [](node const& owner, std::string const& key, std::string& error) {
+        long vrrp_id = 0;
+        long bridge = 0;
+        if (!parse_vrrp_key(key, vrrp_id, bridge)) {
+            error = "invalid vrrp '" + key + "': ipv4 <1-255> bridge <1-250> expected";
+            return false;
+        }
+        std::string const iface = "bridge " + std::to_string(bridge);
+        auto ifaces = owner.lists.find("ifaces");
+        if (ifaces == owner.lists.end() || std::none_of(ifaces->second.begin(), ifaces->second.end(),
+                                                        [&](auto const& e) { return e.first == iface; })) {
+            error = iface + " does not exist";
+            return false;
+        }
+        return true;
+    };
+    d.recreate = [](node const&, std::string const& key, std::string& error) {
+        long vrrp_id = 0;
+        long bridge = 0;
+        parse_vrrp_key(key, vrrp_id, bridge);
+        error = "vrrp " + std::to_string(vrrp_id) + " is already configured on bridge " + std::to_string(bridge);
+        return false;
     };
     d.children["priorities"] = vrrp_priorities_desc();
     d.children["virtual-ips"] = vrrp_virtual_ips_desc();

@@ -37,15 +37,14 @@ std::string inner_list_query(std::string const& mode, int vrrp_id, int bridge_nu
     return p.perform_operation(OBJ_GET_BY_FILTER);
 }
 
-// The bridge number of args.id, or the 400 answer on `id`.
-bool bridge_number_of_request(json const& req, json& resp, int& number) {
+}  // namespace
+
+bool check_vrrp_bridge_id(json const& req, json& resp, int& number) {
     std::string message;
     if (vrrp_bridge_number(req["args"]["id"].get<std::string>(), number, message)) return true;
     json errors = json::array({validation_error("id", json{{"msg", message}, {"type", "TYPE_BRIDGE"}})});
     return rpc_errors_array(resp, errors);
 }
-
-}  // namespace
 
 std::string vrrp_key(std::string const& vrrp_id, int bridge_number) {
     return "ipv4 " + vrrp_id + " " + bridge_key(bridge_number);
@@ -178,7 +177,7 @@ bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::st
 bool rpc_vrrp_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     int number = 0;
-    if (!bridge_number_of_request(req, resp, number)) return false;
+    if (!check_vrrp_bridge_id(req, resp, number)) return false;
     json vrrps = json::array();
     if (!get_all_vrrps_by_bridge_number(vrrps, number, req["args"]["user"]["edit_mode"].get<std::string>()))
         return rpc_read_error(resp, vrrps);
@@ -188,7 +187,7 @@ bool rpc_vrrp_get_all(json const& req, json& resp) {
 bool rpc_vrrp_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
     int number = 0;
-    if (!bridge_number_of_request(req, resp, number)) return false;
+    if (!check_vrrp_bridge_id(req, resp, number)) return false;
     json vrrps = json::array();
     if (!get_all_vrrps_by_bridge_number(vrrps, number, req["args"]["user"]["edit_mode"].get<std::string>()))
         return rpc_read_error(resp, vrrps);

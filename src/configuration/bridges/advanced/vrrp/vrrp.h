@@ -1,5 +1,5 @@
-// VRRP instances of the bridges, read side, and the two VRRP switches of a
-// bridge.
+// VRRP instances of the bridges (read, created, changed in one transaction,
+// deleted) and the two VRRP switches of a bridge.
 //
 // The configuration manager keeps every instance in one list,
 // "ip-interfaces|vrrps", keyed "ipv4 <vrrp id> bridge <N>"; each instance has
@@ -31,6 +31,10 @@ std::string vrrp_key(std::string const& vrrp_id, int bridge_number);
 // blanks and a sign allowed, digits up to the first other character). False
 // with the reader's message when there is none or it does not fit an int.
 bool vrrp_bridge_number(std::string const& id, int& number, std::string& message);
+
+// vrrp_bridge_number of args.id; when there is none, the status-400
+// validation error on `id` is written into resp.
+bool check_vrrp_bridge_id(json const& req, json& resp, int& number);
 
 // Every instance of bridge `bridge_number` in datastore `mode`, in reply
 // order. Costs one query for the list and three per instance of the bridge.
@@ -69,5 +73,8 @@ bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string cons
 bool rpc_vrrp_get_all(json const& req, json& resp);
 bool rpc_vrrp_get_one(json const& req, json& resp);
 bool rpc_vrrp_max_count(json const& req, json& resp);
+bool rpc_vrrp_create(json const& req, json& resp);
+bool rpc_vrrp_set_one(json const& req, json& resp);
+bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp);
 bool rpc_vrrp_common_get_one(json const& req, json& resp);
 bool rpc_vrrp_common_set_one(json const& req, json& resp);

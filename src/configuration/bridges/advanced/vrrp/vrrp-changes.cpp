@@ -1,0 +1,250 @@
+// Creating, changing and deleting the VRRP instances of a bridge.
+#include <string>
+#include <vector>
+
+#include "configuration/bridges/advanced/vrrp/vrrp.h"
+#include "core/checks.h"
+#include "core/command-guard.h"
+#include "core/core.h"
+#include "core/json-reflection.h"
+#include "core/object-family.h"
+#include "core/refusal-rewrite.h"
+#include "core/reply.h"
+#include "core/setters.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
+
+namespace {
+
+// A decimal number as the device names it: digits only, no leading zero.
+bool canonical_decimal(std::string const& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos &&
+           (text == "0" || text[0] != '0');
+}
+
+std::string text_of(json const& obj, char const* name) {
+    return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
+                                                                          : std::string();
+}
+
+bool has_text(json const& obj, char const* name) {
+    return obj.is_object() && obj.contains(name) && obj[name].is_string();
+}
+
+// The identifiers a change puts into its commands as they are.
+bool identifiers_sendable(json const& args) {
+    return command_guard_check("vrrp_id", args["vrrp_id"].get<std::string>(), command_slot::path) &&
+           command_guard_check("id", args["id"].get<std::string>(), command_slot::path);
+}
+
+std::string key_of(json const& args) {
+    return "ipv4 " + args["vrrp_id"].get<std::string>() + " " + args["id"].get<std::string>();
+}
+
+std::vector<refusal_rule> const& create_refusals() {
+    static std::vector<refusal_rule> const rules = {
+        {"is already configured on bridge", "", "", "vrrp already created", ""},
+    };
+    return rules;
+}
+
+// The plain members of an instance, in the order they are sent.
+std::vector<std::string> const& plain_members() {
+    static std::vector<std::string> const names = {
+        "force_up",  "adversity",     "garp_delay", "garp_refresh", "garp_refresh_repeat", "garp_repeat",
+        "nopreempt", "preempt_delay", "version",    "group",        "source_ip",
+    };
+    return names;
+}
+
+std::string password_type(std::string const& mode) {
+    return mode == "ascii-text none" ? "TYPE_PASS_1_8" : "TYPE_VRRP_PASS_SECRET";
+}
+
+// The entries of `priorities` and `virtual_ips`: each an object with the
+// members its commands need.
+void validate_entries(json& errors, json const& args) {
+    if (args.contains("virtual_ips") && args["virtual_ips"].is_array())
+        for (auto const& entry : args["virtual_ips"]) {
+            if (!has_text(entry, "addr")) {
+                errors.push_back(validation_error("virtual_ips", json{{"msg", "an entry needs its addr"},
+                                                                      {"type", "TYPE_VRRP_VIRTUAL_IP"},
+                                                                      {"id", text_of(entry, "id")}}));
+                continue;
+            }
+            web_validate_string_bridge_static_addr(errors, entry, "addr", "TYPE_IP_MASK_OPT", false);
+        }
+    if (args.contains("priorities") && args["priorities"].is_array())
+        for (auto const& entry : args["priorities"]) {
+            if (!has_text(entry, "priority") || !canonical_decimal(text_of(entry, "unit"))) {
+                errors.push_back(validation_error(
+                    "priorities", json{{"msg", "an entry needs a unit (a whole decimal number) and a priority"},
+                                       {"type", "TYPE_VRRP_PRIORITY"},
+                                       {"id", text_of(entry, "id")}}));
+                continue;
+            }
+            web_validate_string_bridge_static_addr(errors, entry, "priority", "TYPE_VRRP_ROUTER_PRIORITY", false);
+        }
+}
+
+void validate_instance(json& errors, json const& args) {
+    validate_entries(errors, args);
+    web_validate_bool(errors, args, {"enable", "force_up", "nopreempt"});
+    web_validate_string_nullable(errors, args, "source_ip", "TYPE_IP_ADDR");
+    web_validate_string(errors, args, "version", "TYPE_VRRP_VERSION");
+    web_validate_password_nullable(errors, args, "authentication_key", password_type);
+    web_check_value_in_nullable(errors, args, "authentication_algorithm", {"md5", "cleartext"});
+    web_validate_number_nullable(errors, args, "adversity", "TYPE_VRRP_TIMER_ADVERTISE");
+    web_validate_number_nullable(errors, args, "garp_delay", "TYPE_INT_1_60");
+    web_validate_string_nullable(errors, args, "garp_refresh", "TYPE_INT_1_65535");
+    web_validate_number_nullable(errors, args, "garp_refresh_repeat", "TYPE_INT_1_60");
+    web_validate_number_nullable(errors, args, "garp_repeat", "TYPE_INT_1_60");
+    web_validate_string_nullable(errors, args, "group", "TYPE_VRRP_GROUP_ID");
+    web_validate_string(errors, args, "preempt_delay", "TYPE_VRRP_PREEMPT_DELAY");
+    // An enabled instance needs its primary address: the empty text is checked too.
+    if (text_of(args, "enable") == "true")
+        web_validate_string(errors, args, "primary_virtual_ip", "TYPE_IP_MASK_OPT");
+    else
+        web_validate_string_nullable(errors, args, "primary_virtual_ip", "TYPE_IP_MASK_OPT");
+}
+
+// The key and its algorithm; nothing when the request carries no key.
+void add_authentication(std::vector<std::string>& commands, json const& args, attr_params const& instance) {
+    if (!has_text(args, "authentication_key")) return;
+    attr_params key = instance;
+    key.name = "authentication_key";
+    attr_params algorithm = instance;
+    algorithm.name = "authentication_algorithm";
+    algorithm.value2 = text_of(args, "authentication_algorithm");
+    if (!text_of(args, "authentication_key").empty()) {
+        set_password(commands, args, key, false);
+        set_string_params(commands, args, algorithm);
+    } else {
+        commands.push_back(algorithm.perform_operation(ATTR_DEFAULT));
+        set_password(commands, args, key, false);
+    }
+}
+
+// The priorities the instance has (`current`, as get_one read them) are
+// removed unit by unit and the requested ones created; nothing when the
+// request carries no priorities.
+void add_priorities(std::vector<std::string>& commands, json const& args, json const& current,
+                    attr_params const& instance) {
+    if (!args.contains("priorities") || !args["priorities"].is_array()) return;
+    attr_params list = instance;
+    list.included_obj = "priorities";
+    for (auto const& entry : current) {
+        attr_params clear = list;
+        clear.value2 = "units " + entry["unit"].dump();
+        commands.push_back(clear.perform_operation(OBJ_DEFAULT_BY_FILTER));
+    }
+    for (auto const& entry : args["priorities"]) {
+        std::string const unit = "u" + text_of(entry, "unit");
+        attr_params create = list;
+        create.attribute = unit;
+        commands.push_back(create.perform_operation(OBJ_CREATE));
+        attr_params priority = list;
+        priority.included_obj_id = unit;
+        priority.attribute = "priority";
+        priority.value2 = text_of(entry, "priority");
+        commands.push_back(priority.perform_operation(ATTR_SET));
+    }
+}
+
+// Every current virtual address removed and the requested ones created;
+// nothing when the request carries no list (an empty list removes them all).
+void add_virtual_ips(std::vector<std::string>& commands, json const& args, json const& current,
+                     attr_params const& instance) {
+    if (!args.contains("virtual_ips") || !args["virtual_ips"].is_array()) return;
+    attr_params list = instance;
+    list.included_obj = "virtual-ips";
+    for (auto const& entry : current) {
+        attr_params remove = list;
+        remove.included_obj_id = text_of(entry, "addr");
+        commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+    }
+    for (auto const& entry : args["virtual_ips"]) {
+        attr_params create = list;
+        create.attribute = text_of(entry, "addr");
+        commands.push_back(create.perform_operation(OBJ_CREATE));
+    }
+}
+
+}  // namespace
+
+bool rpc_vrrp_create(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = req["args"];
+    if (!check_edit_mode(resp, args["user"]["edit_mode"].get<std::string>())) return false;
+    if (!identifiers_sendable(args)) return false;
+    // The instance is found again only by the canonical text of its id.
+    std::string const vrrp_id = args["vrrp_id"].get<std::string>();
+    json errors = json::array();
+    if (!canonical_decimal(vrrp_id))
+        errors.push_back(
+            validation_error("vrrp_id", json{{"msg", "a number from 1 to 255 without sign or leading zero"},
+                                             {"type", "TYPE_INT_1_255"},
+                                             {"value", vrrp_id}}));
+    else
+        qiv_validate_field_value_by_xml(errors, args, "vrrp_id", "TYPE_INT_1_255");
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    int number = 0;
+    if (!check_vrrp_bridge_id(req, resp, number)) return false;
+
+    json existing = json::object();
+    if (rpc_vrrp_get_one(req, existing)) return rpc_generic_error(resp, "vrrp already created");
+    attr_params p{"", "ip-interfaces", "vrrps"};
+    p.attribute = key_of(args);
+    std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
+    if (apply_command(stringize_transaction(commands), resp)) return true;
+    rewrite_refusal(resp, create_refusals());
+    return false;
+}
+
+bool rpc_vrrp_set_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
+    json args = req["args"];
+    stringify_nodes(args);
+
+    json old = json::object();
+    if (!rpc_vrrp_get_one(req, old)) return rpc_generic_error(resp, "vrrp not found");
+    json const& before = old["data"];
+
+    json errors = json::array();
+    validate_instance(errors, args);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    if (!identifiers_sendable(args)) return false;
+
+    std::vector<std::string> commands;
+    attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
+    if (has_text(args, "primary_virtual_ip") &&
+        text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
+        attr_params primary = instance;
+        primary.name = "primary_virtual_ip";
+        primary.value2 = text_of(args, "primary_virtual_ip");
+        set_string_params(commands, args, primary);
+    }
+    add_authentication(commands, args, instance);
+    set_string_params(commands, args, plain_members(), instance);
+    attr_params enable = instance;
+    enable.name = "enable";
+    set_bool_param(commands, args, enable);
+    add_priorities(commands, args, before["priorities"], instance);
+    add_virtual_ips(commands, args, before["virtual_ips"], instance);
+
+    if (!apply_command(stringize_transaction(commands), resp)) return false;
+    resp = json::object();
+    return rpc_vrrp_get_one(req, resp);
+}
+
+bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.ids", json::array()}, {"args.user.edit_mode", ""}}))
+        return false;
+    std::string const bridge = req["args"]["id"].get<std::string>();
+    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
+    if (!command_guard_check("id", bridge, command_slot::path)) return false;
+    attr_params p{"", "ip-interfaces", "vrrps"};
+    return delete_object_by_ids_list(
+        req, resp, p, [&bridge](std::string const& vrrp_id) { return "ipv4 " + vrrp_id + " " + bridge; });
+}
