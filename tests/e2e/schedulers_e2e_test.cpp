@@ -196,6 +196,45 @@ TEST_F(schedulers_e2e, refusals) {
     EXPECT_EQ(resp, (json{{"data", {{"id", "a"}, {"days", json::array()}}}}));
 }
 
+// What set_one writes of an entry: only the text "true" writes the all-day
+// mark, an entry without all_day is its day alone, and a refused entry
+// writes nothing.
+TEST_F(schedulers_e2e, what_an_entry_writes) {
+    create("p");
+    json const t = {{{"start_time", "08:00:00"}, {"stop_time", "09:00:00"}}};
+    std::string const head = "@A|CA|schedulers|p|days|#|OBJ_DEFAULT\nschedulers|p|days|#|OBJ_CREATE|monday";
+    struct write_case {
+        char const* name;
+        json entry;
+        std::string transaction;  // "": refused, nothing sent
+    } const cases[] = {
+        {"all_day 1 without timers: the day alone", {{"day_name", "monday"}, {"all_day", 1}}, head},
+        {"all_day 1 with timers: refused", {{"day_name", "monday"}, {"all_day", 1}, {"timers", t}}, ""},
+        {"no all_day: the day alone, its timers checked", {{"day_name", "monday"}, {"timers", t}}, head},
+        {"no all_day, overlapping timers: refused", {{"day_name", "monday"}, {"timers", {t[0], t[0]}}}, ""},
+        {"all_day false: the day and its timers",
+         {{"day_name", "monday"}, {"all_day", false}, {"timers", t}},
+         head + "\nschedulers|p|days|monday|timers|#|OBJ_CREATE|start-time 08:00:00 stop-time 09:00:00"},
+        {"a time with a blank: refused",
+         {{"day_name", "monday"},
+          {"all_day", false},
+          {"timers", {{{"start_time", " 08:00:00"}, {"stop_time", "09:00:00"}}}}},
+         ""},
+        {"a time holding a slot separator: refused",
+         {{"day_name", "monday"},
+          {"all_day", false},
+          {"timers", {{{"start_time", "08:00:00|x"}, {"stop_time", "09:00:00"}}}}},
+         ""},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_log();
+        json resp = op("set_one", {{"id", "p"}, {"days", {c.entry}}});
+        EXPECT_EQ(last_result, !c.transaction.empty()) << resp.dump();
+        EXPECT_EQ(changes(), c.transaction.empty() ? texts{} : texts{c.transaction});
+    }
+}
+
 // Ten schedules fill the device; the eleventh create answers the device's
 // refusal.
 TEST_F(schedulers_e2e, the_eleventh_schedule_is_refused_by_the_device) {
