@@ -1,5 +1,5 @@
 // The checks of a schedule's day entries: time form, start before stop,
-// overlaps inside one entry, and the day names a entry may carry.
+// overlaps inside one entry, and the day names an entry may carry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
