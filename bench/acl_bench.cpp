@@ -54,13 +54,8 @@ void AclDecodeTable1533(benchmark::State& state) {
         state.SkipWithError("seeding the access lists failed");
         return;
     }
-    json table = bench_device().control({{"cmd", "cfg_apply"}, {"text", "CA|access-list-entries|#|OBJ_GET"}});
-    std::string hex = table.value("payload_hex", std::string());
-    std::vector<unsigned char> frame(sizeof(message_s) + hex.size() / 2);
-    for (size_t i = 0; i < hex.size() / 2; ++i)
-        frame[sizeof(message_s) + i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-    auto* reply = reinterpret_cast<message_s*>(frame.data());
-    reply->length = static_cast<uint32_t>(hex.size() / 2);
+    std::vector<unsigned char> frame = bench_reply_frame("CA|access-list-entries|#|OBJ_GET");
+    auto const* reply = reinterpret_cast<message_s const*>(frame.data());
     for (auto _ : state) {
         json out;
         if (!decode_acl_entries(reply, out)) state.SkipWithError(out.dump().c_str());

@@ -220,7 +220,7 @@ bool encode(node_desc const& d, std::string const& id, node const& n, std::strin
     payload.resize(at + d.record_size, '\0');
     auto* record = reinterpret_cast<unsigned char*>(&payload[at]);
     d.encode(element_view{id, n, d}, record);
-    if (d.record_size > 4) record[4] |= 0x01;
+    if (d.valid_flag && d.record_size > 4) record[4] |= 0x01;
     return true;
 }
 

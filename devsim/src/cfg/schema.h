@@ -96,9 +96,11 @@ struct node_desc {
     // refusal's text refuses the whole change.
     std::function<bool(node const& root, std::string& error)> check;
     // Binary form of an element (list) or of the object (singleton): S bytes,
-    // zeroed before encode runs; the valid flag (bit 0 of byte 4) is set after.
+    // zeroed before encode runs; the valid flag (bit 0 of byte 4) is set after,
+    // unless the record has none (valid_flag false: byte 4 is the encoder's).
     size_t record_size = 0;
     std::function<void(element_view const&, unsigned char* record)> encode;
+    bool valid_flag = true;
     // List rules beyond the maximum, for lists whose elements belong to
     // elements of a neighbouring list. `admit` runs before a new element is
     // added, with the node that holds the list; false refuses it with the
