@@ -158,9 +158,13 @@ bool decode_vlans(message_s const* reply, json& out) {
 }
 
 bool validate_vlan_args(json const& args, json& errors) {
+    static json const none = json::object();
+    auto member = [&args](char const* name) -> json const& {
+        return args.is_object() && args.contains(name) ? args[name] : none;
+    };
     std::vector<int> numbers;
-    if (!vlan_numbers(args["ids"], true, numbers, errors)) return false;
-    json const& params = args["params"];
+    if (!vlan_numbers(member("ids"), true, numbers, errors)) return false;
+    json const& params = member("params");
     web_validate_string_nullable(errors, params, "name", "TYPE_DESCRIPTION_STR");
     web_validate_bool(errors, params, "force_up");
     return errors.empty();
