@@ -1,6 +1,6 @@
 #include "core/bridge-req.h"
 
-std::string json2bridgereq(json args) {
+json bridge_request(json const& args) {
     json request = json::object();
     if (args.is_object()) {
         // std::stoi raises on a text without a leading integer or out of range;
@@ -13,7 +13,9 @@ std::string json2bridgereq(json args) {
         if (args.contains("key") && args.contains("order"))
             request["sorting"] = {{"sorting-enabled", true}, {"order", args["order"]}, {"key", args["key"]}};
     }
-    return bridge_request_text(request);
+    return request;
 }
+
+std::string json2bridgereq(json args) { return bridge_request_text(bridge_request(args)); }
 
 std::string bridge_request_text(json const& request) { return "req-to-bridge <#" + request.dump() + "#>"; }

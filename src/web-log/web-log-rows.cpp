@@ -108,7 +108,7 @@ std::vector<audit_row> const g_fixed_rows = {
     {R::equals, "administration.file_management.archive_config.delete", false, req_resp<log_archive_config_delete>},
     {R::equals, "administration.ap_firmwares.delete", false, req_resp<log_ap_firmware_delete>},
     {R::equals, "monitoring.wlc.journal.clear", false, req_only<log_journal_clear>},
-    {R::equals, "monitoring.wlc.clients.delete_by_macs_list", false, req_resp<log_deauthenticated_client>},
+    {R::equals, "monitoring.wlc.clients.delete_by_macs_list", true, req_resp<log_deauthenticated_client>},
     {R::equals, "monitoring.wlc.registration.remove", false, req_resp<log_unregistered_ap>},
     {R::equals, "monitoring.wlc.registration.add", false, req_resp<log_registered_ap>},
     {R::equals, "monitoring.wlc.skyloom.rrm_optimization_reload", false, req_only<log_start_optimization>},

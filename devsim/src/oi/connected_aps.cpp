@@ -22,6 +22,16 @@
 //     interfaces of the AP the filter's "ap-mac" names: name char[256] 13,
 //     MAC 269, u32 state 283, u64 speed 287, u32 duplex 295, u64 rates and
 //     counters 299..371.
+//   "wlc|wlc-connected-ap-neighbours|...": 111-byte records of the VAPs the
+//     APs hear: VAP MAC 13, u32 channel 20, bandwidth in MHz 24, i32 RSSI
+//     28, last seen 32 (the configuration's 8-byte date-time, local time),
+//     u8 controlled 40, encrypted 41, SSID char[65] 42, and in the first
+//     record the i32 number of matches before paging at 107. Filters
+//     "ap-mac", "neighbour-type" ("all", "controlled" or "foreign"; by
+//     default from "controlled-by-wlc") and "last-seen-time" [from, to] in
+//     seconds; sorting by the neighbour sort keys.
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "oi/oi.h"
@@ -34,6 +44,8 @@ constexpr size_t kApSize = 1586;
 constexpr size_t kApTotal = 1582;
 constexpr size_t kRadioSize = 92;
 constexpr size_t kInterfaceSize = 379;
+constexpr size_t kNeighbourSize = 111;
+constexpr size_t kNeighbourTotal = 107;
 
 using wlcbt_words::of;
 
@@ -152,6 +164,37 @@ reply parts_reply(query const& q, char const* member, encoder const& encode) {
     return records_reply(records);
 }
 
+// The neighbours of every AP with their bandwidth in MHz and their type.
+json prepared_neighbours(query const& q) {
+    json neighbours = parts_of_aps(q, "neighbours");
+    for (auto& n : neighbours) {
+        n["bandwidth"] = std::atoi(text(n, "bandwidth").c_str());
+        if (!n.contains("neighbour-type"))
+            n["neighbour-type"] = n.value("controlled-by-wlc", false) ? "controlled" : "foreign";
+    }
+    return neighbours;
+}
+
+std::string encode_neighbour(json const& n) {
+    std::string r = new_record(kNeighbourSize, n);
+    put_mac(r, 13, text(n, "vap-mac"));
+    put_u32(r, 20, static_cast<uint32_t>(number(n, "channel")));
+    put_u32(r, 24, static_cast<uint32_t>(number(n, "bandwidth")));
+    put_le(r, 28, 4, number(n, "rssi"));
+    time_t seen = static_cast<time_t>(number(n, "last-seen-time"));
+    struct tm local {};
+    if (localtime_r(&seen, &local) != nullptr) {
+        // The date-time form: u16 year, then month, day, hour, minute, second, a spare byte.
+        put_le(r, 32, 2, local.tm_year + 1900);
+        int const parts[] = {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+        for (size_t i = 0; i < 5; ++i) put_le(r, 34 + i, 1, parts[i]);
+    }
+    r.at(40) = n.value("controlled-by-wlc", false) ? 1 : 0;
+    r.at(41) = n.value("encrypted", false) ? 1 : 0;
+    put_text(r, 42, 65, text(n, "ssid"));
+    return r;
+}
+
 module const connected_aps_module("connected access points", [] {
     register_path("wlc|wlc-connected-aps|#|OBJ_GET_BY_FILTER", [](query const& q) {
         return page_reply(select(q, prepared_aps(q), of(wlcbt_words::sort_key_ap)), encode_ap, kApTotal);
@@ -160,6 +203,10 @@ module const connected_aps_module("connected access points", [] {
                   [](query const& q) { return parts_reply(q, "radios", encode_radio); });
     register_path("wlc|wlc-connected-ap-interfaces|#|OBJ_GET_BY_FILTER",
                   [](query const& q) { return parts_reply(q, "interfaces", encode_interface); });
+    register_path("wlc|wlc-connected-ap-neighbours|#|OBJ_GET_BY_FILTER", [](query const& q) {
+        return page_reply(select(q, prepared_neighbours(q), of(wlcbt_words::sort_key_ap_neighbour)), encode_neighbour,
+                          kNeighbourTotal);
+    });
 });
 
 }  // namespace

@@ -20,8 +20,10 @@
 //                   [{"name", "mac", "operstate", "speed", "duplex", rates and
 //                   counters}], "vaps": [...], "neighbours": [...]}]
 //   clients         [{"mac", "ap-mac" (one of the aps), "ip", "hostname",
-//                   "username", "ssid", "band", "rssi", "location", "uptime",
-//                   "wireless-mode", "eap-method", "wlan-auth-method", ...}]
+//                   "username", "ssid", "band", "rssi", "location" and
+//                   "ap-hostname" (else the AP's), "uptime", "wireless-mode",
+//                   "eap-method", "wlan-auth-method", the other members named
+//                   by the client sort keys, "authorized"}]
 //   activator_aps   [{"mac", "ip", "state", "board-type", "sw-version",
 //                   "hw-revision", "serial-number"}]
 //   rrm             {"locations": [{"name", "ap-skyloom", "ap-count"}],
@@ -150,6 +152,30 @@ std::vector<field_desc> const kClient = {
     word("wlan-auth-status", of(wlcbt_words::auth_status)),
     word("radius-mac-auth-status", of(wlcbt_words::auth_status)),
     word("portal-auth-status", of(wlcbt_words::auth_status)),
+    plain("ap-hostname", field_type::text),
+    plain("vlan-id", field_type::u32),
+    plain("interface", field_type::text),
+    plain("snr", field_type::i32),
+    plain("tx-modulation", field_type::text),
+    plain("tx-rate-numeric", field_type::text),
+    plain("rx-modulation", field_type::text),
+    plain("rx-rate-numeric", field_type::text),
+    word("tx-bw", of(wlcbt_words::monitoring_bandwidth)),
+    word("rx-bw", of(wlcbt_words::monitoring_bandwidth)),
+    plain("authorized", field_type::boolean),
+    plain("domain", field_type::text),
+    plain("link-quality", field_type::u32),
+    plain("link-quality-common", field_type::u32),
+    plain("actual-tx-rate", field_type::u64),
+    plain("actual-rx-rate", field_type::u64),
+    plain("tx-bytes", field_type::u64),
+    plain("rx-bytes", field_type::u64),
+    plain("tx-packets", field_type::u64),
+    plain("rx-packets", field_type::u64),
+    plain("summary-info", field_type::text),
+    plain("radius-mac-auth-uptime", field_type::u32),
+    plain("wlan-auth-uptime", field_type::u32),
+    plain("portal-auth-uptime", field_type::u32),
 };
 
 std::vector<field_desc> const kActivatorAp = {plain("mac", field_type::mac),

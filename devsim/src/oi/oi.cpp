@@ -116,7 +116,11 @@ std::optional<reply> refused_action(query const& q) {
     if (q.operation != "OBJ_DO" || g_refusals.empty()) return std::nullopt;
     for (auto const& r : g_refusals) {
         bool named = names_mac(q.bridge, r.first);
-        for (auto const& v : q.values) named = named || lower(v) == r.first;
+        for (auto const& v : q.values) {
+            size_t blank = v.rfind(' ');
+            named =
+                named || lower(v) == r.first || (blank != std::string::npos && lower(v.substr(blank + 1)) == r.first);
+        }
         if (named) return failure(r.second.status, r.second.text);
     }
     return std::nullopt;
@@ -362,6 +366,14 @@ void register_path(std::string const& prefix, query_producer p) {
 void register_member(std::string const& name, member_check check) {
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     members()[name] = std::move(check);
+}
+
+void change_model(std::function<void(json& model)> const& change) {
+    std::lock_guard<std::recursive_mutex> lock(state_mutex());
+    json next = *live_model();
+    change(next);
+    check_model(next);
+    live_model() = std::make_shared<json const>(std::move(next));
 }
 
 reply records_reply(std::vector<std::string> const& records) {

@@ -38,7 +38,9 @@
 //                  usual answer comes after delay_ms (spent outside the
 //                  device's lock), its payload cut or padded to length
 //   oi_refuse {mac, status, text} | {mac, clear: true} | {clear: true}
-//                  actions (OBJ_DO) that name the MAC are refused
+//                  actions (OBJ_DO) that name the MAC (in the bridge request,
+//                  as a value or as the last word of a value such as
+//                  "clear <mac>") are refused
 //   oi_select {query: TEXT, member: NAME, keys: ap|sa_ap|ap_neighbour|client}
 //                  {"elements", "total", "path", "bridge"}: what select() gives
 //                  for the query text from that member, with that sort-key table
@@ -100,6 +102,11 @@ void register_path(std::string const& prefix, query_producer p);
 // between members). A member may be absent: producers treat that as empty.
 using member_check = std::function<void(json const& value, json const& model)>;
 void register_member(std::string const& name, member_check check);
+
+// Changes the live model (an action of the service): the change is made on a
+// copy, which is checked as a scenario is and then replaces the model; a
+// query already under way keeps reading the model it started with.
+void change_model(std::function<void(json& model)> const& change);
 
 // A member of the model the query carries (an empty array when absent).
 json const& elements(query const& q, std::string const& member);
