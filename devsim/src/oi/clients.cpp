@@ -10,8 +10,8 @@
 //     1430, domain char[256] 1687, u8 link qualities 1943, 1944, u64 rates
 //     and counters 1945..1985, summary char[257] 1997, u32 EAP method 2254,
 //     MAC, portal, WLAN auth states and WLAN auth method 2258..2270, auth
-//     uptimes 2278..2286; in the first record the u32 matches before paging
-//     2419 and the matches by band 2423 (2g), 2427 (5g), 2431 (6g).
+//     uptimes 2278..2286; in the first record the u32 valid matches before
+//     paging 2419 and by band 2423 (2g), 2427 (5g), 2431 (6g).
 //     Filters by any member ("mac", "ap-mac", "location", "ssid", "band", ...;
 //     MACs with letter case ignored); sorting by every client sort key (the
 //     member of that name). A filter naming one client's MAC answers its
@@ -104,15 +104,21 @@ reply clients_reply(query const& q) {
     json clients = prepared_clients(q);
     reply r = page_reply(select(q, clients, of(wlcbt_words::sort_key_client)), encode_client, kClientTotal);
     if (r.payload.size() < kClientSize) return r;
-    // The matches by band, before paging: the same selection without its page and order.
+    // The matches before paging, in all and by band, count the valid clients
+    // as the controller's counters do: the same selection without its page and order.
     query all = q;
     if (all.bridge.is_object()) {
         all.bridge.erase("pagination");
         all.bridge.erase("sorting");
     }
+    uint32_t total = 0;
     uint32_t bands[3] = {0, 0, 0};
-    for (auto const& c : select(all, clients, wlcbt_vocabulary{nullptr, 0}).elements)
+    for (auto const& c : select(all, clients, wlcbt_vocabulary{nullptr, 0}).elements) {
+        if (!is_valid(c)) continue;
+        ++total;
         if (c.contains("band")) ++bands[word_of(c, "band", of(wlcbt_words::band))];
+    }
+    put_u32(r.payload, kClientTotal, total);
     for (size_t i = 0; i < 3; ++i) put_u32(r.payload, 2423 + 4 * i, bands[i]);
     return r;
 }
