@@ -2,9 +2,13 @@
 // main before the benchmarks run, in the process's temporary device root.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "core/hub-rpc2.h"
 #include "ipchub.h"
 #include "support/devsim.h"
 
@@ -26,4 +30,29 @@ inline std::vector<unsigned char> bench_reply_frame(std::string const& text) {
         frame[sizeof(message_s) + i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
     reinterpret_cast<message_s*>(frame.data())->length = static_cast<uint32_t>(hex.size() / 2);
     return frame;
+}
+
+// The configuration manager's round trips of one request, counted by the
+// device (cfg_counts).
+inline double round_trips(json const& req) {
+    bench_device().control({{"cmd", "cfg_log_clear"}});
+    json resp;
+    hubrpc2_rpc_query(&req, &resp);
+    double n = 0;
+    json const counts = bench_device().control({{"cmd", "cfg_counts"}})["counts"];
+    for (auto const& count : counts) n += count.get<double>();
+    return n;
+}
+
+// Runs req once per iteration (a reply without "data" of list_size elements,
+// when list_size is not 0, ends the benchmark with its error) and reports
+// the request's round trips as the counter "round_trips".
+inline void measure_request(benchmark::State& state, json const& req, size_t list_size) {
+    for (auto _ : state) {
+        json resp;
+        if (!hubrpc2_rpc_query(&req, &resp) || (list_size != 0 && resp["data"].size() != list_size))
+            return state.SkipWithError(resp.dump().substr(0, 200).c_str());
+        benchmark::DoNotOptimize(resp);
+    }
+    state.counters["round_trips"] = round_trips(req);
 }

@@ -1,8 +1,8 @@
 // The family engine on a small family of its own ("widgets", referred to by
 // "gadgets" that live in the test), through the dispatcher against a
 // scripted hub: relationships over empty and partly referred families,
-// re-pointing with a refusing referrer, and a create whose follow-up is
-// refused with it.
+// re-pointing with a refusing referrer, a create whose follow-up is
+// refused with it, and nested reads run only for the objects a reply shows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,6 +93,8 @@ protected:
         };
 
         table_["tests.widgets.create"] = [this](json const& q, json& s) { return family_create(family_, q, s); };
+        table_["tests.widgets.get_all"] = [this](json const& q, json& s) { return family_get_all(family_, q, s); };
+        table_["tests.widgets.get_one"] = [this](json const& q, json& s) { return family_get_one(family_, q, s); };
         table_["tests.widgets.relationship_gadgets"] = [this](json const& q, json& s) {
             return family_relationship_one(family_, relation_, q, s);
         };
@@ -181,6 +183,55 @@ TEST_F(family_engine, create_with_its_follow_up_stands_or_falls_together) {
     EXPECT_EQ(resp["error"]["errors"][1]["name"], "colour");
     EXPECT_EQ(changes().size(), 1u);
     EXPECT_TRUE(audit_lines().empty());
+}
+
+// A nested read completes only what a reply shows, and its failure fails the
+// read; the view the request asks for comes after it.
+TEST_F(family_engine, nested_reads_run_for_shown_objects_and_fail_the_read) {
+    texts completed;
+    std::map<std::string, json> failures;  // a failing widget and its error (null: no reply)
+    family_.nested_read = [&](json& w, std::string const& mode, json& error) {
+        std::string id = w["id"];
+        completed.push_back(mode + " " + id);
+        if (failures.count(id) != 0) {
+            error = failures[id];
+            return false;
+        }
+        w["parts"] = json::array({id + "-part"});
+        return true;
+    };
+    family_.view = [](json& w, json const& args) {
+        if (args.contains("brief")) w.erase("parts");
+    };
+    answer_widgets(widget("w1") + widget("w2"));
+
+    EXPECT_EQ(call("tests.widgets.get_all", json::object()),
+              (json{{"data", {{{"id", "w1"}, {"parts", {"w1-part"}}}, {{"id", "w2"}, {"parts", {"w2-part"}}}}}}));
+    EXPECT_EQ(completed, (texts{"CA w1", "CA w2"}));
+
+    completed.clear();
+    EXPECT_EQ(call("tests.widgets.get_one", {{"id", "w2"}, {"brief", false}}), (json{{"data", {{"id", "w2"}}}}));
+    EXPECT_EQ(completed, (texts{"CA w2"}));
+
+    completed.clear();
+    EXPECT_EQ(call("tests.widgets.create", {{"id", "w1"}})["error"]["message"], "profile already created");
+    EXPECT_TRUE(completed.empty()) << "an existence test reads the list alone";
+
+    json const bad_length = {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}};
+    struct row {
+        char const* name;
+        json failure;
+        json error;
+    } const rows[] = {
+        {"wrong length", bad_length, bad_length},
+        {"no reply", json(), {{"message", "no reply from the configuration manager"}, {"status", 500}}},
+    };
+    for (auto const& r : rows) {
+        failures = {{"w2", r.failure}};
+        EXPECT_EQ(call("tests.widgets.get_all", json::object()), (json{{"error", r.error}})) << r.name;
+        EXPECT_EQ(call("tests.widgets.get_one", {{"id", "w2"}}), (json{{"error", r.error}})) << r.name;
+        EXPECT_EQ(call("tests.widgets.get_one", {{"id", "w1"}})["data"]["parts"], json::array({"w1-part"})) << r.name;
+    }
 }
 
 }  // namespace

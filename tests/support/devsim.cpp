@@ -176,6 +176,14 @@ bool devsim_process::start() {
 
 int devsim_process::stop() { return process_.stop(); }
 
+std::vector<std::string> accounting_actions(devsim_process& device) {
+    json const records = device.control({{"cmd", "accounting"}})["records"];
+    std::vector<std::string> out;
+    for (auto const& r : records)
+        if (r.contains("action") && r["action"].is_string()) out.push_back(r["action"]);
+    return out;
+}
+
 json devsim_process::control(json const& request) {
     auto fail = [&](std::string const& text) {
         ADD_FAILURE() << "control " << request.dump() << ": " << text;

@@ -91,6 +91,9 @@ private:
     child_process process_;
 };
 
+// The actions of the accounting records the device received, in order.
+std::vector<std::string> accounting_actions(devsim_process& device);
+
 struct http_result {
     int status = 0;  // HTTP status, 0 when no answer came
     std::string body;

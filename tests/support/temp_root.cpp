@@ -59,6 +59,14 @@ std::string read_file(std::string const& file) {
 }
 
 std::vector<std::string> syslog_lines() { return read_lines(device::device_path("/var/log/syslog")); }
+
+std::vector<std::string> audit_command_lines() {
+    std::string const prefix = "6 %WEB-I-CMD: ";
+    std::vector<std::string> out;
+    for (auto const& line : syslog_lines())
+        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+}
 std::vector<std::string> local_log_lines() { return read_lines(device::device_path("/var/log/local.log")); }
 
 void reset_plugin_sockets() {

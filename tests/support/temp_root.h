@@ -31,6 +31,8 @@ std::string read_file(std::string const& file);
 // Syslog and local-log lines written under the current device root, "<level> <text>".
 std::vector<std::string> syslog_lines();
 std::vector<std::string> local_log_lines();
+// The texts of the audit log's command lines in syslog ("%WEB-I-CMD: " at level 6).
+std::vector<std::string> audit_command_lines();
 
 // Closes the plug-in's cached hub socket so the next query connects anew
 // (under the current root).

@@ -1,22 +1,48 @@
-// AP locations: the reader of every location with its SSID entries, shared
-// by the location family and by the object-family deletion, which strips the
-// references to a deleted profile from the locations.
+// AP locations, list "wlc|locations", on the family engine: each location
+// with its SSID entries (inner list "ssids") and its WIDS settings. The
+// reader is shared by the location family, by the object-family deletion,
+// which strips the references to a deleted profile from the locations, and
+// (through relationships.all) by every family whose profiles a location
+// refers to.
 #pragma once
 
 #include <string>
 
+#include "core/family-engine.h"
 #include "core/json.h"
 #include "qivconfig_wlc_location.h"
+
+// The family as the engine serves it. A request whose args hold
+// `only_relationships` (whatever its value) gets the relationships form.
+family_desc const& locations_family();
 
 // Reads every AP location of the datastore `mode` ("CA" or "RU"): one query
 // for the list, then one per location for its SSID entries. With
 // `only_relationships` false each location is in its full form, else in the
 // form that carries only its references. True: `out` is the array of the
-// locations in the device's order. False: the read failed; `out` holds the
-// error object when a reply came (a wrong length gives "invalid header len")
-// and is left as it was when none came. A failed SSID read of one location
-// is logged and the location is listed with no SSID entries.
+// locations in the device's order. False: the read failed and `out` is its
+// error object (status 500): a wrong length gives "invalid header len", no
+// reply the engine's no-reply message. A location whose SSID entries cannot
+// be read fails the whole read (it is logged with the location's name).
 bool get_all_locations(json& out, std::string const& mode, bool only_relationships);
 
-// The JSON form of one location record with its SSID entries.
+// The JSON form of one location record with its SSID entries: the full form
+// (11 members), or the relationships form (9: no tunnel mode, no time zone,
+// of the WIDS settings only the profile).
 json location2json(QIVconfig_wlc_location_s const& record, bool only_relationships, json const& ssids);
+
+// The handlers that other families call directly. relationships.all answers
+// {"data": [every location in the relationships form]} and sets
+// args.only_relationships in the request it is given.
+bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp);
+bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp);
+
+// Lookups over a list of locations. A member that is missing or not a
+// string is skipped.
+// For each profile, in order: the id of the first location whose member
+// `location_member` equals the profile's member `profile_key`; a profile no
+// location names gives nothing.
+json get_relationships_profile_locations_all(json const& locations, json const& profiles,
+                                             std::string const& profile_key, std::string const& location_member);
+// {profile: [profile, once per location whose member `member` equals it]}.
+json get_relationships_profile_locations(json const& locations, std::string const& member, std::string const& profile);
