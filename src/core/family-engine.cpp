@@ -204,16 +204,40 @@ void apply_members(std::vector<family_member> const& members, json const& change
 
 // Audits a change that was applied although its read back failed: the
 // attribute lines between the object before and the values sent.
-void audit_unread_change(family_desc const& f, json const& args, json const& before) {
+void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before) {
     try {
         json after = before;
-        apply_members(f.members, args, after);
+        apply_members(members, args, after);
         std::string user, address, page;
         get_log_identity(args, user, address, page);
         log_object_changes(before, after, user, address, page);
     } catch (std::exception const& e) {
         WEB_LOG_ERROR("audit log of an applied change failed: %s", e.what());
     }
+}
+
+// The reply of a change that stands although reading it back failed (the
+// read's reply in `reply`): say so, so that nobody sends it again blindly.
+bool applied_but_unread(std::string const& prefix, std::vector<family_member> const& members, json const& args,
+                        json const& before, json const& reply, json& resp) {
+    json error = reply.is_object() && reply.contains("error") ? reply["error"] : rpc_error_response(500, kNoReply);
+    std::string message = error.contains("message") && error["message"].is_string()
+                              ? error["message"].get<std::string>()
+                              : std::string("the read failed");
+    error["message"] = "the change was applied, but reading it back failed: " + message;
+    WEB_LOG_ERROR("%s.set_one: the change was applied, the read back failed", prefix.c_str());
+    resp.erase("data");
+    resp["error"] = error;
+    audit_unread_change(members, args, before);
+    return false;
+}
+
+// Sends a change; false with resp holding the error (a known refusal rewritten).
+bool send_change(std::string const& text, std::vector<refusal_rule> const& refusals, json& resp) {
+    if (!apply_command(text, resp)) return no_reply(resp);
+    if (!resp.contains("error")) return true;
+    if (!refusals.empty()) rewrite_refusal(resp, refusals);
+    return false;
 }
 
 }  // namespace
@@ -343,7 +367,7 @@ bool family_get_all(family_desc const& f, json const& req, json& resp) {
     json const& args = args_of(req);
     json list;
     if (!family_read(f, mode_of(args), args, list)) {
-        if (f.get_all_error_status != 0) list["status"] = f.get_all_error_status;
+        if (f.get_all_error_status != 0 && list.value("message", "") != kNoReply) list["status"] = f.get_all_error_status;
         return rpc_read_error(resp, list);
     }
     return rpc_success(resp, list);
@@ -366,7 +390,7 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
     std::string const id = text_of(args, f.key);
 
     json errors = json::array();
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
+    if (!f.id_type.empty()) qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
     std::vector<std::string> follow;
     if (f.follow_up) f.follow_up(args, family_path(f, "", args, id), follow, errors);
     if (!errors.empty()) return rpc_errors_array(resp, errors);
@@ -379,17 +403,16 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
     if (follow.empty()) {
         attr_params p = family_path(f, mode, args, "");
         p.value2 = id;
-        sent = apply_command(p.perform_operation(OBJ_CREATE), resp);
+        sent = send_change(p.perform_operation(OBJ_CREATE), f.refusals, resp);
     } else {
         // The create and its follow-ups stand or fall together.
         attr_params p = family_path(f, "", args, "");
         p.value2 = id;
         std::vector<std::string> commands{p.perform_operation(OBJ_CREATE)};
         for (auto& c : follow) commands.push_back(std::move(c));
-        sent = apply_command(stringize_transaction(commands), resp);
+        sent = send_change(stringize_transaction(commands), f.refusals, resp);
     }
-    if (!sent) return no_reply(resp);
-    if (resp.contains("error")) return false;
+    if (!sent) return false;
     return answer_with(f, f.create_reply, req, resp);
 }
 
@@ -418,8 +441,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
 
     std::vector<std::string> commands;
     family_member_commands(f, args, family_path(f, "", args, id), commands);
-    if (!apply_command(stringize_transaction(commands), resp)) return no_reply(resp);
-    if (resp.contains("error")) return false;
+    if (!send_change(stringize_transaction(commands), f.refusals, resp)) return false;
 
     json reply = json::object();
     reply_with const how = f.set_one_reply == reply_with::get_all ? reply_with::get_all : reply_with::get_one;
@@ -427,17 +449,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
         resp = std::move(reply);
         return true;
     }
-    // The change stands: say so, so that nobody sends it again blindly.
-    json error = reply.is_object() && reply.contains("error") ? reply["error"] : rpc_error_response(500, kNoReply);
-    std::string message = error.contains("message") && error["message"].is_string()
-                              ? error["message"].get<std::string>()
-                              : std::string("the read failed");
-    error["message"] = "the change was applied, but reading it back failed: " + message;
-    WEB_LOG_ERROR("%s.set_one: the change was applied, the read back failed", f.prefix.c_str());
-    resp.erase("data");
-    resp["error"] = error;
-    audit_unread_change(f, args, before);
-    return false;
+    return applied_but_unread(f.prefix, f.members, args, before, reply, resp);
 }
 
 bool family_copy(family_desc const& f, json const& req, json& resp) {
@@ -472,6 +484,49 @@ bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp
 
 bool family_max_count(family_desc const& f, json const& /*req*/, json& resp) {
     return rpc_success(resp, json{{"max_count", f.max_count}});
+}
+
+// ------------------------------------------------------------------ singletons
+
+bool singleton_read(singleton_desc const& s, std::string const& mode, json& out) {
+    attr_params p{mode, s.area, s.object};
+    json object;
+    if (!query_record_single(p.perform_operation(OBJ_GET), s.record_size, object, s.decode)) return false;
+    out = std::move(object);
+    return true;
+}
+
+bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    json object;
+    if (!singleton_read(s, mode_of(args_of(req)), object)) return rpc_internal_error(resp, s.read_error);
+    return rpc_success(resp, object);
+}
+
+bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    if (!change_allowed(resp, mode_of(args_of(req)))) return false;
+    json& args = const_cast<json&>(req)["args"];
+    stringify_nodes(args);
+
+    json errors = json::array();
+    for (auto const& m : s.members) walk_checks(m, args, errors);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    // The object as it was, for the audit of a change whose read back fails;
+    // the change goes to the candidate, whatever the edit mode.
+    json before;
+    if (!singleton_read(s, "CA", before)) return rpc_internal_error(resp, s.read_error);
+
+    std::vector<std::string> commands;
+    for (auto const& m : s.members) walk_commands(m, args, attr_params{"", s.area, s.object}, commands);
+    if (!send_change(stringize_transaction(commands), {}, resp)) return false;
+
+    json reply = json::object();
+    if (singleton_get_one(s, req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    return applied_but_unread(s.prefix, s.members, args, before, reply, resp);
 }
 
 // ------------------------------------------------------------------ relationships

@@ -45,6 +45,7 @@
 #include "core/json-reflection.h"
 #include "core/json.h"
 #include "core/method-table.h"
+#include "core/refusal-rewrite.h"
 #include "utils/relationships.h"
 
 // ------------------------------------------------------------------ members
@@ -149,7 +150,9 @@ struct family_desc {
     std::string parent_list;
     std::string parent_arg;
 
-    // Identity: the args member that names an object ("id", or "mac") and its type on create.
+    // Identity: the args member that names an object ("id", or "mac") and
+    // its type on create ("": not validated; the command guard still refuses
+    // what cannot stand in a command).
     std::string key = "id";
     std::string id_type = "TYPE_STRING_COMMUNITY";
 
@@ -171,7 +174,7 @@ struct family_desc {
     std::string set_one_not_found;  // "": not_found
     std::string already_created = "profile already created";
     std::string copy_missing = "profile being copied does not exist";
-    int get_all_error_status = 0;  // 0: the failed read's own status
+    int get_all_error_status = 0;  // 0: the failed read's own status (a read without reply keeps 500)
 
     // create.
     create_follow_up follow_up;  // optional
@@ -188,6 +191,9 @@ struct family_desc {
     // Arguments set_one requires beside the key and the edit mode, as
     // check_contains samples ({"args.days": []}); checked with them.
     json set_one_args = json::object();
+    // The device's known refusals of a create or set_one, rewritten into
+    // field errors (refusal-rewrite.h); other refusals stay as they came.
+    std::vector<refusal_rule> refusals;
 
     delete_with deletion = delete_with::wlc_list;
 };
@@ -217,6 +223,36 @@ bool family_set_one(family_desc const& f, json const& req, json& resp);
 bool family_copy(family_desc const& f, json const& req, json& resp);
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp);
 bool family_max_count(family_desc const& f, json const& req, json& resp);
+
+// ------------------------------------------------------------------ singletons
+
+// One configuration object that is not a list (an area's own settings, such
+// as "radius"): read with "<mode>|<area>[|<object>]|#|OBJ_GET", whose reply is
+// exactly one record (no valid flag), and changed by a member table as a
+// family's set_one is. What the engine guarantees: get_one reads the
+// datastore of the edit mode ("RU" too) and answers a failed read with 500
+// `read_error`; set_one refuses "RU" before anything is read or sent, turns
+// the scalars of args into text in the request, runs the checks (every error
+// in one reply, nothing sent), reads the candidate's object (a failed read
+// ends the request, nothing sent), sends the member commands as one transaction
+// (the transaction with no command when args hold no member) and answers with
+// get_one; a change applied whose read back fails is answered and audited as
+// a family's set_one is.
+struct singleton_desc {
+    std::string prefix;  // the methods' prefix, for log lines
+    std::string area;
+    std::string object;  // "": the area itself
+    size_t record_size = 0;
+    std::function<json(unsigned char const* record)> decode;
+    std::string read_error;  // status 500
+    std::vector<family_member> members;  // in command order; checks in the same order
+};
+
+// Reads the object of datastore `mode` into out. False: out is unchanged.
+bool singleton_read(singleton_desc const& s, std::string const& mode, json& out);
+bool singleton_get_one(singleton_desc const& s, json const& req, json& resp);
+// Rewrites req's args in place (its scalars become text).
+bool singleton_set_one(singleton_desc const& s, json const& req, json& resp);
 
 // ------------------------------------------------------------------ relationships
 

@@ -1,0 +1,91 @@
+// Records of the configuration manager's built-in RADIUS server: the global
+// object "radius" and its lists "nases" and "upstream-servers". Only the
+// bytes the management front-end reads are named; the rest is the
+// configuration library's. Text fields are NUL-terminated within their width;
+// numbers are little-endian and, the records being packed, may be unaligned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "network_ip.h"
+
+constexpr size_t QIVCONFIG_RADIUS_NASES_MAX = 100;
+constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_SERVERS_MAX = 40;
+
+// What an upstream server is asked for.
+enum QIVconfig_radius_upstream_server_server_type_e : uint32_t {
+    QIVCONFIG_RADIUS_UPSTREAM_SERVER_AUTH = 0,
+    QIVCONFIG_RADIUS_UPSTREAM_SERVER_ACCT = 1,
+    QIVCONFIG_RADIUS_UPSTREAM_SERVER_ALL = 2,
+};
+
+#pragma pack(push, 1)
+// The global object: the whole payload of the reply to "<mode>|radius|#|OBJ_GET".
+struct QIVconfig_radius_s {
+    uint8_t reserved0[13];
+    uint8_t enable;  // non-zero: the server runs
+    uint8_t reserved14[4];
+    char crypto_private_key[32];  // the key, certificate and CA certificate in use
+    char crypto_cert[32];
+    char crypto_ca[32];
+    char servers_ldap_profile[32];  // the LDAP profile the server uses
+    uint8_t reserved146[1785];
+};
+
+// One NAS client of "radius|nases".
+struct QIVconfig_radius_nas_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds a NAS client
+    uint8_t reserved5[8];
+    char id[236];
+    network_ip_address_s network;  // the network's address
+    int32_t prefix_length;
+    uint8_t reserved289[4];
+    char key[517];  // in the device's encrypted form
+    uint8_t reserved810[3];
+};
+
+// One upstream server of "radius|upstream-servers".
+struct QIVconfig_radius_upstream_server_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds an upstream server
+    uint8_t reserved5[8];
+    char id[236];
+    uint32_t server_type;  // QIVconfig_radius_upstream_server_server_type_e
+    uint8_t reserved253[1];
+    uint32_t port;
+    uint8_t reserved258[4];
+    char key[517];  // in the device's encrypted form
+    uint8_t reserved779[3];
+    uint32_t priority;
+    char host[236];  // host name or address, plain text
+    uint8_t reserved1022[693];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(QIVconfig_radius_s) == 1931, "RADIUS server record is 1931 bytes");
+static_assert(offsetof(QIVconfig_radius_s, enable) == 13, "enable at 13");
+static_assert(offsetof(QIVconfig_radius_s, crypto_private_key) == 18, "private key at 18");
+static_assert(offsetof(QIVconfig_radius_s, crypto_cert) == 50, "certificate at 50");
+static_assert(offsetof(QIVconfig_radius_s, crypto_ca) == 82, "CA certificate at 82");
+static_assert(offsetof(QIVconfig_radius_s, servers_ldap_profile) == 114, "LDAP profile at 114");
+
+static_assert(sizeof(QIVconfig_radius_nas_s) == 813, "NAS record is 813 bytes");
+static_assert(offsetof(QIVconfig_radius_nas_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_nas_s, id) == 13, "id at 13");
+static_assert(offsetof(QIVconfig_radius_nas_s, network) == 249, "network at 249");
+static_assert(offsetof(QIVconfig_radius_nas_s, prefix_length) == 285, "prefix length at 285");
+static_assert(offsetof(QIVconfig_radius_nas_s, key) == 293, "key at 293");
+
+static_assert(sizeof(QIVconfig_radius_upstream_server_s) == 1715, "upstream server record is 1715 bytes");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, id) == 13, "id at 13");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, server_type) == 249, "server type at 249");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, port) == 254, "port at 254");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, key) == 262, "key at 262");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, priority) == 782, "priority at 782");
+static_assert(offsetof(QIVconfig_radius_upstream_server_s, host) == 786, "host at 786");
+
+// "auth", "acct" or "all"; NULL for a value outside the enumeration.
+char const* QIVconfig_radius_upstream_server_server_type_stringize(uint32_t value);

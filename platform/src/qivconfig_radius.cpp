@@ -1,0 +1,7 @@
+// Enumeration texts of the RADIUS server's records.
+#include "qivconfig_radius.h"
+
+char const* QIVconfig_radius_upstream_server_server_type_stringize(uint32_t value) {
+    static char const* const kTypes[] = {"auth", "acct", "all"};
+    return value < sizeof kTypes / sizeof kTypes[0] ? kTypes[value] : nullptr;
+}
