@@ -234,10 +234,12 @@ bool applied_but_unread(std::string const& prefix, std::vector<family_member> co
 
 // Sends a change; false with resp holding the error (a known refusal rewritten).
 bool send_change(std::string const& text, std::vector<refusal_rule> const& refusals, json& resp) {
-    if (!apply_command(text, resp)) return no_reply(resp);
-    if (!resp.contains("error")) return true;
-    if (!refusals.empty()) rewrite_refusal(resp, refusals);
-    return false;
+    bool const sent = apply_command(text, resp);
+    if (resp.is_object() && resp.contains("error")) {
+        if (!refusals.empty()) rewrite_refusal(resp, refusals);
+        return false;
+    }
+    return sent || no_reply(resp);
 }
 
 }  // namespace
@@ -367,7 +369,8 @@ bool family_get_all(family_desc const& f, json const& req, json& resp) {
     json const& args = args_of(req);
     json list;
     if (!family_read(f, mode_of(args), args, list)) {
-        if (f.get_all_error_status != 0 && list.value("message", "") != kNoReply) list["status"] = f.get_all_error_status;
+        if (f.get_all_error_status != 0 && list.value("message", "") != kNoReply)
+            list["status"] = f.get_all_error_status;
         return rpc_read_error(resp, list);
     }
     return rpc_success(resp, list);

@@ -244,7 +244,7 @@ struct singleton_desc {
     std::string object;  // "": the area itself
     size_t record_size = 0;
     std::function<json(unsigned char const* record)> decode;
-    std::string read_error;  // status 500
+    std::string read_error;              // status 500
     std::vector<family_member> members;  // in command order; checks in the same order
 };
 

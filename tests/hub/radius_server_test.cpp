@@ -75,6 +75,11 @@ protected:
             if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
             std::lock_guard<std::mutex> lock(mutex_);
             std::string const text = r.text();
+            if (text.rfind("@A|", 0) == 0) changed_ = true;
+            if (changed_) {
+                auto late = after_change_.find(text);
+                if (late != after_change_.end()) return hub_reply{0, late->second, -1, false};
+            }
             auto it = reads_.find(text);
             return hub_reply{0, it != reads_.end() ? it->second : std::string(), -1, false};
         });
@@ -111,6 +116,8 @@ protected:
     scripted_hub hub_;
     std::mutex mutex_;
     std::map<std::string, std::string> reads_;
+    std::map<std::string, std::string> after_change_;  // reads answered once a change was sent
+    bool changed_ = false;
 };
 
 // The switch: what a change sends, and what is refused before anything is sent.
@@ -141,6 +148,23 @@ TEST_F(radius_server_hub, switch_changes) {
             EXPECT_EQ(resp["error"]["errors"][0]["name"], "enable");
         }
     }
+}
+
+// The switch was changed but reading it back fails: the reply says the
+// change stands, and the change is audited all the same.
+TEST_F(radius_server_hub, switch_changed_but_not_read_back) {
+    answer(kServerRead, server(0));
+    after_change_[kServerRead] = server(0).substr(1);
+    EXPECT_EQ(
+        call("configuration.aaa.radius_server.set_one", {{"enable", true}}),
+        (json{{"error",
+               {{"message", "the change was applied, but reading it back failed: error getting radius server info"},
+                {"status", 500}}}}));
+    EXPECT_EQ(changes(), texts{"@A|CA|radius|#|ATTR_SET|enable|true"});
+    texts audit;
+    for (auto const& l : testing_support::syslog_lines())
+        if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) audit.push_back(l.substr(14));
+    EXPECT_EQ(audit, texts{"user alice with IP 198.51.100.7 from page RADIUS set attr enable from false to true"});
 }
 
 // Byte 13 is the switch; a reply of any other length is no record.
@@ -215,8 +239,7 @@ TEST_F(radius_server_hub, nas_records) {
                      {"key_input_mode", "ascii-text encrypted"}}}));
     json const not_found = {{"error", {{"message", "nas not found"}, {"status", 400}}}};
     EXPECT_EQ(call("configuration.aaa.radius_nas.get_one", {{"id", "ghost"}}), not_found);
-    EXPECT_EQ(call("configuration.aaa.radius_nas.set_one", {{"id", "ghost"}, {"network", "10.1.0.0/16"}}),
-              not_found);
+    EXPECT_EQ(call("configuration.aaa.radius_nas.set_one", {{"id", "ghost"}, {"network", "10.1.0.0/16"}}), not_found);
     EXPECT_TRUE(changes().empty());
     // Created (the scripted list stays as it was, so the read back finds nothing).
     call("configuration.aaa.radius_nas.create", {{"id", "ghost"}});

@@ -2,7 +2,7 @@
 // "radius" and its lists "radius|nases" and "radius|upstream-servers".
 //
 // A change that leaves two NAS clients with overlapping networks is refused
-// ("network <network> already in use by radius nas <the other's id>").
+// ("network already in use by radius nas <the other's id>: <network>").
 //
 // Server record, 1931 bytes:
 //   13    u8         enable (1 true)
@@ -80,7 +80,7 @@ bool nases_apart(node const& root, std::string& error) {
         if (it == nas.attrs.end() || it->second == kAnyNetwork || !parse_ipv4_prefix(it->second, prefix)) continue;
         for (auto const& [other, other_prefix] : seen) {
             if (!overlap(prefix, other_prefix)) continue;
-            error = "network " + it->second + " already in use by radius nas " + other;
+            error = "network already in use by radius nas " + other + ": " + it->second;
             return false;
         }
         seen.emplace_back(id, prefix);
