@@ -145,6 +145,8 @@ TEST_F(vlans_e2e, edit_sets_or_resets_the_settings) {
     // A VLAN the device does not have: its refusal, nothing changed.
     json resp = call("configuration.network.vlans.edit", {{"ids", {"10", "11"}}, {"params", {{"name", "x"}}}});
     EXPECT_EQ(resp["error"]["status"], 500) << resp.dump();
+    EXPECT_NE(resp["error"]["message"].get<std::string>().find("'vlan 11' not found"), std::string::npos)
+        << resp.dump();
     EXPECT_EQ(call("configuration.network.vlans.get")["data"], (json{vlan(10, "", false)}));
 }
 

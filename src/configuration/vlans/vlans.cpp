@@ -121,12 +121,12 @@ bool change_vlans(json const& req, json& resp, bool create) {
         }
     for (int n : numbers) settings_commands(commands, args["params"], n);
     json applied = json::object();
-    if (!apply_command(stringize_transaction(commands), applied))
-        return rpc_internal_error(resp, "no reply from the configuration manager");
+    bool ok = apply_command(stringize_transaction(commands), applied);
     if (applied.contains("error")) {
-        resp = std::move(applied);
+        resp = std::move(applied);  // the device's refusal, status 500
         return false;
     }
+    if (!ok) return rpc_internal_error(resp, "no reply from the configuration manager");
     return answer_list(resp, mode);
 }
 
