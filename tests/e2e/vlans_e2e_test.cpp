@@ -40,15 +40,7 @@ protected:
                  {"lines", {"vlans|#|OBJ_CREATE|vlan 10", "vlans|vlan 10|#|ATTR_SET|name|6f6c64"}}});
         control({{"cmd", "frames_clear"}});
     }
-    // The texts the configuration manager received since the last call.
-    texts sent() {
-        texts out;
-        json const frames = control({{"cmd", "frames"}});
-        for (auto const& f : frames["frames"])
-            if (f["target"] == 3) out.push_back(f["text"].get<std::string>());
-        control({{"cmd", "frames_clear"}});
-        return out;
-    }
+    texts sent() { return configuration_texts(); }
     // The accounting records' actions since the last call.
     texts audited() {
         texts out;

@@ -61,15 +61,7 @@ protected:
     json call_in(std::string const& mode, std::string const& method, json args) {
         return call_as(in_mode(mode), method, std::move(args));
     }
-    // The texts the configuration manager received since the last call.
-    std::vector<std::string> sent() {
-        std::vector<std::string> texts;
-        json const frames = control({{"cmd", "frames"}});  // named: the loop walks one of its members
-        for (auto const& f : frames["frames"])
-            if (f["target"] == 3) texts.push_back(f["text"].get<std::string>());
-        control({{"cmd", "frames_clear"}});
-        return texts;
-    }
+    std::vector<std::string> sent() { return configuration_texts(); }
 };
 
 TEST_F(vrrp_e2e, instances_read_as_configured) {

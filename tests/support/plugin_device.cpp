@@ -41,6 +41,15 @@ json plugin_device::control(json const& request) {
     return reply;
 }
 
+std::vector<std::string> plugin_device::configuration_texts() {
+    std::vector<std::string> texts;
+    json const frames = control({{"cmd", "frames"}});  // named: the loop walks one of its members
+    for (auto const& f : frames["frames"])
+        if (f["target"] == 3) texts.push_back(f["text"].get<std::string>());
+    control({{"cmd", "frames_clear"}});
+    return texts;
+}
+
 size_t plugin_device::logged(std::string const& text) {
     size_t n = 0;
     for (auto const& line : local_log_lines())

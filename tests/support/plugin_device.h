@@ -53,6 +53,10 @@ protected:
     // A control request of the device that must succeed (no "error" in its reply).
     nlohmann::json control(nlohmann::json const& request);
 
+    // The texts the configuration manager received since the last call (or
+    // since the test began), in order.
+    std::vector<std::string> configuration_texts();
+
     // The number of local-log lines (audit lines always go there) holding text.
     static size_t logged(std::string const& text);
 

@@ -82,8 +82,15 @@ void to_json(json& j, QIVconfig_acl_rule_action_t const& a) {
 }
 
 void mac_to_json(json& obj, char const* key, void const* mac) {
+    // A condition's address or mask may be a group address (a multicast
+    // destination, a mask such as ff:ff:ff:00:00:00): it is shown as it is,
+    // so that a rule sent back keeps it. All zero is no condition.
     char buf[NETWORK_MAC_ADDRESS_STR_LEN] = {};
-    if (!stringize_mac(mac, buf, sizeof buf)) WEB_LOG_ERROR("stringize mac error");
+    auto const* m = static_cast<network_mac_address_s const*>(mac);
+    if (!network_mac_address_is_null(m) && network_mac_address_stringize(m, buf, sizeof buf) == -1) {
+        WEB_LOG_ERROR("stringize mac error");
+        buf[0] = '\0';
+    }
     obj[key] = std::string(buf);
 }
 

@@ -23,8 +23,9 @@ bool decode_acl_entries(message_s const* reply, json& out);
 // fails.
 bool get_all_acls(json& out, std::string const& mode);
 
-// obj[key] = the text of a MAC address or MAC wildcard field ("" for all zero
-// and for a value that cannot be shown, which is logged).
+// obj[key] = the text of a MAC address or MAC wildcard field, group
+// addresses included ("" for all zero and for a value that cannot be shown,
+// which is logged).
 void mac_to_json(json& obj, char const* key, void const* mac);
 
 // obj[key] = the dotted text of an IPv4 address or mask field ("" when it
@@ -42,3 +43,13 @@ bool rpc_acl_get_one(json const& req, json& resp);
 bool rpc_acl_rule_get_all(json const& req, json& resp);
 bool rpc_acl_rule_get_one(json const& req, json& resp);
 bool rpc_acl_max_count(json const& req, json& resp);
+
+// Changes (acl-changes.cpp): a list is created empty, a rule with its action
+// deny; set_one writes the description and any number of existing rules in
+// one transaction and answers as get_one; the deletions keep what was
+// deleted beside the error of a later element.
+bool rpc_acl_create(json const& req, json& resp);
+bool rpc_acl_rule_create(json const& req, json& resp);
+bool rpc_acl_set_one(json const& req, json& resp);
+bool rpc_acl_delete_by_ids(json const& req, json& resp);
+bool rpc_acl_rules_delete_by_ids(json const& req, json& resp);

@@ -1,0 +1,247 @@
+// Creating, changing and deleting access lists and their rules.
+#include <string>
+#include <vector>
+
+#include "configuration/acl/acl.h"
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/json-reflection.h"
+#include "core/object-family.h"
+#include "core/refusal-rewrite.h"
+#include "core/reply.h"
+#include "core/setters.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
+#include "utils/utils.h"
+
+namespace {
+
+char const* const kReadFailed = "failed to get acl entries";
+char const* const kLists = "access-lists";
+char const* const kRules = "access-list-entries";
+
+// The edit-mode refusals of every change: "RU", and a mode that cannot
+// stand in a command.
+bool change_allowed(json& resp, std::string const& mode) {
+    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
+}
+
+// Sends a command or transaction; a refusal stays in resp (status 500 with
+// the device's text), no reply at all becomes a 500 of its own.
+bool send(std::string const& command, json& resp) {
+    bool ok = apply_command(command, resp);
+    if (!ok && !resp.contains("error")) rpc_internal_error(resp, "no reply from the configuration manager");
+    return ok && !resp.contains("error");
+}
+
+std::string text(json const& obj, char const* name) {
+    return obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>() : std::string();
+}
+
+bool is_text(json const& obj, char const* name) { return obj.contains(name) && obj[name].is_string(); }
+
+// ------------------------------------------------------------ rule checks
+
+// The members of a rule that are texts; the four condition objects are not.
+char const* const kTextMembers[] = {"index",
+                                    "enable",
+                                    "action",
+                                    "vid",
+                                    "cos",
+                                    "dscp",
+                                    "ipp",
+                                    "protocol",
+                                    "destination_port_range",
+                                    "source_port_range"};
+
+void check_rule(json const& rule, json& errors) {
+    for (char const* name : kTextMembers)
+        if (rule.contains(name) && !rule[name].is_string())
+            errors.push_back(validation_error(
+                name, json{{"msg", "must be a string"},
+                           {"type", "TYPE_STRING"},
+                           {"value", rule[name].dump(-1, ' ', false, json::error_handler_t::replace)}}));
+    web_validate_bool(errors, rule, "enable");
+    web_check_value_in(errors, rule, "action", {"permit", "deny"});
+    web_validate_string_nullable(errors, rule, "vid", "TYPE_VLAN_ID_1_4094");
+    web_validate_string_nullable(errors, rule, "cos", "TYPE_QOS_COS");
+    web_validate_string_nullable(errors, rule, "dscp", "TYPE_QOS_DSCP");
+    web_validate_string_nullable(errors, rule, "ipp", "TYPE_QOS_IPP");
+    web_validate_string_nullable(errors, rule, "protocol", "TYPE_PROTOCOL_ID_HEX");
+    for (char const* mac : {"source_mac", "destination_mac"}) {
+        if (!rule.contains(mac) || !rule[mac].is_object()) continue;
+        web_validate_string_nullable(errors, rule[mac], "mac", "TYPE_MAC_ADDR");
+        web_validate_string_nullable(errors, rule[mac], "wildcard", "TYPE_MAC_ADDR");
+    }
+    for (char const* ip : {"destination_ip", "source_ip"}) {
+        if (!rule.contains(ip) || !rule[ip].is_object()) continue;
+        for (char const* part : {"ip", "wildcard"})
+            if (text(rule[ip], part) != "0.0.0.0") web_validate_string_nullable(errors, rule[ip], part, "TYPE_IP_ADDR");
+    }
+    for (char const* range : {"destination_port_range", "source_port_range"})
+        if (text(rule, range) != "any") web_validate_string_nullable(errors, rule, range, "TYPE_PORT_RANGE_REDUCE");
+}
+
+// ------------------------------------------------------------ rule commands
+
+bool tcp_or_udp(std::string const& protocol) {
+    return protocol == "6" || protocol == "11" || protocol == "0x6" || protocol == "0x11";
+}
+
+// `rule` (a copy) with its conditions as the texts sent: "<ip> <wildcard>",
+// "<mac> <wildcard>", or "" for no condition. An IP condition object whose
+// parts are not both texts stays an object and is not sent.
+void condition_texts(json& rule) {
+    for (char const* ip : {"destination_ip", "source_ip"}) {
+        json& c = rule[ip];
+        if (!c.is_object()) {
+            c = "";
+        } else if (is_text(c, "ip") && is_text(c, "wildcard")) {
+            std::string address = text(c, "ip"), wildcard = text(c, "wildcard");
+            c = address.empty() && wildcard.empty() ? std::string() : address + " " + wildcard;
+        }
+    }
+    for (char const* mac : {"destination_mac", "source_mac"}) {
+        json& c = rule[mac];
+        bool both = c.is_object() && !text(c, "mac").empty() && !text(c, "wildcard").empty();
+        c = both ? text(c, "mac") + " " + text(c, "wildcard") : std::string();
+    }
+}
+
+// When rule[name] is a text: ATTR_SET with it, ATTR_DEFAULT for "".
+void set_member(std::vector<std::string>& commands, json const& rule, attr_params p, char const* name) {
+    p.name = name;
+    p.value2 = text(rule, name);
+    set_string_params(commands, rule, p);
+}
+
+void rule_commands(std::vector<std::string>& commands, json rule, std::string const& key) {
+    attr_params const entry{"", "", kRules, key};
+    attr_params const match{"", "", kRules, key, "match"};
+    condition_texts(rule);
+    for (char const* range : {"destination_port_range", "source_port_range"}) {
+        attr_params p = match;
+        p.name = range;
+        commands.push_back(p.perform_operation(ATTR_DEFAULT));
+    }
+    set_member(commands, rule, entry, "action");
+    set_member(commands, rule, entry, "enable");
+    std::vector<std::string> conditions = {
+        "vid", "cos", "protocol", "destination_mac", "source_mac", "destination_ip", "source_ip"};
+    for (char const* mark : {"ipp", "dscp"}) {
+        if (is_text(rule, mark) && text(rule, mark).empty()) {
+            set_member(commands, rule, match, mark);
+        } else {
+            conditions.push_back(mark);
+        }
+    }
+    if (tcp_or_udp(text(rule, "protocol")))
+        for (char const* range : {"destination_port_range", "source_port_range"}) conditions.push_back(range);
+    for (auto const& name : conditions) set_member(commands, rule, match, name.c_str());
+}
+
+}  // namespace
+
+bool rpc_acl_create(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
+    json const& args = req["args"];
+    std::string const mode = args["user"]["edit_mode"].get<std::string>();
+    if (!change_allowed(resp, mode)) return false;
+    json errors = json::array();
+    if (!qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_31"))
+        return rpc_errors_array(resp, errors);
+    json lists = json::array();
+    if (!get_all_acls(lists, mode)) return rpc_generic_error(resp, kReadFailed);
+    std::string const id = args["id"].get<std::string>();
+    if (is_object_exists(id, lists, "id")) return rpc_generic_error(resp, "acl already created");
+    attr_params p{mode, "", kLists};
+    p.value2 = id;
+    return send(p.perform_operation(OBJ_CREATE), resp);
+}
+
+bool rpc_acl_rule_create(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}, {"args.rule_id", ""}})) return false;
+    json const& args = req["args"];
+    std::string const mode = args["user"]["edit_mode"].get<std::string>();
+    if (!change_allowed(resp, mode)) return false;
+    std::string const id = args["id"].get<std::string>();
+    std::string const rule_id = args["rule_id"].get<std::string>();
+    json entries;
+    if (!get_all_acl_entries(entries, mode)) return rpc_generic_error(resp, kReadFailed);
+    auto list = entries.find(id);
+    if (list != entries.end())
+        for (auto const& rule : *list)
+            if (std::to_string(rule["index"].get<int32_t>()) == rule_id)
+                return rpc_generic_error(resp, "acl rule already created");
+
+    // The rule and its action in one transaction: a refused create leaves
+    // no rule behind and no action is sent for it.
+    std::string const key = id + " " + rule_id;
+    attr_params create{"", "", kRules};
+    create.value2 = key;
+    attr_params action{"", "", kRules, key};
+    action.attribute = "action";
+    action.value2 = "deny";
+    std::vector<std::string> commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
+    if (send(stringize_transaction(commands), resp)) return true;
+    static std::vector<refusal_rule> const refusals = {
+        {"Maximum number of access list rules", "", "", "maximum acl rules created", ""},
+    };
+    rewrite_refusal(resp, refusals);
+    return false;
+}
+
+bool rpc_acl_set_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
+    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
+    if (!change_allowed(resp, mode)) return false;
+    // The request is the dispatcher's own copy: its scalars become text
+    // where the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
+    stringify_nodes(args);
+    std::string const id = args["id"].get<std::string>();
+
+    json lists = json::array();
+    if (!get_all_acls(lists, mode)) return rpc_generic_error(resp, kReadFailed);
+    if (!is_object_exists(id, lists, "id")) return rpc_generic_error(resp, "acl not found");
+
+    // The rules that are written: the elements that have an index.
+    std::vector<json const*> rules;
+    if (args.contains("rules") && args["rules"].is_array())
+        for (auto const& rule : args["rules"])
+            if (rule.is_object() && rule.contains("index")) rules.push_back(&rule);
+
+    json errors = json::array();
+    validate_description(errors, args);
+    for (json const* rule : rules) {
+        json found = json::array();
+        check_rule(*rule, found);
+        for (auto& e : found) {
+            e["index"] = (*rule)["index"].is_string() ? (*rule)["index"] : json((*rule)["index"].dump());
+            errors.push_back(std::move(e));
+        }
+    }
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    std::vector<std::string> commands;
+    if (is_text(args, "description")) {
+        attr_params p{"", "", kLists, id};
+        p.name = "description";
+        p.value2 = string_to_hex(text(args, "description"));
+        set_string_params(commands, args, p);
+    }
+    for (json const* rule : rules) rule_commands(commands, *rule, id + " " + text(*rule, "index"));
+    if (!send(stringize_transaction(commands), resp)) return false;
+    resp = json::object();
+    return rpc_acl_get_one(req, resp);
+}
+
+bool rpc_acl_delete_by_ids(json const& req, json& resp) {
+    attr_params p{"", "", kLists};
+    return delete_object_by_ids_list(req, resp, p);
+}
+
+bool rpc_acl_rules_delete_by_ids(json const& req, json& resp) {
+    attr_params p{"", "", kRules};
+    return delete_object_by_ids_list(req, resp, p);
+}
