@@ -1,5 +1,6 @@
 // Records of the configuration manager's built-in RADIUS server: the global
-// object "radius" and its lists "nases" and "upstream-servers". Only the
+// object "radius", its lists "nases", "upstream-servers", "upstream-pools"
+// (each pool with its inner list "upstream-servers") and "domains". Only the
 // bytes the management front-end reads are named; the rest is the
 // configuration library's. Text fields are NUL-terminated within their width;
 // numbers are little-endian and, the records being packed, may be unaligned.
@@ -12,6 +13,9 @@
 
 constexpr size_t QIVCONFIG_RADIUS_NASES_MAX = 100;
 constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_SERVERS_MAX = 40;
+constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_POOLS_MAX = 10;
+constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_POOL_MEMBERS_MAX = 4;
+constexpr size_t QIVCONFIG_RADIUS_DOMAINS_MAX = 64;
 
 // What an upstream server is asked for.
 enum QIVconfig_radius_upstream_server_server_type_e : uint32_t {
@@ -62,6 +66,34 @@ struct QIVconfig_radius_upstream_server_s {
     char host[236];  // host name or address, plain text
     uint8_t reserved1022[693];
 };
+
+// One pool of "radius|upstream-pools".
+struct QIVconfig_radius_upstream_pool_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds a pool
+    uint8_t reserved5[8];
+    char id[236];
+    uint32_t server_type;  // QIVconfig_radius_upstream_server_server_type_e
+    uint8_t reserved253[45];
+};
+
+// One member of a pool's "upstream-servers": the upstream server's id.
+struct QIVconfig_radius_upstream_pool_upstream_server_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds a member
+    uint8_t reserved5[8];
+    char id[236];
+};
+
+// One domain of "radius|domains".
+struct QIVconfig_radius_domain_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds a domain
+    uint8_t reserved5[8];
+    char id[236];
+    uint32_t tls_mode;  // 1: on; any other value: off
+    uint8_t reserved253[32781];
+};
 #pragma pack(pop)
 
 static_assert(sizeof(QIVconfig_radius_s) == 1931, "RADIUS server record is 1931 bytes");
@@ -86,6 +118,20 @@ static_assert(offsetof(QIVconfig_radius_upstream_server_s, port) == 254, "port a
 static_assert(offsetof(QIVconfig_radius_upstream_server_s, key) == 262, "key at 262");
 static_assert(offsetof(QIVconfig_radius_upstream_server_s, priority) == 782, "priority at 782");
 static_assert(offsetof(QIVconfig_radius_upstream_server_s, host) == 786, "host at 786");
+
+static_assert(sizeof(QIVconfig_radius_upstream_pool_s) == 298, "pool record is 298 bytes");
+static_assert(offsetof(QIVconfig_radius_upstream_pool_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_upstream_pool_s, id) == 13, "id at 13");
+static_assert(offsetof(QIVconfig_radius_upstream_pool_s, server_type) == 249, "server type at 249");
+
+static_assert(sizeof(QIVconfig_radius_upstream_pool_upstream_server_s) == 249, "pool member record is 249 bytes");
+static_assert(offsetof(QIVconfig_radius_upstream_pool_upstream_server_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_upstream_pool_upstream_server_s, id) == 13, "id at 13");
+
+static_assert(sizeof(QIVconfig_radius_domain_s) == 33034, "domain record is 33034 bytes");
+static_assert(offsetof(QIVconfig_radius_domain_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_domain_s, id) == 13, "id at 13");
+static_assert(offsetof(QIVconfig_radius_domain_s, tls_mode) == 249, "TLS mode at 249");
 
 // "auth", "acct" or "all"; NULL for a value outside the enumeration.
 char const* QIVconfig_radius_upstream_server_server_type_stringize(uint32_t value);

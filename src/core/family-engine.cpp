@@ -433,14 +433,19 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
     stringify_nodes(args);
     std::string const id = text_of(args, f.key);
 
+    json errors = json::array();
+    if (f.check_before_lookup) {
+        family_member_checks(f, args, errors);
+        if (!errors.empty()) return rpc_errors_array(resp, errors);
+    }
     json before;
     if (!look_up(f, mode, args, id, resp, before, false)) return false;
     if (before.is_null())
         return rpc_generic_error(resp, f.set_one_not_found.empty() ? f.not_found : f.set_one_not_found);
-
-    json errors = json::array();
-    family_member_checks(f, args, errors);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    if (!f.check_before_lookup) {
+        family_member_checks(f, args, errors);
+        if (!errors.empty()) return rpc_errors_array(resp, errors);
+    }
 
     std::vector<std::string> commands;
     family_member_commands(f, args, family_path(f, "", args, id), commands);

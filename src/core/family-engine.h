@@ -188,6 +188,9 @@ struct family_desc {
     family_check check;
     family_commands commands;
     reply_with set_one_reply = reply_with::get_one;  // get_one or get_all
+    // set_one runs its checks before the existence test (a request that
+    // cannot be valid is refused without reading the list).
+    bool check_before_lookup = false;
     // Arguments set_one requires beside the key and the edit mode, as
     // check_contains samples ({"args.days": []}); checked with them.
     json set_one_args = json::object();

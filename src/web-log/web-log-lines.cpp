@@ -334,9 +334,14 @@ void log_edited_vlans(json const& req) {
     }
 }
 
+// The edit names its domain in args.id; a request naming several in args.ids
+// writes one line each.
 void log_edited_domains(json const& req) {
     identity id = identity_of(req);
-    for (auto const& element : member_list(args_of(req), "ids")) {
+    json const& args = args_of(req);
+    json const names = args.is_object() && args.contains("id") && args["id"].is_string() ? json::array({args["id"]})
+                                                                                         : member_list(args, "ids");
+    for (auto const& element : names) {
         std::string domain = plain_text(element);
         AUDIT(kCommand, id,
               format("user '%s' with IP %s on page '%s' edited Domain %s", id.user.c_str(), id.address.c_str(),

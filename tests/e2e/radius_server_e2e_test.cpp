@@ -18,6 +18,8 @@ using texts = std::vector<std::string>;
 
 std::string const kNas = "configuration.aaa.radius_nas.";
 std::string const kUpstream = "configuration.aaa.radius_server.upstream_server.";
+std::string const kPool = "configuration.aaa.radius_server.userver_pool.";
+std::string const kDomain = "configuration.aaa.radius_server.domain.";
 
 class radius_server_e2e : public testing_support::plugin_device {
 protected:
@@ -165,7 +167,139 @@ TEST_F(radius_server_e2e, upstream_servers) {
     EXPECT_EQ(data(kUpstream + "max_count"), (json{{"max_count", 40}}));
 }
 
-TEST(radius_server_webd, nas_create_after_a_login) {
+TEST_F(radius_server_e2e, upstream_pools) {
+    for (char const* id : {"s1", "s2", "s3"}) data(kUpstream + "create", {{"id", id}});
+    clear_log();
+    json const all = data(kPool + "create", {{"id", "p1"}, {"server_type", "acct"}, {"userversIds", {"s1", "s2"}}});
+    EXPECT_EQ(changes(), texts{"@A|CA|radius|upstream-pools|#|OBJ_CREATE|p1\n"
+                               "radius|upstream-pools|p1|#|ATTR_SET|server-type|acct\n"
+                               "radius|upstream-pools|p1|upstream-servers|#|OBJ_CREATE|s1\n"
+                               "radius|upstream-pools|p1|upstream-servers|#|OBJ_CREATE|s2"});
+    json const p1 = {{"id", "p1"},       {"server_type", "acct"}, {"userversIds", {"s1", "s2"}},
+                     {"userver1", "s1"}, {"userver2", "s2"},      {"userver3", ""},
+                     {"userver4", ""}};
+    EXPECT_EQ(all, json::array({p1})) << "create answers the whole list";
+    sends_back_unchanged(kPool, "p1");
+
+    // Without "userversIds" the members stay; with [] they all go.
+    clear_log();
+    EXPECT_EQ(data(kPool + "set_one", {{"id", "p1"}, {"server_type", "all"}})["userversIds"], (json{"s1", "s2"}));
+    EXPECT_EQ(changes(), texts{"@A|CA|radius|upstream-pools|p1|#|ATTR_SET|server-type|all"});
+    clear_log();
+    json emptied = data(kPool + "set_one", {{"id", "p1"}, {"server_type", "all"}, {"userversIds", json::array()}});
+    EXPECT_EQ(changes(), texts{"@A|CA|radius|upstream-pools|p1|#|ATTR_SET|server-type|all\n"
+                               "radius|upstream-pools|p1|upstream-servers|#|OBJ_DEFAULT"});
+    EXPECT_EQ(emptied["userversIds"], json::array());
+    EXPECT_EQ(emptied["userver1"], "");
+    EXPECT_EQ(data(kPool + "set_one", {{"id", "p1"}, {"server_type", "all"}, {"userversIds", {"s3"}}})["userver1"],
+              "s3");
+
+    EXPECT_EQ(data(kPool + "get_by_type", {{"type", "all"}}), (json{"p1"}));
+    EXPECT_EQ(data(kPool + "get_by_type", {{"type", "auth"}}), json::array());
+
+    // Refused before anything is sent.
+    struct row {
+        std::string op;
+        json args;
+        std::vector<std::string> names;  // of the validation errors; empty: the message
+        std::string message;
+    } const rows[] = {
+        {"set_one", {{"id", "p1"}}, {"server_type"}, ""},
+        {"set_one", {{"id", "nope"}}, {"server_type"}, ""},
+        {"set_one", {{"id", "nope"}, {"server_type", "auth"}}, {}, "userver pool not found"},
+        {"set_one",
+         {{"id", "p1"}, {"server_type", "auth"}, {"userversIds", {"s1", {{"a", 1}}, "bad id!"}}},
+         {"userversIds.1", "userversIds.2"},
+         ""},
+        {"create", {{"id", "p2"}, {"server_type", "auth"}, {"userversIds", {7}}}, {"userversIds.0"}, ""},
+        {"create", {{"id", "p2"}}, {"server_type"}, ""},
+        {"create", {{"id", "p1"}, {"server_type", "auth"}}, {}, "upstream servers pool already created"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.op + " " + r.args.dump());
+        clear_log();
+        std::string const before = dump();
+        json resp = call(kPool + r.op, r.args);
+        EXPECT_TRUE(changes().empty());
+        EXPECT_EQ(dump(), before);
+        if (r.names.empty()) {
+            EXPECT_EQ(resp, (json{{"error", {{"message", r.message}, {"status", 400}}}}));
+            continue;
+        }
+        std::vector<std::string> names;
+        for (auto const& e : resp["error"]["errors"]) names.push_back(e["name"]);
+        EXPECT_EQ(names, r.names) << resp.dump();
+    }
+    EXPECT_EQ(call(kPool + "get_one", {{"id", "p1"}})["data"]["userversIds"], (json{"s3"}));
+
+    // The device refuses a member that is no upstream server, and a fifth.
+    EXPECT_EQ(
+        call(kPool + "create", {{"id", "p2"}, {"server_type", "auth"}, {"userversIds", {"s9"}}})["error"]["status"],
+        500);
+    data(kUpstream + "create", {{"id", "s4"}});
+    data(kUpstream + "create", {{"id", "s5"}});
+    EXPECT_EQ(data(kPool + "set_one",
+                   {{"id", "p1"}, {"server_type", "auth"}, {"userversIds", {"s1", "s2", "s3", "s4"}}})["userver4"],
+              "s4");
+    EXPECT_EQ(call(kPool + "set_one", {{"id", "p1"},
+                                       {"server_type", "auth"},
+                                       {"userversIds", {"s1", "s2", "s3", "s4", "s5"}}})["error"]["status"],
+              500);
+    EXPECT_EQ(data(kPool + "get_one", {{"id", "p1"}})["userversIds"].size(), 4u);
+    as.reset();
+    EXPECT_EQ(data(kPool + "max_count"), (json{{"max_count", 10}}));
+}
+
+// One query for the list and one per pool for its members.
+TEST_F(radius_server_e2e, reading_ten_pools) {
+    for (int i = 0; i < 10; ++i) data(kPool + "create", {{"id", "p" + std::to_string(i)}, {"server_type", "auth"}});
+    clear_log();
+    EXPECT_EQ(data(kPool + "get_all").size(), 10u);
+    EXPECT_EQ(control({{"cmd", "cfg_counts"}})["counts"], (json{{"OBJ_GET_BY_FILTER", 11}}));
+}
+
+TEST_F(radius_server_e2e, domains) {
+    clear_log();
+    EXPECT_EQ(data(kDomain + "create", {{"id", "d1"}, {"tls_mode", true}}), (json{{{"id", "d1"}, {"tls_mode", true}}}));
+    EXPECT_EQ(changes(), texts{"@A|CA|radius|domains|#|OBJ_CREATE|d1\nradius|domains|d1|#|ATTR_SET|tls-mode|true"});
+    clear_log();
+    EXPECT_EQ(data(kDomain + "create", {{"id", "d2"}}).size(), 2u);
+    EXPECT_EQ(changes(), texts{"CA|radius|domains|#|OBJ_CREATE|d2"});
+
+    clear_log();
+    std::string const before = dump();
+    for (json const& args : {json{{"id", "d3"}, {"tls_mode", "maybe"}}, json{{"id", "d1"}}}) {
+        json resp = call(kDomain + "create", args);
+        EXPECT_FALSE(last_result) << resp.dump();
+    }
+    for (json const& mode : {json(true), json("maybe"), json()}) {
+        json args = {{"id", "nope"}};
+        if (!mode.is_null()) args["tls_mode"] = mode;
+        EXPECT_EQ(call(kDomain + "edit", args), (json{{"error", {{"message", "profile not found"}, {"status", 400}}}}));
+    }
+    EXPECT_TRUE(changes().empty());
+    EXPECT_EQ(dump(), before);
+
+    size_t const audited = audit_actions().size();
+    EXPECT_EQ(data(kDomain + "edit", {{"id", "d1"}, {"tls_mode", false}}),
+              (json{{{"id", "d1"}, {"tls_mode", false}}, {{"id", "d2"}, {"tls_mode", false}}}));
+    texts const actions = audit_actions();
+    EXPECT_EQ(texts(actions.begin() + static_cast<long>(audited), actions.end()),
+              texts{"edited domain d1 on page RADIUS server"});
+    EXPECT_EQ(logged("edited Domain d1"), 1u);
+    as.reset();
+    EXPECT_EQ(data(kDomain + "max_count"), (json{{"max_count", 64}}));
+}
+
+TEST_F(radius_server_e2e, ldap_profiles) {
+    EXPECT_EQ(data("configuration.aaa.radius_server.ldap_profile.get_all"), json::array());
+    for (char const* name : {"corp", "lab"})
+        control({{"cmd", "cfg_apply"}, {"text", std::string("CA|access|ldap-profiles|#|OBJ_CREATE|") + name}});
+    EXPECT_EQ(data("configuration.aaa.radius_server.ldap_profile.get_all"), (json{{{"id", "corp"}}, {{"id", "lab"}}}));
+}
+
+// Through the harness, after a login and with the edit mode taken.
+TEST(radius_server_webd, nas_and_pool_create_after_a_login) {
     testing_support::temp_root root;
     testing_support::devsim_process device;
     ASSERT_TRUE(device.ready());
@@ -180,6 +314,13 @@ TEST(radius_server_webd, nas_create_after_a_login) {
     EXPECT_EQ(r.json()["data"]["id"], "office") << r.body;
     r = web.post(json{{"method", "configuration.aaa.radius_nas.get_all"}, {"args", json::object()}});
     EXPECT_EQ(r.json()["data"].size(), 1u) << r.body;
+
+    r = web.post(json{{"method", "configuration.aaa.radius_server.upstream_server.create"}, {"args", {{"id", "s1"}}}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    r = web.post(json{{"method", "configuration.aaa.radius_server.userver_pool.create"},
+                      {"args", {{"id", "pool"}, {"server_type", "auth"}, {"userversIds", {"s1"}}}}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"][0]["userver1"], "s1") << r.body;
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ constexpr size_t kUpstreamSize = 1715;
 std::string const kServerRead = "CA|radius|#|OBJ_GET";
 std::string const kNasRead = "CA|radius|nases|#|OBJ_GET_BY_FILTER|all";
 std::string const kUpstreamRead = "CA|radius|upstream-servers|#|OBJ_GET_BY_FILTER|all";
+std::string const kPoolRead = "CA|radius|upstream-pools|#|OBJ_GET_BY_FILTER|all";
+std::string const kDomainRead = "CA|radius|domains|#|OBJ_GET_BY_FILTER|all";
+std::string const kLdapRead = "CA|access|ldap-profiles|#|OBJ_GET_BY_FILTER|all";
+
+std::string members_read(std::string const& pool) {
+    return "CA|radius|upstream-pools|" + pool + "|upstream-servers|#|OBJ_GET_BY_FILTER|all";
+}
 json const kBadLength = {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}};
 
 std::string server(uint8_t enable) {
@@ -64,6 +71,14 @@ std::string upstream(std::string const& name) {
     put(r, 262, "$sim1$00bb" + std::string(507, '\0'));
     put(r, 782, le(5, 4));
     put(r, 786, "radius.example" + std::string(222, '\0'));
+    return r;
+}
+
+// A valid record of `size` bytes with its name at 13 (`width` bytes), noise elsewhere.
+std::string named(size_t size, std::string const& name, size_t width = 236) {
+    std::string r = noise(size);
+    r[4] = '\x01';
+    put(r, 13, name + std::string(width - name.size(), '\0'));
     return r;
 }
 
@@ -330,6 +345,81 @@ TEST_F(radius_server_hub, refused_keys_are_not_echoed) {
         }
     }
     EXPECT_TRUE(changes().empty());
+}
+
+// A pool's members are read per pool; a member reply that breaks the
+// length rule shows the pool without members and leaves the list read.
+TEST_F(radius_server_hub, pool_members) {
+    std::string p1 = named(298, "p1");
+    put(p1, 249, le(2, 4));  // all
+    std::string ghost = named(298, "ghost");
+    ghost[4] = '\x00';
+    std::string p2 = named(298, "p2");
+    put(p2, 249, le(0, 4));  // auth
+    answer(kPoolRead, p1 + ghost + p2);
+    answer(members_read("p1"), named(249, "s1") + named(249, "s2"));
+    answer(members_read("p2"), repeat_record(named(249, "s9"), 5));  // 1245 bytes: one too many
+    json const pools = call("configuration.aaa.radius_server.userver_pool.get_all", json::object());
+    EXPECT_EQ(pools, (json{{"data",
+                            {{{"id", "p1"},
+                              {"server_type", "all"},
+                              {"userversIds", {"s1", "s2"}},
+                              {"userver1", "s1"},
+                              {"userver2", "s2"},
+                              {"userver3", ""},
+                              {"userver4", ""}},
+                             {{"id", "p2"},
+                              {"server_type", "auth"},
+                              {"userversIds", json::array()},
+                              {"userver1", ""},
+                              {"userver2", ""},
+                              {"userver3", ""},
+                              {"userver4", ""}}}}}));
+    size_t logged = 0;
+    for (auto const& line : testing_support::local_log_lines())
+        if (line.find("getting uservers for upstream pool 'p2' failed") != std::string::npos) ++logged;
+    EXPECT_GT(logged, 0u);
+    EXPECT_EQ(sent(), (texts{kPoolRead, members_read("p1"), members_read("p2")}))
+        << "members are read for the valid pools only";
+}
+
+TEST_F(radius_server_hub, domain_tls_mode) {
+    std::string domains;
+    for (auto const& [name, mode] : std::vector<std::pair<std::string, uint32_t>>{{"on", 1}, {"off", 0}, {"two", 2}}) {
+        std::string r = named(33034, name);
+        put(r, 249, le(mode, 4));
+        domains += r;
+    }
+    answer(kDomainRead, domains);
+    EXPECT_EQ(call("configuration.aaa.radius_server.domain.get_all", json::object()),
+              (json{{"data",
+                     {{{"id", "on"}, {"tls_mode", true}},
+                      {{"id", "off"}, {"tls_mode", false}},
+                      {{"id", "two"}, {"tls_mode", false}}}}}));
+}
+
+TEST_F(radius_server_hub, ldap_profiles) {
+    std::string skipped = named(762, "skipped", 32);
+    skipped[4] = '\x02';
+    json bad_length = kBadLength;
+    bad_length["status"] = 400;
+    struct row {
+        char const* name;
+        std::string payload;
+        json expected;
+    } const rows[] = {
+        {"none", "", {{"data", json::array()}}},
+        {"four, one not valid",
+         named(762, "a", 32) + skipped + named(762, "b", 32) + named(762, std::string(32, 'c'), 32),
+         {{"data", {{{"id", "a"}}, {{"id", "b"}}, {{"id", std::string(32, 'c')}}}}}},
+        {"five", repeat_record(named(762, "a", 32), 5), {{"error", bad_length}}},
+        {"ragged", named(762, "a", 32) + "Z", {{"error", bad_length}}},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.name);
+        answer(kLdapRead, r.payload);
+        EXPECT_EQ(call("configuration.aaa.radius_server.ldap_profile.get_all", json::object()), r.expected);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The built-in RADIUS server of the configuration manager: the object
-// "radius" and its lists "radius|nases" and "radius|upstream-servers".
+// "radius" and its lists "radius|nases", "radius|upstream-servers",
+// "radius|upstream-pools" (each pool with its inner list "upstream-servers",
+// at most four) and "radius|domains".
 //
 // A change that leaves two NAS clients with overlapping networks is refused
-// ("network already in use by radius nas <the other's id>: <network>").
+// ("network already in use by radius nas <the other's id>: <network>"), and
+// so is one that leaves a pool member naming no upstream server of the
+// datastore.
 //
 // Server record, 1931 bytes:
 //   13    u8         enable (1 true)
@@ -26,6 +30,19 @@
 //   262   char[517]  key, encrypted form
 //   782   u32        priority
 //   786   char[236]  host (decoded text)
+//
+// Pool record, 298 bytes:
+//   4     u8         flags: bit 0 valid (set by the machinery)
+//   13    char[236]  name
+//   249   u32        server type, as for upstream servers
+// Pool member record, 249 bytes:
+//   4     u8         flags: bit 0 valid (set by the machinery)
+//   13    char[236]  the upstream server's name
+//
+// Domain record, 33034 bytes:
+//   4     u8         flags: bit 0 valid (set by the machinery)
+//   13    char[236]  name
+//   249   u32        TLS mode: 1 on, 0 off
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,6 +61,9 @@ namespace {
 constexpr size_t kServerRecordSize = 1931;
 constexpr size_t kNasRecordSize = 813;
 constexpr size_t kUpstreamRecordSize = 1715;
+constexpr size_t kPoolRecordSize = 298;
+constexpr size_t kPoolMemberRecordSize = 249;
+constexpr size_t kDomainRecordSize = 33034;
 constexpr size_t kNameLength = 235;
 constexpr size_t kProfileNameLength = 31;
 char const kAnyNetwork[] = "0.0.0.0/0";
@@ -84,6 +104,38 @@ bool nases_apart(node const& root, std::string& error) {
             return false;
         }
         seen.emplace_back(id, prefix);
+    }
+    return true;
+}
+
+uint32_t server_type_number(std::string const& word) {
+    for (size_t i = 0; i < kServerTypes.size(); ++i)
+        if (kServerTypes[i] == word) return static_cast<uint32_t>(i);
+    return 0;
+}
+
+// Every member of a pool names an upstream server of the same datastore.
+bool pool_members_known(node const& root, std::string& error) {
+    auto area = root.objects.find("radius");
+    if (area == root.objects.end()) return true;
+    auto const& lists = area->second.lists;
+    auto pools = lists.find("upstream-pools");
+    if (pools == lists.end()) return true;
+    auto servers = lists.find("upstream-servers");
+    auto known = [&](std::string const& id) {
+        if (servers == lists.end()) return false;
+        for (auto const& s : servers->second)
+            if (s.first == id) return true;
+        return false;
+    };
+    for (auto const& [pool, data] : pools->second) {
+        auto members = data.lists.find("upstream-servers");
+        if (members == data.lists.end()) continue;
+        for (auto const& member : members->second) {
+            if (known(member.first)) continue;
+            error = "upstream server " + member.first + " of pool " + pool + " not found";
+            return false;
+        }
     }
     return true;
 }
@@ -145,16 +197,36 @@ void register_radius_server() {
     upstream.record_size = kUpstreamRecordSize;
     upstream.encode = [](element_view const& e, unsigned char* r) {
         put_text(r + 13, 236, e.id);
-        uint32_t type = 0;
-        for (size_t i = 0; i < kServerTypes.size(); ++i)
-            if (kServerTypes[i] == e.value("server-type")) type = static_cast<uint32_t>(i);
-        put_number(r + 249, type);
+        put_number(r + 249, server_type_number(e.value("server-type")));
         put_number(r + 254, static_cast<uint32_t>(e.integer("port")));
         put_text(r + 262, 517, e.value("key"));
         put_number(r + 782, static_cast<uint32_t>(e.integer("priority")));
         put_text(r + 786, 236, e.value("host"));
     };
     register_family("radius|upstream-servers", std::move(upstream));
+
+    node_desc members = list_desc(4, kNameLength);
+    members.record_size = kPoolMemberRecordSize;
+    members.encode = [](element_view const& e, unsigned char* r) { put_text(r + 13, 236, e.id); };
+    node_desc pools = list_desc(10, kNameLength);
+    pools.attrs = {word_attr("server-type", kServerTypes, "auth")};
+    pools.children["upstream-servers"] = std::move(members);
+    pools.check = pool_members_known;
+    pools.record_size = kPoolRecordSize;
+    pools.encode = [](element_view const& e, unsigned char* r) {
+        put_text(r + 13, 236, e.id);
+        put_number(r + 249, server_type_number(e.value("server-type")));
+    };
+    register_family("radius|upstream-pools", std::move(pools));
+
+    node_desc domains = list_desc(64, kNameLength);
+    domains.attrs = {bool_attr("tls-mode", false)};
+    domains.record_size = kDomainRecordSize;
+    domains.encode = [](element_view const& e, unsigned char* r) {
+        put_text(r + 13, 236, e.id);
+        put_number(r + 249, uint32_t{e.flag("tls-mode") ? 1u : 0u});
+    };
+    register_family("radius|domains", std::move(domains));
 }
 
 devsim::module const radius_server_module("RADIUS server", register_radius_server);
