@@ -295,9 +295,13 @@ void log_start_optimization(json const& req) {
           "started rrm optimization on page " + id.page);
 }
 
-void log_terminate_session(json const& req) {
+// The sessions that were ended: every MAC asked for, or after a refusal the
+// ones the reply's data lists.
+void log_terminate_session(json const& req, json const& resp) {
     identity id = identity_of(req);
-    for (auto const& element : member_list(args_of(req), "session_macs")) {
+    bool refused = resp.is_object() && resp.contains("error");
+    json const& macs = refused ? member_list(member(resp, "data"), "macs") : member_list(args_of(req), "session_macs");
+    for (auto const& element : macs) {
         std::string mac = plain_text(element);
         AUDIT(kCommand, id,
               format("user '%s' with IP '%s' on page '%s' terminated session %s", id.user.c_str(), id.address.c_str(),

@@ -112,7 +112,7 @@ std::vector<audit_row> const g_fixed_rows = {
     {R::equals, "monitoring.wlc.registration.remove", false, req_resp<log_unregistered_ap>},
     {R::equals, "monitoring.wlc.registration.add", false, req_resp<log_registered_ap>},
     {R::equals, "monitoring.wlc.skyloom.rrm_optimization_reload", false, req_only<log_start_optimization>},
-    {R::equals, "monitoring.wlc.skyloom.sessions.terminate", false, req_only<log_terminate_session>},
+    {R::equals, "monitoring.wlc.skyloom.sessions.terminate", true, req_resp<log_terminate_session>},
     {R::contains, "set_one", false, changed_attributes},
     {R::equals, "administration.file_manager.directory.delete_by_paths_list", false,
      req_only<log_file_mgr_delete_file>},

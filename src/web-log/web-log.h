@@ -83,7 +83,7 @@ void log_deauthenticated_client(json const& req, json const& resp);
 void log_unregistered_ap(json const& req, json const& resp);
 void log_registered_ap(json const& req, json const& resp);
 void log_start_optimization(json const& req);
-void log_terminate_session(json const& req);
+void log_terminate_session(json const& req, json const& resp);
 void log_journal_clear(json const& req);
 void log_uploaded_cert(json const& req);
 void log_edited_vlans(json const& req);

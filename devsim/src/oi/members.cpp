@@ -32,6 +32,7 @@
 //   downloads, spectrum, mac_suggestions: [...]
 // Fields that no read uses yet are not declared: they pass unchecked until
 // the read that encodes them declares their types here.
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -188,6 +189,34 @@ std::vector<field_desc> const kActivatorAp = {plain("mac", field_type::mac),
 
 std::vector<field_desc> const kRrmLocation = {plain("name", field_type::text), plain("ap-skyloom", field_type::i32),
                                               plain("ap-count", field_type::i32)};
+// The RRM service's statistics, roaming VAPs, sessions and AP views
+// (devsim/src/oi/skyloom.cpp); "channels" is a list of channel numbers.
+std::vector<field_desc> const kRrmRadio = {plain("ap-mac", field_type::mac),       plain("radio-mac", field_type::mac),
+                                           plain("up", field_type::boolean),       plain("locked-tpc", field_type::u32),
+                                           plain("locked-dca", field_type::u32),   plain("channel", field_type::u32),
+                                           plain("power", field_type::u32),        plain("bandwidth", field_type::u32),
+                                           plain("assoc-clients", field_type::u32)};
+std::vector<field_desc> const kRrmBand = {plain("location", field_type::text), plain("band", field_type::text),
+                                          nested("radios", field_type::list, kRrmRadio)};
+std::vector<field_desc> const kRoamingVap = {
+    plain("location", field_type::text),  plain("band", field_type::text),      plain("ap-mac", field_type::mac),
+    plain("vap-mac", field_type::mac),    plain("80211k", field_type::boolean), plain("80211r", field_type::boolean),
+    plain("80211v", field_type::boolean), plain("fbt-links", field_type::u32),  plain("ssid", field_type::text)};
+std::vector<field_desc> const kRrmSession = {plain("ap-mac", field_type::mac), plain("ip", field_type::text),
+                                             plain("board-type", field_type::text),
+                                             plain("session-id", field_type::u32), plain("location", field_type::text)};
+std::vector<field_desc> const kApViewSsid = {plain("ssid", field_type::text), plain("vap-mac", field_type::mac),
+                                             plain("80211k", field_type::boolean), plain("80211r", field_type::boolean),
+                                             plain("80211v", field_type::boolean)};
+std::vector<field_desc> const kApViewRadio = {
+    plain("band", field_type::text),      plain("radio-mac", field_type::mac),
+    plain("up", field_type::boolean),     plain("locked-tpc", field_type::u32),
+    plain("locked-dca", field_type::u32), plain("locked-balancer", field_type::u32),
+    plain("channel", field_type::u32),    plain("power", field_type::u32),
+    plain("min-power", field_type::u32),  plain("max-power", field_type::u32),
+    plain("bandwidth", field_type::u32),  nested("ssids", field_type::list, kApViewSsid)};
+std::vector<field_desc> const kApView = {plain("ap-mac", field_type::mac),
+                                         nested("radios", field_type::list, kApViewRadio)};
 std::vector<field_desc> const kWithApMac = {plain("ap-mac", field_type::mac)};
 std::vector<field_desc> const kWithMac = {plain("mac", field_type::mac)};
 std::vector<field_desc> const kWarning = {plain("number", field_type::text), plain("message", field_type::text)};
@@ -240,7 +269,14 @@ void check_rrm(json const& value, json const&) {
                                                 "report",    "sessions",   "ap_views"};
     for (auto const& p : value.items()) {
         if (parts.count(p.key()) == 0) throw std::invalid_argument("rrm: unknown member \"" + p.key() + "\"");
-        check_list(p.value(), p.key() == "locations" ? kRrmLocation : std::vector<field_desc>{}, "rrm." + p.key());
+        static std::map<std::string, std::vector<field_desc> const*> const fields = {{"locations", &kRrmLocation},
+                                                                                     {"statistics", &kRrmBand},
+                                                                                     {"roaming_vaps", &kRoamingVap},
+                                                                                     {"sessions", &kRrmSession},
+                                                                                     {"ap_views", &kApView}};
+        static std::vector<field_desc> const undeclared;
+        auto it = fields.find(p.key());
+        check_list(p.value(), it != fields.end() ? *it->second : undeclared, "rrm." + p.key());
     }
 }
 

@@ -69,6 +69,7 @@ mac_action_outcome run_mac_actions(std::vector<std::string> const& macs,
                            : answer.text.empty() ? "unknown payload"
                                                  : answer.text;
         outcome.refused.emplace_back(mac, text);
+        if (!answer.answered) outcome.unanswered.push_back(mac);
         stopped = after == after_refusal::stop;
     }
     return outcome;

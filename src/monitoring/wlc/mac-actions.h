@@ -39,7 +39,8 @@ struct mac_action_outcome {
     // The refused MACs with the service's text ("executing failed" when no
     // answer came, "unknown payload" when the refusal had no text).
     std::vector<std::pair<std::string, std::string>> refused;
-    std::vector<std::string> unsent;  // after a stop
+    std::vector<std::string> unsent;      // after a stop
+    std::vector<std::string> unanswered;  // the refused MACs whose command got no answer
 };
 
 enum class after_refusal { stop, go_on };

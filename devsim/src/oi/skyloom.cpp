@@ -1,0 +1,275 @@
+// The radio-resource-management service of the model ("rrm"), laid out here
+// byte by byte (apart from the platform headers the plug-in reads them with):
+//   "@UPRE|wlc|skyloom|rrm|statistics|#|OBJ_GET|<location>": one 138119-byte
+//     block: a 26-byte head, then three band entries of 46031 bytes at 26,
+//     46057, 92088, each a 31-byte head (valid flag 4, band name char[18] 13)
+//     and 500 radio records of 92 bytes at 31 + 92 i (valid flag 4, AP MAC
+//     13, radio MAC 20, u8 up 27, u32 TPC lock 28, DCA lock 32, channel 44,
+//     power 48, bandwidth 56, clients 60, the channel bit field 64). The
+//     location's "statistics" entries fill the band entries in their order;
+//     the rest stay zero (not valid). A location without entries: nothing.
+//   "@UPRE|wlc|skyloom|roaming|@NOENDGC|statistics|#|OBJ_GET|location <l> mac <m> band <b>":
+//     one 192119-byte block, band entries of 64031 bytes at 26, 64057,
+//     128088 (their heads only), the bands of the location's "statistics".
+//     The read is kept for the connection: the nested queries
+//   "wlc|skyloom|roaming|@UPRE|statistics|bands|<band>|aps|#|OBJ_GET_BY_FILTER|all":
+//     270-byte records of the "roaming_vaps" of the kept read's location and
+//     the band (and its AP when the kept read names one): valid flag 4, AP
+//     MAC 13, VAP MAC 20, u8 802.11k, r, v 27..29, u32 FT links 30, SSID
+//     char[236] 34. Without a kept read on the connection: refused.
+//   "@UPRE|wlc|skyloom|sessions|#|OBJ_GET_BY_FILTER|<location or all>":
+//     328-byte records (AP MAC 13, IP 20 in the 36-byte form, board type
+//     char[32] 56, u32 session id 88, location char[236] 92).
+//   "@UPRE|wlc|skyloom|@UPRE|sessions|#|OBJ_DO|<mac>": ends the AP's session
+//     (removes it from the model); status 1 with a text for a MAC without one.
+//   "@UPRE|wlc|skyloom|ap|#|OBJ_GET|<mac>": one 3082214-byte record of the
+//     AP's "ap_views" entry: a 269-byte head, three radio entries of 1027315
+//     bytes at 269, 1027584, 2054899 (valid flag 4, band char[5] 13, radio
+//     MAC 18, u8 up 25, u32 TPC, DCA, balancer locks 26, 30, 34, channel 42,
+//     power 46, lowest and highest power 50, 54, bandwidth 70, channel bit
+//     field 74, 100 SSID entries of 10272 bytes at 115 + 10272 i: valid flag
+//     4, SSID char[236] 13, VAP MAC 249, u8 802.11k, r, v 256..258); status 1
+//     with a text for an AP without one.
+// The channel bit field: bit n - 1 of 28 bytes set for channel n (1..224).
+#include <cctype>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "oi/oi.h"
+
+namespace devsim::oi {
+
+namespace {
+
+constexpr size_t kRrmBlock = 138119;
+constexpr size_t kRrmBand = 46031;
+constexpr size_t kRrmRadio = 92;
+constexpr size_t kRrmRadios = 500;
+constexpr size_t kRoamingBlock = 192119;
+constexpr size_t kRoamingBand = 64031;
+constexpr size_t kBlockHead = 26;
+constexpr size_t kRoamingVap = 270;
+constexpr size_t kSession = 328;
+constexpr size_t kApView = 3082214;
+constexpr size_t kApViewHead = 269;
+constexpr size_t kApRadio = 1027315;
+constexpr size_t kApSsid = 10272;
+constexpr size_t kApSsids = 100;
+constexpr size_t kChannelBytes = 28;
+
+std::string text(json const& e, char const* key) { return e.value(key, std::string()); }
+uint32_t number(json const& e, char const* key) {
+    auto it = e.find(key);
+    return it != e.end() && it->is_number_integer() ? it->get<uint32_t>() : 0;
+}
+uint8_t flag(json const& e, char const* key) { return e.value(key, false) ? 1 : 0; }
+
+std::string lower(std::string t) {
+    for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+json const& rrm_part(query const& q, char const* part) {
+    static json const empty = json::array();
+    if (!q.model || !q.model->contains("rrm")) return empty;
+    json const& rrm = (*q.model)["rrm"];
+    return rrm.contains(part) ? rrm[part] : empty;
+}
+
+std::string first_value(query const& q) { return q.values.empty() ? std::string() : q.values.front(); }
+
+// The "statistics" entries of a location: its band entries, at most three.
+std::vector<json> location_bands(query const& q, std::string const& location) {
+    std::vector<json> bands;
+    for (auto const& b : rrm_part(q, "statistics"))
+        if (text(b, "location") == location && bands.size() < 3) bands.push_back(b);
+    return bands;
+}
+
+void put_channels(std::string& record, size_t offset, json const& element) {
+    for (auto const& c : element.value("channels", json::array())) {
+        int n = c.get<int>();
+        if (n < 1 || n > static_cast<int>(8 * kChannelBytes)) throw std::invalid_argument("channel out of range");
+        record.at(offset + (n - 1) / 8) = static_cast<char>(record.at(offset + (n - 1) / 8) | (1 << ((n - 1) % 8)));
+    }
+}
+
+void put_band_head(std::string& block, size_t offset, json const& band) {
+    block.at(offset + 4) = is_valid(band) ? 1 : 0;
+    put_text(block, offset + 13, 18, text(band, "band"));
+}
+
+reply rrm_statistics(query const& q) {
+    auto bands = location_bands(q, first_value(q));
+    if (bands.empty()) return ok();
+    std::string block(kRrmBlock, '\0');
+    for (size_t i = 0; i < bands.size(); ++i) {
+        size_t at = kBlockHead + i * kRrmBand;
+        put_band_head(block, at, bands[i]);
+        json const radios = bands[i].value("radios", json::array());
+        if (radios.size() > kRrmRadios) throw std::invalid_argument("more than 500 radios in a band");
+        for (size_t j = 0; j < radios.size(); ++j) {
+            json const& r = radios[j];
+            std::string record = new_record(kRrmRadio, r);
+            put_mac(record, 13, text(r, "ap-mac"));
+            put_mac(record, 20, text(r, "radio-mac"));
+            record.at(27) = static_cast<char>(r.value("up", true) ? 1 : 0);
+            put_u32(record, 28, number(r, "locked-tpc"));
+            put_u32(record, 32, number(r, "locked-dca"));
+            put_u32(record, 44, number(r, "channel"));
+            put_u32(record, 48, number(r, "power"));
+            put_u32(record, 56, number(r, "bandwidth"));
+            put_u32(record, 60, number(r, "assoc-clients"));
+            put_channels(record, 64, r);
+            block.replace(at + 31 + j * kRrmRadio, kRrmRadio, record);
+        }
+    }
+    return ok(block);
+}
+
+// The roaming read each connection keeps for its nested queries.
+struct roaming_read {
+    std::string location, mac, band;
+};
+std::map<uint64_t, roaming_read>& kept_reads() {
+    static std::map<uint64_t, roaming_read> reads;
+    return reads;
+}
+
+roaming_read parse_roaming_filter(std::string const& value) {
+    // "location <l> mac <m> band <b>"; the location may hold blanks.
+    static std::string const head = "location";
+    std::string rest = value.compare(0, head.size(), head) == 0 ? value.substr(head.size()) : std::string();
+    size_t mac_at = rest.rfind(" mac ");
+    size_t band_at = rest.rfind(" band ");
+    if (rest.empty() || rest[0] != ' ' || mac_at == std::string::npos || band_at == std::string::npos ||
+        band_at < mac_at + 5)
+        throw std::invalid_argument("unknown roaming filter \"" + value + "\"");
+    roaming_read r;
+    r.location = rest.substr(1, mac_at >= 1 ? mac_at - 1 : 0);
+    r.mac = rest.substr(mac_at + 5, band_at - mac_at - 5);
+    r.band = rest.substr(band_at + 6);
+    return r;
+}
+
+reply roaming_statistics(query const& q) {
+    roaming_read read = parse_roaming_filter(first_value(q));
+    if (q.kept.count("statistics") != 0) kept_reads()[q.connection] = read;
+    auto bands = location_bands(q, read.location);
+    if (bands.empty()) return ok();
+    std::string block(kRoamingBlock, '\0');
+    for (size_t i = 0; i < bands.size(); ++i) put_band_head(block, kBlockHead + i * kRoamingBand, bands[i]);
+    return ok(block);
+}
+
+reply roaming_vaps(query const& q) {
+    auto kept = kept_reads().find(q.connection);
+    if (kept == kept_reads().end()) throw std::invalid_argument("no roaming statistics read kept");
+    // Path: wlc, skyloom, roaming, statistics, bands, <band>, aps.
+    if (q.path.size() != 7 || q.path[6] != "aps") throw std::invalid_argument("unknown roaming path");
+    std::string const& band = q.path[5];
+    roaming_read const& read = kept->second;
+    std::vector<std::string> records;
+    for (auto const& v : rrm_part(q, "roaming_vaps")) {
+        if (text(v, "location") != read.location || text(v, "band") != band) continue;
+        if (read.mac != "all" && lower(text(v, "ap-mac")) != lower(read.mac)) continue;
+        std::string r = new_record(kRoamingVap, v);
+        put_mac(r, 13, text(v, "ap-mac"));
+        put_mac(r, 20, text(v, "vap-mac"));
+        r.at(27) = static_cast<char>(flag(v, "80211k"));
+        r.at(28) = static_cast<char>(flag(v, "80211r"));
+        r.at(29) = static_cast<char>(flag(v, "80211v"));
+        put_u32(r, 30, number(v, "fbt-links"));
+        put_text(r, 34, 236, text(v, "ssid"));
+        records.push_back(r);
+    }
+    return records_reply(records);
+}
+
+reply sessions(query const& q) {
+    std::string location = first_value(q);
+    std::vector<std::string> records;
+    for (auto const& s : rrm_part(q, "sessions")) {
+        if (location != "all" && text(s, "location") != location) continue;
+        std::string r = new_record(kSession, s);
+        put_mac(r, 13, text(s, "ap-mac"));
+        put_ip(r, 20, text(s, "ip"));
+        put_text(r, 56, 32, text(s, "board-type"));
+        put_u32(r, 88, number(s, "session-id"));
+        put_text(r, 92, 236, text(s, "location"));
+        records.push_back(r);
+    }
+    return records_reply(records);
+}
+
+reply terminate_session(query const& q) {
+    std::string mac = lower(first_value(q));
+    bool found = false;
+    change_model([&](json& model) {
+        if (!model.contains("rrm") || !model["rrm"].contains("sessions")) return;
+        json& list = model["rrm"]["sessions"];
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (lower(text(*it, "ap-mac")) == mac) {
+                list.erase(it);
+                found = true;
+                return;
+            }
+    });
+    if (!found) throw std::invalid_argument("no RRM session with " + first_value(q));
+    return ok();
+}
+
+reply ap_view(query const& q) {
+    std::string mac = lower(first_value(q));
+    json const* view = nullptr;
+    for (auto const& v : rrm_part(q, "ap_views"))
+        if (lower(text(v, "ap-mac")) == mac) view = &v;
+    if (view == nullptr) return failure(1, "access point " + first_value(q) + " is not managed by RRM");
+    std::string record(kApView, '\0');
+    json const radios = view->value("radios", json::array());
+    if (radios.size() > 3) throw std::invalid_argument("more than three radios");
+    for (size_t i = 0; i < radios.size(); ++i) {
+        json const& r = radios[i];
+        std::string radio = new_record(kApRadio, r);
+        put_text(radio, 13, 5, text(r, "band"));
+        put_mac(radio, 18, text(r, "radio-mac"));
+        radio.at(25) = static_cast<char>(r.value("up", true) ? 1 : 0);
+        put_u32(radio, 26, number(r, "locked-tpc"));
+        put_u32(radio, 30, number(r, "locked-dca"));
+        put_u32(radio, 34, number(r, "locked-balancer"));
+        put_u32(radio, 42, number(r, "channel"));
+        put_u32(radio, 46, number(r, "power"));
+        put_u32(radio, 50, number(r, "min-power"));
+        put_u32(radio, 54, number(r, "max-power"));
+        put_u32(radio, 70, number(r, "bandwidth"));
+        put_channels(radio, 74, r);
+        json const ssids = r.value("ssids", json::array());
+        if (ssids.size() > kApSsids) throw std::invalid_argument("more than 100 SSIDs on a radio");
+        for (size_t j = 0; j < ssids.size(); ++j) {
+            json const& s = ssids[j];
+            std::string entry = new_record(kApSsid, s);
+            put_text(entry, 13, 236, text(s, "ssid"));
+            put_mac(entry, 249, text(s, "vap-mac"));
+            entry.at(256) = static_cast<char>(flag(s, "80211k"));
+            entry.at(257) = static_cast<char>(flag(s, "80211r"));
+            entry.at(258) = static_cast<char>(flag(s, "80211v"));
+            radio.replace(115 + j * kApSsid, kApSsid, entry);
+        }
+        record.replace(kApViewHead + i * kApRadio, kApRadio, radio);
+    }
+    return ok(record);
+}
+
+module const skyloom_module("RRM service", [] {
+    register_path("wlc|skyloom|rrm|statistics|#|OBJ_GET", rrm_statistics);
+    register_path("wlc|skyloom|roaming|statistics|#|OBJ_GET", roaming_statistics);
+    register_path("wlc|skyloom|roaming|statistics|bands|", roaming_vaps);
+    register_path("wlc|skyloom|sessions|#|OBJ_GET_BY_FILTER", sessions);
+    register_path("wlc|skyloom|sessions|#|OBJ_DO", terminate_session);
+    register_path("wlc|skyloom|ap|#|OBJ_GET", ap_view);
+});
+
+}  // namespace
+
+}  // namespace devsim::oi
