@@ -1,0 +1,43 @@
+// A demo location's RRM statistics and roaming VAPs through the web-server
+// harness after a login, the device started as scripts/run.sh starts it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/devsim.h"
+#include "support/temp_root.h"
+
+namespace {
+
+TEST(skyloom_webd, the_demo_headquarters_radios_and_roaming_vaps) {
+    testing_support::temp_root root;
+    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
+    ASSERT_TRUE(device.ready());
+    testing_support::webd_process web;
+    ASSERT_TRUE(web.ready());
+    auto login = web.login_admin();
+    ASSERT_EQ(login.status, 200) << login.body;
+
+    auto r = web.post(nlohmann::json{{"method", "monitoring.wlc.skyloom.rrm_statistics"},
+                                     {"args", {{"ap_location", "headquarters"}}}});
+    ASSERT_EQ(r.status, 200);
+    nlohmann::json data = r.json()["data"];
+    // Three APs: three 2.4 GHz radios, two 5 GHz, one 6 GHz, in band order.
+    ASSERT_EQ(data.size(), 6u) << r.body;
+    EXPECT_EQ(data[0]["band"], "2.4");
+    EXPECT_EQ(data[0]["ap_mac"], "e0:d9:e3:10:00:01");
+    EXPECT_EQ(data[0]["available_channels"], "1,6,11");
+    EXPECT_EQ(data[3]["band"], "5");
+    EXPECT_EQ(data[5]["band"], "6");
+    EXPECT_EQ(data[5]["radio_mac"], "e0:d9:e3:32:03:03");
+
+    r = web.post(nlohmann::json{{"method", "monitoring.wlc.skyloom.roaming_statistics"},
+                                {"args", {{"ap_location", "headquarters"}, {"mac", "e0:d9:e3:10:00:03"}}}});
+    ASSERT_EQ(r.status, 200);
+    data = r.json()["data"];
+    ASSERT_EQ(data.size(), 4u) << r.body;  // its 6 GHz VAP does not roam
+    EXPECT_EQ(data[0]["ssid"], "corp");
+    EXPECT_EQ(data[3]["band"], "5");
+}
+
+}  // namespace
