@@ -1,11 +1,13 @@
 // Records of the configuration manager for IP interfaces: one interface
-// record per element of "ip-interfaces|ifaces", one prefix record per static
-// address of an interface ("ip-interfaces|ifaces|<name>|static-addrs"), one
-// VRRP record per instance of "ip-interfaces|vrrps". Only the bytes the
-// management front-end reads are named; the rest of each record is the
-// configuration library's. Text fields are NUL-terminated within their width;
-// numbers are little-endian. An instance's priorities and virtual addresses
-// are read from its inner lists, one record per element.
+// record per element of "ip-interfaces|ifaces" (with its DHCP client and relay
+// settings), one prefix record per static address of an interface
+// ("ip-interfaces|ifaces|<name>|static-addrs"), one helper address record per
+// server of its DHCP relay ("...|<name>|helper-addrs"), one VRRP record per
+// instance of "ip-interfaces|vrrps". Only the bytes the management front-end
+// reads are named; the rest of each record is the configuration library's.
+// Text fields are NUL-terminated within their width; numbers are
+// little-endian. An instance's priorities and virtual addresses are read from
+// its inner lists, one record per element.
 #pragma once
 
 #include <cstddef>
@@ -21,19 +23,57 @@ enum QIVconfig_vrrp_authentication_algorithm_e : uint32_t {
 
 constexpr uint32_t QIVCONFIG_VRRP_NO_PREFIX_LENGTH = 0xFFFFFFFF;
 
+// What the DHCP relay does with a relay-agent information option that a
+// relayed request already carries.
+enum QIVconfig_ip_iface_relay_action_e : uint32_t {
+    QIVCONFIG_IP_IFACE_RELAY_ACTION_REPLACE = 1,
+    QIVCONFIG_IP_IFACE_RELAY_ACTION_KEEP = 2,
+    QIVCONFIG_IP_IFACE_RELAY_ACTION_DROP = 3,
+};
+
 #pragma pack(push, 1)
 struct QIVconfig_ip_iface_s {
     uint8_t reserved0[4];
     uint8_t flags;  // bit 0: the record holds an interface
     uint8_t reserved5[8];
     QIVconfig_iface_desc_s desc;  // type at 13, number at 20
-    uint8_t reserved22[826];
+    uint8_t reserved22[640];
+    char circuit_id[64];                        // DHCP relay: circuit id format
+    char remote_id[64];                         // DHCP relay: remote id format
+    uint32_t relay_action;                      // QIVconfig_ip_iface_relay_action_e
+    uint8_t reserved794[5];
+    network_ip_address_s helper_addr_gateway_ip;  // DHCP relay gateway; unset when not valid
+    uint8_t reserved835[13];
     uint8_t dhcp_client_enable;  // non-zero: the DHCP client is on
-    uint8_t reserved849[10014];
+    uint8_t reserved849[36];
+    int32_t dhcp_timeout;         // DHCP client timers, seconds
+    int32_t dhcp_retry;
+    int32_t dhcp_reboot;
+    int32_t dhcp_select_timeout;
+    int32_t dhcp_lease_time;  // seconds
+    char dhcp_vendor_class_id[32];
+    // Non-zero: the DHCP client ignores the offered option.
+    uint8_t dhcp_ignore_tftp_server;
+    uint8_t dhcp_ignore_netbios_nameserver;
+    uint8_t dhcp_ignore_vendor_specific;
+    uint8_t dhcp_ignore_classful_static_route;
+    uint8_t dhcp_ignore_classless_static_route;
+    uint8_t dhcp_ignore_domain_name;
+    uint8_t dhcp_ignore_dns_nameserver;
+    uint8_t dhcp_ignore_router;
+    uint8_t reserved945[9918];
     char bras_object_group_name[32];  // subscriber-control object group
     uint8_t reserved10895[318];
     uint8_t mdns_reflector;  // non-zero: mDNS reflector on
     uint8_t reserved11214[1362];
+};
+
+// One server the DHCP relay forwards to ("ip-interfaces|ifaces|<name>|helper-addrs").
+struct QIVconfig_ip_iface_helper_address_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds an address
+    uint8_t reserved5[8];
+    network_ip_address_s address;
 };
 
 struct QIVconfig_ip_iface_prefix_s {
@@ -99,9 +139,24 @@ static_assert(offsetof(QIVconfig_ip_iface_s, flags) == 4, "interface flags at 4"
 static_assert(offsetof(QIVconfig_ip_iface_s, desc) == 13, "interface descriptor at 13");
 static_assert(offsetof(QIVconfig_ip_iface_s, desc) + offsetof(QIVconfig_iface_desc_s, number) == 20,
               "interface number at 20");
+static_assert(offsetof(QIVconfig_ip_iface_s, circuit_id) == 662, "relay circuit id at 662");
+static_assert(offsetof(QIVconfig_ip_iface_s, remote_id) == 726, "relay remote id at 726");
+static_assert(offsetof(QIVconfig_ip_iface_s, relay_action) == 790, "relay action at 790");
+static_assert(offsetof(QIVconfig_ip_iface_s, helper_addr_gateway_ip) == 799, "relay gateway at 799");
 static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_client_enable) == 848, "DHCP client at 848");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_timeout) == 885, "DHCP timeout at 885");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_retry) == 889, "DHCP retry at 889");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_reboot) == 893, "DHCP reboot at 893");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_select_timeout) == 897, "DHCP select time-out at 897");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_lease_time) == 901, "DHCP lease time at 901");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_vendor_class_id) == 905, "DHCP vendor class at 905");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_ignore_tftp_server) == 937, "DHCP ignore flags from 937");
+static_assert(offsetof(QIVconfig_ip_iface_s, dhcp_ignore_router) == 944, "DHCP ignore flags to 944");
 static_assert(offsetof(QIVconfig_ip_iface_s, bras_object_group_name) == 10863, "subscriber control at 10863");
 static_assert(offsetof(QIVconfig_ip_iface_s, mdns_reflector) == 11213, "mDNS reflector at 11213");
+static_assert(sizeof(QIVconfig_ip_iface_helper_address_s) == 49, "helper address record is 49 bytes");
+static_assert(offsetof(QIVconfig_ip_iface_helper_address_s, flags) == 4, "helper address flags at 4");
+static_assert(offsetof(QIVconfig_ip_iface_helper_address_s, address) == 13, "helper address at 13");
 static_assert(sizeof(QIVconfig_ip_iface_prefix_s) == 58, "static address record is 58 bytes");
 static_assert(offsetof(QIVconfig_ip_iface_prefix_s, flags) == 4, "static address flags at 4");
 static_assert(offsetof(QIVconfig_ip_iface_prefix_s, unit) == 13, "cluster unit at 13");
@@ -140,6 +195,7 @@ static_assert(offsetof(QIVconfig_vrrp_virtual_ip_s, length) == 49, "VRRP virtual
 // Most records in one reply.
 constexpr size_t QIVCONFIG_IP_IFACES_MAX = 4000;
 constexpr size_t QIVCONFIG_IP_IFACE_PREFIXES_MAX = 8;
+constexpr size_t QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX = 6;
 constexpr size_t QIVCONFIG_VRRPS_MAX = 255;
 constexpr size_t QIVCONFIG_VRRP_PRIORITIES_MAX = 254;
 constexpr size_t QIVCONFIG_VRRP_VIRTUAL_IPS_MAX = 7;

@@ -505,7 +505,7 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_DATE_TIME_HHMM", of(kind::time_hhmm)},
         {"TYPE_DAY_TIME", of(kind::day_time)},
         {"TYPE_TIMEZONE_OFFSET", of(kind::timezone, -12, 14)},
-        {"TYPE_TIME_SEC_DHCP_CLIENT", integer(1, 86400)},
+        {"TYPE_TIME_SEC_DHCP_CLIENT", or_empty(integer(1, 86400))},
         {"TYPE_SEL_TIMEOUT_DHCP_CLIENT", integer(0, 60)},
         // Numbers whose bounds are not in their names.
         {"TYPE_VLAN_ID", integer(1, 4094)},

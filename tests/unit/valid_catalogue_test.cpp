@@ -321,6 +321,9 @@ TEST(TypeCatalogue, RulesPerFamily) {
         {"TYPE_DATE_TIME_HHMM", "", false},
         {"TYPE_DAY_TIME", "000:00:05", true},
         {"TYPE_DAY_TIME", "1:24:00", false},
+        // A DHCP client timer given as the empty text returns to its default.
+        {"TYPE_TIME_SEC_DHCP_CLIENT", "", true},
+        {"TYPE_TIME_SEC_DHCP_CLIENT", "86401", false},
         {"TYPE_TIMEZONE_OFFSET", "-12", true},
         {"TYPE_TIMEZONE_OFFSET", "+14", true},
         {"TYPE_TIMEZONE_OFFSET", "+15", false},

@@ -156,7 +156,7 @@ bool normalise_value(attr_desc const& a, std::string const& input, std::string& 
                 std::string why;
                 if (!a.check(input, why)) return refuse(why);
             }
-            stored = input;
+            stored = a.canonical && !input.empty() ? a.canonical(input) : input;
             return true;
         case value_type::hex: {
             std::string decoded;

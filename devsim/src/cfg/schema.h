@@ -60,6 +60,9 @@ struct attr_desc {
     // text: a check of its own beyond the length (the empty text is not
     // checked); false with the reason when the value is refused.
     std::function<bool(std::string const& value, std::string& why)> check;
+    // text: the stored form of a value that passed its check (such as a
+    // duration kept in one spelling); the value as given when unset.
+    std::function<std::string(std::string const& value)> canonical;
 };
 
 struct node;

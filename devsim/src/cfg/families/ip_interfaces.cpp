@@ -1,12 +1,27 @@
 // The IP interfaces of the configuration manager and their VRRP instances.
 //
 // "ip-interfaces|ifaces": elements named by the interface ("bridge 2"), with
-// the object "dhcp-client" (enable) and the inner list "static-addrs" of
-// addresses named "u<unit> <address>/<length>" (attribute secondary).
+// the DHCP relay's attributes (circuit-id, remote-id, relay-action,
+// helper-addr-gateway-ip), the object "dhcp-client" (enable, the timers
+// timeout, retry, reboot and select_timeout, lease_time taken as "D:HH:MM"
+// and kept as "DDD:HH:MM", vendor_class_id and the eight ignore_<option>
+// flags), the inner list "static-addrs" of addresses named
+// "u<unit> <address>/<length>" (attribute secondary) and the inner list
+// "helper-addrs" of the relay's servers (at most 6, named by the address).
 // Interface record, 12576 bytes:
 //   4      u8        flags: bit 0 valid (set by the machinery)
 //   13     u8[9]     interface descriptor (type 13, number 20)
+//   662    char[64]  circuit-id
+//   726    char[64]  remote-id
+//   790    u32       relay-action: 1 replace, 2 keep, 3 drop
+//   799    u8[36]    helper-addr-gateway-ip; version 0 when unset
 //   848    u8        dhcp-client enable (1 true)
+//   885    i32       dhcp-client timeout, 889 retry, 893 reboot, 897 select_timeout
+//   901    i32       dhcp-client lease_time in seconds
+//   905    char[32]  dhcp-client vendor_class_id
+//   937..944 u8      ignore tftp_server, netbios_nameserver, vendor_specific,
+//                    classful_static_route, classless_static_route,
+//                    domain_name, dns_nameserver, router (1 true)
 //   10863  char[32]  bras-object-group-name
 //   11213  u8        mdns-reflector (1 true)
 // Static address record, 58 bytes:
@@ -15,6 +30,9 @@
 //   17     u8[36]    address
 //   53     i32       prefix length
 //   57     u8        secondary (1 true)
+// Helper address record, 49 bytes:
+//   4      u8        flags: bit 0 valid
+//   13     u8[36]    address
 //
 // Static addresses are removed by unit with the filter "version ipv4 unit <u>".
 //
@@ -55,6 +73,7 @@
 #include "cfg/families/ip_interfaces.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +89,7 @@ namespace {
 
 constexpr size_t kIfaceRecordSize = 12576;
 constexpr size_t kPrefixRecordSize = 58;
+constexpr size_t kHelperAddrRecordSize = 49;
 constexpr size_t kVrrpRecordSize = 1378;
 constexpr size_t kVrrpPriorityRecordSize = 21;
 constexpr size_t kVrrpVirtualIpRecordSize = 53;
@@ -80,6 +100,81 @@ bool whole_number(std::string const& text, long min, long max, long& out) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     out = std::strtol(text.c_str(), nullptr, 10);
     return out >= min && out <= max;
+}
+
+// An address text into the record's address form; "" or an unparsable
+// text leaves it unset.
+void put_address(unsigned char* at, std::string const& text) {
+    network_ip_address_s address;
+    network_ip_address_init(&address);
+    if (!text.empty() && network_ip_parse_address(text.c_str(), &address) != 0) network_ip_address_init(&address);
+    std::memcpy(at, &address, sizeof address);
+}
+
+// A lease time "D:HH:MM" (one to three digits of days, hours below 24,
+// minutes below 60) in seconds; false when the text is not of that form.
+bool lease_seconds(std::string const& text, long& seconds) {
+    size_t colon = text.find(':');
+    long days = 0, hours = 0, minutes = 0;
+    if (colon == std::string::npos || colon == 0 || colon > 3 || text.size() != colon + 6 || text[colon + 3] != ':' ||
+        !whole_number(text.substr(0, colon), 0, 999, days) || !whole_number(text.substr(colon + 1, 2), 0, 23, hours) ||
+        !whole_number(text.substr(colon + 4, 2), 0, 59, minutes))
+        return false;
+    seconds = days * 86400 + hours * 3600 + minutes * 60;
+    return true;
+}
+
+// The lease time as it is kept: in seconds, spelt "DDD:HH:MM".
+attr_desc lease_time_attr() {
+    attr_desc a = text_attr("lease_time", 9, "001:00:00");
+    a.check = [](std::string const& value, std::string& why) {
+        long seconds = 0;
+        if (lease_seconds(value, seconds)) return true;
+        why = "DDD:HH:MM expected";
+        return false;
+    };
+    a.canonical = [](std::string const& value) {
+        long seconds = 0;
+        lease_seconds(value, seconds);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%03ld:%02ld:%02ld", seconds / 86400, seconds % 86400 / 3600,
+                      seconds % 3600 / 60);
+        return std::string(buf);
+    };
+    return a;
+}
+
+// A text that must be an IPv4 or IPv6 address.
+bool address_ok(std::string const& value, std::string& why) {
+    network_ip_address_s address;
+    network_ip_address_init(&address);
+    if (network_ip_parse_address(value.c_str(), &address) == 0) return true;
+    why = "an address expected";
+    return false;
+}
+
+// The options the DHCP client can be told to ignore, and their record bytes.
+struct ignore_flag {
+    char const* attribute;
+    size_t offset;
+};
+ignore_flag const kIgnoreFlags[] = {
+    {"ignore_tftp_server", 937},           {"ignore_netbios_nameserver", 938}, {"ignore_vendor_specific", 939},
+    {"ignore_classful_static_route", 940}, {"ignore_classless_static_route", 941}, {"ignore_domain_name", 942},
+    {"ignore_dns_nameserver", 943},        {"ignore_router", 944},
+};
+
+node_desc helper_addrs_desc() {
+    node_desc d = list_desc(6, 45);
+    d.admit = [](node const&, std::string const& id, std::string& error) {
+        std::string why;
+        if (address_ok(id, why)) return true;
+        error = "invalid helper address '" + id + "': " + why;
+        return false;
+    };
+    d.record_size = kHelperAddrRecordSize;
+    d.encode = [](element_view const& e, unsigned char* r) { put_address(r + 13, e.id); };
+    return d;
 }
 
 node_desc static_addrs_desc() {
@@ -112,15 +207,34 @@ node_desc static_addrs_desc() {
 
 node_desc dhcp_client_desc() {
     node_desc d = object_desc();
-    d.attrs = {bool_attr("enable", false)};
+    d.attrs = {
+        bool_attr("enable", false),
+        int_attr("timeout", 1, 86400, 60),
+        int_attr("retry", 1, 86400, 300),
+        int_attr("reboot", 1, 86400, 10),
+        int_attr("select_timeout", 0, 60, 0),
+        lease_time_attr(),
+        text_attr("vendor_class_id", 31, "router"),
+    };
+    for (auto const& flag : kIgnoreFlags) d.attrs.push_back(bool_attr(flag.attribute, false));
     return d;
 }
 
 void register_ifaces() {
     node_desc d = list_desc(4000, 63);
-    d.attrs = {text_attr("bras-object-group-name", 31), bool_attr("mdns-reflector", false)};
+    attr_desc gateway = text_attr("helper-addr-gateway-ip", 45);
+    gateway.check = address_ok;
+    d.attrs = {
+        text_attr("bras-object-group-name", 31),
+        bool_attr("mdns-reflector", false),
+        text_attr("circuit-id", 63),
+        text_attr("remote-id", 63),
+        word_attr("relay-action", {"replace", "keep", "drop"}, "replace"),
+        gateway,
+    };
     d.children["dhcp-client"] = dhcp_client_desc();
     d.children["static-addrs"] = static_addrs_desc();
+    d.children["helper-addrs"] = helper_addrs_desc();
     d.record_size = kIfaceRecordSize;
     d.encode = [](element_view const& e, unsigned char* r) {
         QIVconfig_iface_desc_s desc;
@@ -131,7 +245,21 @@ void register_ifaces() {
         auto child = e.data.objects.find("dhcp-client");
         element_view dhcp{e.id, child != e.data.objects.end() ? child->second : unset,
                           e.desc.children.at("dhcp-client")};
+        put_text(r + 662, 64, e.value("circuit-id"));
+        put_text(r + 726, 64, e.value("remote-id"));
+        std::string const action = e.value("relay-action");
+        put_number<uint32_t>(r + 790, action == "keep" ? 2u : action == "drop" ? 3u : 1u);
+        put_address(r + 799, e.value("helper-addr-gateway-ip"));
         r[848] = dhcp.flag("enable") ? 1 : 0;
+        put_number<int32_t>(r + 885, static_cast<int32_t>(dhcp.integer("timeout")));
+        put_number<int32_t>(r + 889, static_cast<int32_t>(dhcp.integer("retry")));
+        put_number<int32_t>(r + 893, static_cast<int32_t>(dhcp.integer("reboot")));
+        put_number<int32_t>(r + 897, static_cast<int32_t>(dhcp.integer("select_timeout")));
+        long lease = 0;
+        lease_seconds(dhcp.value("lease_time"), lease);
+        put_number<int32_t>(r + 901, static_cast<int32_t>(lease));
+        put_text(r + 905, 32, dhcp.value("vendor_class_id"));
+        for (auto const& flag : kIgnoreFlags) r[flag.offset] = dhcp.flag(flag.attribute) ? 1 : 0;
         put_text(r + 10863, 32, e.value("bras-object-group-name"));
         r[11213] = e.flag("mdns-reflector") ? 1 : 0;
     };
@@ -147,15 +275,6 @@ bool parse_vrrp_key(std::string const& key, long& vrrp_id, long& bridge) {
     if (at == std::string::npos) return false;
     return whole_number(key.substr(head.size(), at - head.size()), 1, 255, vrrp_id) &&
            whole_number(key.substr(at + middle.size()), 1, 250, bridge);
-}
-
-// An address text into the record's address form; "" or an unparsable
-// text leaves it unset.
-void put_address(unsigned char* at, std::string const& text) {
-    network_ip_address_s address;
-    network_ip_address_init(&address);
-    if (!text.empty() && network_ip_parse_address(text.c_str(), &address) != 0) network_ip_address_init(&address);
-    std::memcpy(at, &address, sizeof address);
 }
 
 node_desc vrrp_priorities_desc() {

@@ -1,0 +1,259 @@
+#include "configuration/bridges/advanced/dhcp/dhcp.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/checks.h"
+#include "core/command-guard.h"
+#include "core/core.h"
+#include "core/json-reflection.h"
+#include "core/log.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "core/setters.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
+#include "network_ip.h"
+#include "utils/conversions.h"
+#include "utils/value-tables.h"
+
+namespace {
+
+// Built when the library is loaded.
+std::vector<std::string> const kIgnoreOptionNames = {
+    "classful_static_route", "classless_static_route", "router",          "dns_nameserver",
+    "domain_name",           "netbios_nameserver",     "vendor_specific", "tftp_server",
+};
+
+// The client's timers and the relay's attributes, in the order they are sent.
+std::vector<std::string> const& client_timers() {
+    static std::vector<std::string> const names = {"reboot", "retry", "timeout"};
+    return names;
+}
+
+std::vector<std::string> const& relay_attributes() {
+    static std::vector<std::string> const names = {"circuit_id", "remote_id", "relay_action",
+                                                   "helper_addr_gateway_ip"};
+    return names;
+}
+
+// The ignore flag of an option in the interface record.
+uint8_t ignore_flag(QIVconfig_ip_iface_s const& r, std::string const& option) {
+    if (option == "classful_static_route") return r.dhcp_ignore_classful_static_route;
+    if (option == "classless_static_route") return r.dhcp_ignore_classless_static_route;
+    if (option == "router") return r.dhcp_ignore_router;
+    if (option == "dns_nameserver") return r.dhcp_ignore_dns_nameserver;
+    if (option == "domain_name") return r.dhcp_ignore_domain_name;
+    if (option == "netbios_nameserver") return r.dhcp_ignore_netbios_nameserver;
+    if (option == "vendor_specific") return r.dhcp_ignore_vendor_specific;
+    if (option == "tftp_server") return r.dhcp_ignore_tftp_server;
+    return 0;
+}
+
+// An address of a record as text; a failed conversion is logged with
+// `failure` and gives "".
+std::string address_text(network_ip_address_s const& address, char const* failure) {
+    char buf[NETWORK_IP_ADDRESS_STR_LEN];
+    if (!stringize_ip(&address, buf, sizeof buf)) {
+        WEB_LOG_ERROR("%s", failure);
+        return std::string();
+    }
+    return buf;
+}
+
+// Days, hours and minutes of a lease time in seconds; the seconds are dropped.
+std::string lease_time_text(int32_t seconds) {
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%03d:%02d:%02d", seconds / 86400, (seconds % 86400) / 3600,
+                  (seconds % 3600) / 60);
+    return buf;
+}
+
+json dhcp_client2json(QIVconfig_ip_iface_s const& r) {
+    json ignored = json::array();
+    for (auto const& option : kIgnoreOptionNames)
+        if (ignore_flag(r, option) != 0) ignored.push_back(option);
+    // Packed fields are copied before they become JSON.
+    return json{
+        {"ignore_options", std::move(ignored)},
+        {"lease_time", lease_time_text(int32_t{r.dhcp_lease_time})},
+        {"reboot", int32_t{r.dhcp_reboot}},
+        {"retry", int32_t{r.dhcp_retry}},
+        {"select_timeout", int32_t{r.dhcp_select_timeout}},
+        {"timeout", int32_t{r.dhcp_timeout}},
+        {"vendor_class_id", record_text(r.dhcp_vendor_class_id)},
+        {"circuit_id", record_text(r.circuit_id)},
+        {"remote_id", record_text(r.remote_id)},
+        {"relay_action", static_cast<QIVconfig_ip_iface_relay_action_e>(uint32_t{r.relay_action})},
+        {"helper_addr_gateway_ip", address_text(r.helper_addr_gateway_ip, "stringize addr error")},
+    };
+}
+
+// Every member of the options but helper_addrs, from the interface record.
+// False with the read's error object in `out` when a reply came that is not
+// one record; `out` is left as it was when none came.
+bool get_dhcp_client(json& out, std::string const& iface, std::string const& mode) {
+    attr_params p{mode, "ip-interfaces", "ifaces", iface};
+    p.value2 = "all";
+    return get_record_single<QIVconfig_ip_iface_s>(p.perform_operation(OBJ_GET), out, dhcp_client2json);
+}
+
+// The helper addresses [{addr, id}]; false with the read's error object in
+// `out` (or [] when no reply came).
+bool get_helper_addrs(json& out, std::string const& iface, std::string const& mode) {
+    out = json::array();
+    attr_params p{mode, "ip-interfaces", "ifaces", iface, "helper-addrs"};
+    p.value2 = "all";
+    return get_numbered_record_list<QIVconfig_ip_iface_helper_address_s>(
+        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX, out,
+        [](QIVconfig_ip_iface_helper_address_s const& r) {
+            return json{{"addr", address_text(r.address, "stringize prefix error")}};
+        });
+}
+
+// An id that cannot stand in a command's path names no interface.
+bool iface_id_usable(std::string const& id) { return command_text_allowed(id, command_slot::path); }
+
+bool is_text(json const& obj, char const* name) {
+    return obj.is_object() && obj.contains(name) && obj[name].is_string();
+}
+
+void validate_options(json& errors, json const& args) {
+    if (args.contains("ignore_options") && args["ignore_options"].is_array())
+        for (auto const& option : args["ignore_options"])
+            qiv_check_value_direct(errors, option.is_string() ? option.get<std::string>() : option.dump(),
+                                   "ignore_options", kIgnoreOptionNames);
+    if (args.contains("helper_addrs") && args["helper_addrs"].is_array())
+        for (auto const& entry : args["helper_addrs"]) {
+            if (!is_text(entry, "addr")) {
+                json id = entry.is_object() && is_text(entry, "id") ? entry["id"] : json("");
+                errors.push_back(validation_error(
+                    "helper_addrs", json{{"msg", "an entry is an object with its addr"}, {"type", "TYPE_IP_ADDR"},
+                                         {"id", id}}));
+                continue;
+            }
+            web_validate_string_bridge_static_addr(errors, entry, "addr", "TYPE_IP_ADDR", false);
+        }
+    web_validate_string(errors, args, "relay_action", "TYPE_RELAY_ACTION");
+    web_validate_string_nullable(errors, args, "circuit_id", "TYPE_INFO_OPTION_FORMAT_TYPE");
+    web_validate_string_nullable(errors, args, "remote_id", "TYPE_INFO_OPTION_FORMAT_TYPE");
+    web_validate_string_nullable(errors, args, "helper_addr_gateway_ip", "TYPE_IP_ADDR");
+    web_validate_string(errors, args, "vendor_class_id", "TYPE_STRING_31");
+    web_validate_string(errors, args, "lease_time", "TYPE_DAY_TIME");
+    web_validate_string(errors, args, "reboot", "TYPE_TIME_SEC_DHCP_CLIENT");
+    web_validate_string(errors, args, "retry", "TYPE_TIME_SEC_DHCP_CLIENT");
+    web_validate_string(errors, args, "select_timeout", "TYPE_SEL_TIMEOUT_DHCP_CLIENT");
+    web_validate_string(errors, args, "timeout", "TYPE_TIME_SEC_DHCP_CLIENT");
+}
+
+std::string text_of(json const& obj, char const* name) {
+    return is_text(obj, name) ? obj[name].get<std::string>() : std::string();
+}
+
+// The client's commands: its timers, every ignore flag reset and the
+// requested ones set, then the attributes that keep their "_".
+void add_client_commands(std::vector<std::string>& commands, json const& args, attr_params const& iface) {
+    attr_params client = iface;
+    client.included_obj = "dhcp-client";
+    set_string_params(commands, args, client_timers(), client);
+    for (auto const& option : kIgnoreOptionNames) {
+        attr_params flag = client;
+        flag.attribute = "ignore_" + option;
+        commands.push_back(flag.perform_operation(ATTR_DEFAULT));
+    }
+    if (args.contains("ignore_options") && args["ignore_options"].is_array())
+        for (auto const& option : args["ignore_options"]) {
+            attr_params flag = client;
+            flag.attribute = "ignore_" + option.get<std::string>();
+            flag.value2 = "true";
+            commands.push_back(flag.perform_operation(ATTR_SET));
+        }
+    for (char const* name : {"lease_time", "select_timeout", "vendor_class_id"}) {
+        attr_params p = client;
+        p.name = name;
+        p.attribute = name;
+        p.value2 = text_of(args, name);
+        set_string_params(commands, args, p);
+    }
+}
+
+// The helper addresses the interface has now removed and the requested ones
+// created; false, with the read's answer in resp, when the current ones
+// cannot be read.
+bool add_helper_addrs_commands(std::vector<std::string>& commands, json const& args, attr_params const& iface,
+                               json& resp) {
+    if (!args.contains("helper_addrs") || !args["helper_addrs"].is_array()) return true;
+    json current;
+    if (!get_helper_addrs(current, iface.object_id, args["user"]["edit_mode"].get<std::string>()))
+        return rpc_read_error(resp, current);
+    attr_params list = iface;
+    list.included_obj = "helper-addrs";
+    for (auto const& entry : current) {
+        // An address that could not be printed cannot be named.
+        std::string const addr = entry["addr"].get<std::string>();
+        if (addr.empty()) continue;
+        attr_params remove = list;
+        remove.included_obj_id = addr;
+        commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+    }
+    for (auto const& entry : args["helper_addrs"]) {
+        attr_params create = list;
+        create.attribute = entry["addr"].get<std::string>();
+        commands.push_back(create.perform_operation(OBJ_CREATE));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> const& dhcp_ignore_option_names() { return kIgnoreOptionNames; }
+
+void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
+    static nweb::utils::value_text<QIVconfig_ip_iface_relay_action_e> const kActions[] = {
+        {QIVCONFIG_IP_IFACE_RELAY_ACTION_REPLACE, "replace"},
+        {QIVCONFIG_IP_IFACE_RELAY_ACTION_KEEP, "keep"},
+        {QIVCONFIG_IP_IFACE_RELAY_ACTION_DROP, "drop"},
+    };
+    j = nweb::utils::text_of_value(kActions, action);
+}
+
+bool rpc_dhcp_get_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    std::string const id = req["args"]["id"].get<std::string>();
+    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
+    if (!iface_id_usable(id)) return rpc_generic_error(resp, "dhcp not found");
+    json result;
+    if (!get_dhcp_client(result, id, mode)) return rpc_read_error(resp, result);
+    json addrs;
+    if (!get_helper_addrs(addrs, id, mode)) return rpc_read_error(resp, addrs);
+    result["helper_addrs"] = std::move(addrs);
+    return rpc_success(resp, result);
+}
+
+bool rpc_dhcp_set_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
+    std::string const id = req["args"]["id"].get<std::string>();
+    if (!iface_id_usable(id)) return rpc_generic_error(resp, "dhcp not found");
+    // The request is the dispatcher's own copy: its scalars become text where
+    // the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
+    stringify_nodes(args);
+
+    json current = json::object();
+    if (!rpc_dhcp_get_one(req, current)) return rpc_generic_error(resp, "dhcp not found");
+
+    json errors = json::array();
+    validate_options(errors, args);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    std::vector<std::string> commands;
+    attr_params const iface{"", "ip-interfaces", "ifaces", id};
+    add_client_commands(commands, args, iface);
+    set_string_params(commands, args, relay_attributes(), iface);
+    if (!add_helper_addrs_commands(commands, args, iface, resp)) return false;
+
+    if (!apply_command(stringize_transaction(commands), resp)) return false;
+    resp = json::object();
+    return rpc_dhcp_get_one(req, resp);
+}
