@@ -38,15 +38,15 @@ struct QIVconfig_ip_iface_s {
     uint8_t reserved5[8];
     QIVconfig_iface_desc_s desc;  // type at 13, number at 20
     uint8_t reserved22[640];
-    char circuit_id[64];                        // DHCP relay: circuit id format
-    char remote_id[64];                         // DHCP relay: remote id format
-    uint32_t relay_action;                      // QIVconfig_ip_iface_relay_action_e
+    char circuit_id[64];    // DHCP relay: circuit id format
+    char remote_id[64];     // DHCP relay: remote id format
+    uint32_t relay_action;  // QIVconfig_ip_iface_relay_action_e
     uint8_t reserved794[5];
     network_ip_address_s helper_addr_gateway_ip;  // DHCP relay gateway; unset when not valid
     uint8_t reserved835[13];
     uint8_t dhcp_client_enable;  // non-zero: the DHCP client is on
     uint8_t reserved849[36];
-    int32_t dhcp_timeout;         // DHCP client timers, seconds
+    int32_t dhcp_timeout;  // DHCP client timers, seconds
     int32_t dhcp_retry;
     int32_t dhcp_reboot;
     int32_t dhcp_select_timeout;

@@ -64,7 +64,9 @@ protected:
         control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
         control({{"cmd", "cfg_log_clear"}});
     }
-    json get_one(std::string const& id = "bridge 2") { return call("configuration.bridges.dhcp.get_one", {{"id", id}}); }
+    json get_one(std::string const& id = "bridge 2") {
+        return call("configuration.bridges.dhcp.get_one", {{"id", id}});
+    }
     json set_one(json args) {
         if (!args.contains("id")) args["id"] = "bridge 2";
         return call("configuration.bridges.dhcp.set_one", args);
@@ -109,8 +111,7 @@ TEST_F(bridge_dhcp_e2e, set_one_commands) {
         {"an empty option list: the same", {{"ignore_options", json::array()}}, kResets},
         {"options set in the client's order after the resets",
          {{"ignore_options", {"tftp_server", "dns_nameserver"}}},
-         joined({kResets,
-                 {C + "|#|ATTR_SET|ignore_tftp_server|true", C + "|#|ATTR_SET|ignore_dns_nameserver|true"}})},
+         joined({kResets, {C + "|#|ATTR_SET|ignore_tftp_server|true", C + "|#|ATTR_SET|ignore_dns_nameserver|true"}})},
         {"a number is sent as its text, an empty text resets",
          {{"reboot", 10}, {"timeout", ""}},
          joined({{C + "|#|ATTR_SET|reboot|10", C + "|#|ATTR_DEFAULT|timeout"}, kResets})},
@@ -196,9 +197,8 @@ TEST_F(bridge_dhcp_e2e, refusals_send_nothing) {
     json const desc = resp["error"]["errors"][0]["desc"];
     EXPECT_EQ(desc["msg"], "invalid value");
     EXPECT_EQ(desc["value"], "ntp_server");
-    EXPECT_EQ(desc["values"],
-              (json{"classful_static_route", "classless_static_route", "router", "dns_nameserver", "domain_name",
-                    "netbios_nameserver", "vendor_specific", "tftp_server"}));
+    EXPECT_EQ(desc["values"], (json{"classful_static_route", "classless_static_route", "router", "dns_nameserver",
+                                    "domain_name", "netbios_nameserver", "vendor_specific", "tftp_server"}));
 
     resp = set_one({{"relay_action", ""}});
     ASSERT_EQ(names(resp), texts{"relay_action"}) << resp.dump();
@@ -206,11 +206,12 @@ TEST_F(bridge_dhcp_e2e, refusals_send_nothing) {
 
     // Every error in one reply, in the order of the checks; an entry's id
     // rides with its error, "" when it has none.
-    resp = set_one({{"timeout", 0},
-                    {"lease_time", "1:24:00"},
-                    {"helper_addrs", {{{"id", "4"}, {"addr", "10.0.0.300"}}, {{"addr", "x"}}, "10.0.0.9", {{"id", "2"}}}},
-                    {"ignore_options", {{{"router", true}}}},
-                    {"vendor_class_id", std::string(32, 'v')}});
+    resp =
+        set_one({{"timeout", 0},
+                 {"lease_time", "1:24:00"},
+                 {"helper_addrs", {{{"id", "4"}, {"addr", "10.0.0.300"}}, {{"addr", "x"}}, "10.0.0.9", {{"id", "2"}}}},
+                 {"ignore_options", {{{"router", true}}}},
+                 {"vendor_class_id", std::string(32, 'v')}});
     EXPECT_EQ(names(resp), (texts{"ignore_options", "addr", "addr", "helper_addrs", "helper_addrs", "vendor_class_id",
                                   "lease_time", "timeout"}))
         << resp.dump();

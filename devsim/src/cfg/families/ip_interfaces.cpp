@@ -159,9 +159,14 @@ struct ignore_flag {
     size_t offset;
 };
 ignore_flag const kIgnoreFlags[] = {
-    {"ignore_tftp_server", 937},           {"ignore_netbios_nameserver", 938}, {"ignore_vendor_specific", 939},
-    {"ignore_classful_static_route", 940}, {"ignore_classless_static_route", 941}, {"ignore_domain_name", 942},
-    {"ignore_dns_nameserver", 943},        {"ignore_router", 944},
+    {"ignore_tftp_server", 937},
+    {"ignore_netbios_nameserver", 938},
+    {"ignore_vendor_specific", 939},
+    {"ignore_classful_static_route", 940},
+    {"ignore_classless_static_route", 941},
+    {"ignore_domain_name", 942},
+    {"ignore_dns_nameserver", 943},
+    {"ignore_router", 944},
 };
 
 node_desc helper_addrs_desc() {

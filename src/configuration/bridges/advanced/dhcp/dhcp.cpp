@@ -32,8 +32,7 @@ std::vector<std::string> const& client_timers() {
 }
 
 std::vector<std::string> const& relay_attributes() {
-    static std::vector<std::string> const names = {"circuit_id", "remote_id", "relay_action",
-                                                   "helper_addr_gateway_ip"};
+    static std::vector<std::string> const names = {"circuit_id", "remote_id", "relay_action", "helper_addr_gateway_ip"};
     return names;
 }
 
@@ -51,7 +50,7 @@ uint8_t ignore_flag(QIVconfig_ip_iface_s const& r, std::string const& option) {
 }
 
 // An address of a record as text; a failed conversion is logged with
-// `failure` and gives "".
+// `failure` (a line of this file) and gives "".
 std::string address_text(network_ip_address_s const& address, char const* failure) {
     char buf[NETWORK_IP_ADDRESS_STR_LEN];
     if (!stringize_ip(&address, buf, sizeof buf)) {
@@ -64,8 +63,7 @@ std::string address_text(network_ip_address_s const& address, char const* failur
 // Days, hours and minutes of a lease time in seconds; the seconds are dropped.
 std::string lease_time_text(int32_t seconds) {
     char buf[20];
-    std::snprintf(buf, sizeof buf, "%03d:%02d:%02d", seconds / 86400, (seconds % 86400) / 3600,
-                  (seconds % 3600) / 60);
+    std::snprintf(buf, sizeof buf, "%03d:%02d:%02d", seconds / 86400, (seconds % 86400) / 3600, (seconds % 3600) / 60);
     return buf;
 }
 
@@ -128,8 +126,8 @@ void validate_options(json& errors, json const& args) {
             if (!is_text(entry, "addr")) {
                 json id = entry.is_object() && is_text(entry, "id") ? entry["id"] : json("");
                 errors.push_back(validation_error(
-                    "helper_addrs", json{{"msg", "an entry is an object with its addr"}, {"type", "TYPE_IP_ADDR"},
-                                         {"id", id}}));
+                    "helper_addrs",
+                    json{{"msg", "an entry is an object with its addr"}, {"type", "TYPE_IP_ADDR"}, {"id", id}}));
                 continue;
             }
             web_validate_string_bridge_static_addr(errors, entry, "addr", "TYPE_IP_ADDR", false);
