@@ -73,7 +73,8 @@ protected:
     }
     std::string dump() { return control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
     bool nothing_changed() {
-        for (auto const& c : control({{"cmd", "cfg_commands"}})["commands"])
+        json const commands = control({{"cmd", "cfg_commands"}})["commands"];
+        for (auto const& c : commands)
             if (c.get<std::string>().find("#|OBJ_GET") == std::string::npos) return false;
         return true;
     }
