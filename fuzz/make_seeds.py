@@ -23,7 +23,10 @@ def sources(*dirs):
 
 
 def unescape(text):
-    return text.encode("utf-8").decode("unicode_escape").encode("latin-1")
+    try:
+        return text.encode("utf-8").decode("unicode_escape").encode("latin-1")
+    except (UnicodeDecodeError, UnicodeEncodeError):
+        return text.encode("utf-8")
 
 
 def write(target, data):
@@ -112,3 +115,18 @@ for body in (b'{"username": "admin", "password": "secret"}', b'{"username": 1}',
 for m in methods[:40] + ["auth.login", "configuration.edit_mode.enable"]:
     write("webd_bodies", b"\x01" + json.dumps({"method": m, "args": members}).encode())
 write("webd_bodies", b'\x01{"method": "x", "args": [1]}')
+
+# Dictionaries: the argument members and the grammar's words.
+def write_dict(target, tokens):
+    with open(os.path.join(ROOT, "fuzz", target + ".dict"), "w") as fh:
+        for t in sorted(set(tokens)):
+            fh.write('"' + "".join(c if 32 <= ord(c) < 127 and c not in '"\\' else "\\x%02x" % ord(c)
+                                   for c in t) + '"\n')
+
+
+write_dict("request", ['"%s":' % k for k in members] + ['"|"', '"#"', '"\\u0000"', "18446744073709551616",
+                                                          "-9223372036854775809", "1e400", "null", "true", "[]",
+                                                          "{}"])
+write_dict("cfg_grammar", re.findall(r'\b(?:OBJ|ATTR)_[A-Z_]+\b', device_text) +
+           ["|#|", "@A|CA|", "@JSON|", "@UPRE|", "@NOENDGC|", "CA|", "RU|", "#!/usr/bin/clish\n", "\n"] +
+           [p for c in commands for p in c.decode("latin-1").split("|") if 2 < len(p) < 40])

@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, in build-fuzz) and runs each for the
 # given number of seconds (default 60), starting from its committed corpus
 # under fuzz/corpus/<target>/; prints each target's executions, executions
-# per second and coverage.
+# per second and coverage. fuzz/<target>.dict, when there is one, is the
+# target's dictionary.
 #   FUZZ_JOBS=N      runs N fuzzing processes per target (default 1)
 #   FUZZ_TARGETS     the targets to run (default: all)
 #   FUZZ_WORK=DIR    where the runs keep the inputs they find (default
@@ -32,6 +33,7 @@ for t in $targets; do
   rm -rf "$logs" && mkdir -p "$logs"
   args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1
         -artifact_prefix="$root/build-fuzz/artifacts/$t-" "$(realpath "$work/$t")" "$root/fuzz/corpus/$t")
+  [ -f "fuzz/$t.dict" ] && args=(-dict="$root/fuzz/$t.dict" "${args[@]}")
   if [ "$jobs" -gt 1 ]; then
     # The workers share the work corpus; each writes its own fuzz-N.log.
     (cd "$logs" && "$root/build-fuzz/bin/fuzz_$t" -jobs="$jobs" -workers="$jobs" "${args[@]}" >driver.log 2>&1) || failed=1
