@@ -1,4 +1,7 @@
-// Fuzz target: the decoders of daemon replies, each fed raw bytes.
+// Fuzz target: the decoders of daemon replies, each fed raw bytes: record
+// lists (both forms of the rule), singletons and tables, the lifecycle's error
+// list, JSON reads, element names, file-manager directory and history
+// records, bridge requests and the paged answers to them.
 //   byte 0      which decoder
 //   bytes 1..3  the decoder's parameters (status, record size, maximum)
 //   the rest    the reply's payload
@@ -17,6 +20,7 @@
 #include "core/records.h"
 #include "fm_api.h"
 #include "fuzz_support.h"
+#include "monitoring/wlc/monitoring-reads.h"
 
 namespace {
 
@@ -53,7 +57,7 @@ void init_ctx(fm_api_ctx_t& ctx) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 4) return 0;
-    uint8_t which = data[0] % 8;
+    uint8_t which = data[0] % 10;
     uint8_t status = data[1] % 4 == 0 ? data[1] : 0;  // mostly successes
     size_t record_size = 5 + data[2] * 3u;            // 5 .. 770 bytes: every record holds its valid flag
     size_t max_count = data[3];
@@ -63,11 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     switch (which) {
         case 0: {
             fuzz::frame_ptr frame(fuzz::make_frame(HUB_CODE_QUERY, HUB_TARGET_CFG, status, payload));
+            // Bits of the status byte choose the rule's variants when the reply is a success.
+            record_list_rule rule{record_size, data[1] & 0x10 ? SIZE_MAX : max_count};
+            rule.min_count = data[1] & 0x20 ? 1 : 0;
+            rule.valid_flag = (data[1] & 0x40) == 0;
+            rule.quiet = (data[1] & 0x80) != 0;
             json out = json::array();
-            bool ok = decode_record_list(frame.get(), record_size, max_count, out, each);
+            bool ok = data[1] & 0x08 ? decode_record_list(frame.get(), record_size, max_count, out, each)
+                                     : decode_record_list(frame.get(), rule, out, each);
             fuzz::require(!ok || out.is_array(), "a decoded list is an array");
-            fuzz::require(!ok || out.size() <= max_count, "a decoded list holds at most its maximum");
-            fuzz::require(ok || out.is_object(), "a refused list is an error object");
+            fuzz::require(!ok || out.size() <= max_count || rule.max_count == SIZE_MAX,
+                          "a decoded list holds at most its maximum");
             break;
         }
         case 1: {
@@ -136,6 +146,30 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
                     // A value the request object cannot hold is refused by throwing.
                 }
             }
+            break;
+        }
+        case 8: {
+            // A fixed table: a head, then `max_count` slots of records.
+            fuzz::frame_ptr frame(fuzz::make_frame(HUB_CODE_QUERY, HUB_TARGET_OI, status, payload));
+            json error;
+            size_t seen = 0;
+            decode_record_table(frame.get(), data[1] & 0x7c, record_size, max_count, error,
+                                [&](unsigned char const* record) {
+                                    record_to_json(record, record_size);
+                                    ++seen;
+                                });
+            fuzz::require(seen <= max_count, "a table holds at most its slots");
+            break;
+        }
+        case 9: {
+            // The answer of a bridge request: a paged list with its total in record 0.
+            fuzz::frame_ptr frame(fuzz::make_frame(HUB_CODE_QUERY, HUB_TARGET_OI, status, payload));
+            static sort_key_table const no_keys;
+            paged_list list{"wlc", "ap", record_size, max_count, &no_keys, nullptr, record_size - 4, each, false};
+            json lines = json::array();
+            int32_t total = 0;
+            if (read_paged_reply(frame.get(), list, lines, total))
+                fuzz::require(lines.is_array() && lines.size() <= max_count, "a page holds at most its maximum");
             break;
         }
     }

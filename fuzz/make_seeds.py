@@ -81,11 +81,24 @@ for i in range(len(methods)):
 for i, p in enumerate(payloads):
     write("request", request_seed(i * 7 % len(methods), 0, args_common, reply(0, p + b"\x00") * 2))
 
+# Reads answered with lists of records of every size the record layouts
+# have (flag 16: the record three times); a merge keeps those whose size a
+# reader takes.
+sizes = sorted(set(int(n) for n in re.findall(r"static_assert\(sizeof\(\w+\) == (\d+)",
+                                              "\n".join(sources("platform/include", "src")))))
+for i, m in enumerate(methods):
+    if not re.search(r"get_all|get_one|\.get$|list|info", m):
+        continue
+    for size in sizes:
+        if 5 <= size <= 4096:
+            record = (b"\x00" * 4 + b"\x01" + b"a\x00" * size)[:size]
+            write("request", request_seed(i, 0, args_common, reply(0, record, flags=16 | 32)))
+
 # Decoders: byte 0 the decoder, bytes 1..3 status, record size, maximum.
 for size_byte in (0, 1, 20, 100):
     size = 5 + size_byte * 3
     record = b"\x00" * 4 + b"\x01" + b"name\x00".ljust(size - 5, b"\x00")
-    for which in (0, 1):
+    for which in (0, 1, 8, 9):
         write("decoders", bytes([which, 0, size_byte, 10]) + record * 2)
         write("decoders", bytes([which, 0, size_byte, 10]) + record[:-1])
 head = struct.pack("<IIII", 0, 0, 2, 0)

@@ -7,7 +7,8 @@
 //   the rest    hub replies, each u8 flags, u8 status, u16 length, payload
 // Flags of a reply: 1 drop the connection instead of answering, 2 announce a
 // longer payload than sent, 4 announce a shorter one (both then close),
-// 8 repeat the payload past 64 KiB. Requests past the script are answered
+// 8 repeat the payload past 64 KiB, 16 repeat it (flags >> 5) + 2 times (a
+// list of records when the payload is one). Requests past the script are answered
 // with status 0 and no payload.
 //
 // Beyond the sanitizers: every command text sent holds no NUL before its
@@ -164,6 +165,11 @@ private:
             if (next_ < script_.size()) r = script_[next_++];
         }
         if (r.flags & 1) return false;
+        if (r.flags & 16) {
+            // A list of records: the payload as one record, (flags >> 5) + 2 times.
+            std::string one = r.payload;
+            for (int i = 0; i < (r.flags >> 5) + 1; ++i) r.payload += one;
+        }
         if (r.flags & 8) {
             std::string grown;
             std::string piece = r.payload.empty() ? std::string("\x01", 1) : r.payload;
