@@ -15,11 +15,17 @@ bool rewrite_refusal(json& resp, std::vector<refusal_rule> const& rules) {
         if (!rule.message.empty()) {
             resp = json::object();
             rpc_generic_error(resp, rule.message);
-        } else if (!rule.pattern.empty()) {
-            std::smatch match;
+        } else if (!rule.captures.empty()) {
+            std::string field = rule.field;
             std::string value;
-            if (std::regex_search(text, match, std::regex(rule.pattern)) && match.size() > 1) value = match[1].str();
-            resp = web_generate_validation_error_message(text, rule.type, rule.field, value);
+            for (auto const& capture : rule.captures) {
+                std::smatch match;
+                if (!std::regex_search(text, match, capture.pattern)) continue;
+                if (!capture.field.empty()) field = capture.field;
+                if (match.size() > 1) value = match[1].str();
+                break;
+            }
+            resp = web_generate_validation_error_message(text, rule.type, field, value);
         } else {
             resp = web_generate_validation_error_message(rule.contains, rule.type, rule.field);
         }

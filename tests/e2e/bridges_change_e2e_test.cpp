@@ -58,25 +58,7 @@ protected:
         args["id"] = "bridge 1";
         return call("configuration.bridges.set_one", args);
     }
-    // The transactions the device received, each as its commands.
-    std::vector<texts> transactions() {
-        std::vector<texts> out;
-        json const received = device.control({{"cmd", "cfg_commands"}})["commands"];
-        for (auto const& c : received) {
-            std::string text = c.get<std::string>();
-            if (text.rfind("@A|CA|", 0) != 0) continue;
-            texts commands;
-            size_t start = 6;
-            while (start <= text.size()) {
-                size_t end = text.find('\n', start);
-                if (end == std::string::npos) end = text.size();
-                commands.push_back(text.substr(start, end - start));
-                start = end + 1;
-            }
-            out.push_back(commands);
-        }
-        return out;
-    }
+    std::vector<texts> transactions() { return device.transactions(); }
     size_t changes_sent() {
         size_t n = 0;
         json const received = device.control({{"cmd", "cfg_commands"}})["commands"];

@@ -184,6 +184,24 @@ std::vector<std::string> accounting_actions(devsim_process& device) {
     return out;
 }
 
+std::vector<std::vector<std::string>> devsim_process::transactions() {
+    std::vector<std::vector<std::string>> out;
+    json const received = control({{"cmd", "cfg_commands"}})["commands"];
+    for (auto const& c : received) {
+        std::string const text = c.get<std::string>();
+        if (text.rfind("@A|CA|", 0) != 0) continue;
+        std::vector<std::string> commands;
+        for (size_t start = 6; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            commands.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        out.push_back(commands);
+    }
+    return out;
+}
+
 json devsim_process::control(json const& request) {
     auto fail = [&](std::string const& text) {
         ADD_FAILURE() << "control " << request.dump() << ": " << text;

@@ -85,6 +85,11 @@ public:
     // the test and returns {"error": text}.
     nlohmann::json control(nlohmann::json const& request);
 
+    // The transactions ("@A|CA|" queries) the configuration manager received
+    // since its log was last cleared, each as its commands in order ("@A|CA|"
+    // alone: no command).
+    std::vector<std::vector<std::string>> transactions();
+
 private:
     std::string root_;
     std::string scenario_;

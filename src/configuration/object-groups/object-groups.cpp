@@ -77,15 +77,19 @@ json mac_to_json(std::string const& element) {
 
 std::vector<object_group_type> const& object_group_types() {
     static std::vector<object_group_type> const types = {
-        {"address-ports", {"pairs"}, 500, {{"address_port_max_count", 64}}},
-        {"applications", {"apps"}, 50, {{"apps_max_count", 128}}},
-        {"ap-board-types", {"ap-board-types"}, 64, {{"board_types_max_count", 30}}},
-        {"macs", {"addresses"}, 500, {{"macs_max_count", 64}}},
-        {"networks", {"ipranges", "prefixes"}, 500, {{"ipranges_max_count", 1024}, {"prefixes_max_count", 1024}}},
-        {"domain-names", {"entries"}, 32, {{"domains_max_count", 32}}},
-        {"services", {"portranges"}, 500, {{"portranges_max_count", 64}}},
-        {"urls", {"urls", "regexps"}, 31, {{"urls_max_count", 128}, {"regexps_max_count", 128}}},
-        {"content-filters", {}, 64, {{"vendors_max_count", 64}, {"categories_max_count", 500}}},
+        {"address-ports", {"pairs"}, 500, {{"address_port_max_count", 64}}, address_port_change()},
+        {"applications", {"apps"}, 50, {{"apps_max_count", 128}}, {}},
+        {"ap-board-types", {"ap-board-types"}, 64, {{"board_types_max_count", 30}}, {}},
+        {"macs", {"addresses"}, 500, {{"macs_max_count", 64}}, mac_change()},
+        {"networks",
+         {"ipranges", "prefixes"},
+         500,
+         {{"ipranges_max_count", 1024}, {"prefixes_max_count", 1024}},
+         network_change()},
+        {"domain-names", {"entries"}, 32, {{"domains_max_count", 32}}, domain_name_change()},
+        {"services", {"portranges"}, 500, {{"portranges_max_count", 64}}, {}},
+        {"urls", {"urls", "regexps"}, 31, {{"urls_max_count", 128}, {"regexps_max_count", 128}}, {}},
+        {"content-filters", {}, 64, {{"vendors_max_count", 64}, {"categories_max_count", 500}}, {}},
     };
     return types;
 }

@@ -12,11 +12,13 @@
 // only the types of the table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/json-reflection.h"
 #include "core/json.h"
+#include "core/refusal-rewrite.h"
 
 // One limit the front-end is shown (never enforced here).
 struct object_group_limit {
@@ -24,12 +26,39 @@ struct object_group_limit {
     int value;
 };
 
-// A group type: its daemon member lists, its most groups and its member limits.
+// How a set_one replaces one member list: the current elements are removed,
+// the request's are created, in one transaction.
+struct object_group_list_change {
+    std::string arg;   // the request's array; also the current group's list in the served shape
+    std::string list;  // the configuration list
+    // Appends the validation errors of the request's elements (an array).
+    std::function<void(json& errors, json const& elements)> check;
+    // The element key of one element of the request; "": it has none and is
+    // neither created nor removed.
+    std::function<std::string(json const& element)> key;
+    // The key of an element of the current group; null: `key`.
+    std::function<std::string(json const& element)> current_key;
+    // The keys to create, in order, from the request's elements; null: the
+    // distinct keys in ascending byte order.
+    std::function<std::vector<std::string>(json const& elements)> creations;
+};
+
+// What a set_one of a type changes and says.
+struct object_group_change {
+    std::string not_found;                        // + id + " not found"
+    std::string read_failure;                     // + id; "": the current state is not read
+    std::vector<object_group_list_change> lists;  // in command order
+    std::vector<refusal_rule> refusals;           // the device's refusals shown on a field
+};
+
+// A group type: its daemon member lists, its most groups, its member limits
+// and its changes.
 struct object_group_type {
     char const* type;
     std::vector<std::string> lists;
     int max_count;
     std::vector<object_group_limit> member_limits;
+    object_group_change change;
 };
 
 // The nine types, in the order their names are listed to a client.
@@ -73,3 +102,30 @@ bool rpc_object_groups_get_one_by_type(json const& req, json& resp);
 bool rpc_object_groups_create_by_type(json const& req, json& resp);
 bool rpc_object_groups_delete_by_type(json const& req, json& resp);
 bool rpc_object_groups_max_count(json const& req, json& resp);
+
+// Changes of one group of the type the method serves (args.group_type must
+// name the same type): the description, then each list of the type's change
+// in its order, replaced wholesale in one transaction; the reply is get_one's.
+bool object_group_set_one(std::string const& type, json const& req, json& resp);
+
+bool rpc_object_groups_domain_name_set_one(json const& req, json& resp);
+bool rpc_object_groups_mac_set_one(json const& req, json& resp);
+bool rpc_object_groups_network_set_one(json const& req, json& resp);
+bool rpc_object_groups_address_port_set_one(json const& req, json& resp);
+
+// Element rules of the changes.
+object_group_change domain_name_change();
+object_group_change mac_change();
+object_group_change network_change();
+object_group_change address_port_change();
+
+// Keys of an address-port pair {"ip_addr", "port", "ip_version"}:
+// "<address>:<port>" and "[<address>]:<port>", the texts as they are.
+std::string pair_to_string_v4(json const& pair);
+std::string pair_to_string_v6(json const& pair);
+// An IPv4 or IPv6 address (of either version, whatever the pair says);
+// otherwise one "pairs" error with `type` and `value`.
+bool validate_pair_address(std::string const& address, json& errors, std::string const& value, std::string const& type);
+// A port from 1 to 65535, read as a base-10 integer with leading blanks and
+// a sign allowed; otherwise one "pairs" error with `type` and `value`.
+bool validate_pair_port(std::string const& port, json& errors, std::string const& value, std::string const& type);

@@ -21,6 +21,12 @@
 // most groups, each member list its most members; more are refused with the
 // machinery's "maximum number ..." text.
 //
+// A network group's prefixes and address ranges ("<unit word> <address
+// part>") may not overlap each other, whatever their units: a new one that
+// does is refused with "cannot create prefix <prefix>, it intersects with
+// <kind> <other>" (or "cannot create address-range <range>, ..."). Address
+// parts that do not parse are not compared.
+//
 // Content-filter vendors and categories are two lists of their own beside
 // the groups: "object-group|cf-vendors" with ids "<group> <vendor>" (at most
 // 64 per group) and "object-group|cf-categories" with ids
@@ -30,11 +36,14 @@
 // content-filter group removes its vendors and their categories, so nothing of
 // a removed group or vendor comes back through what was left of it.
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "cfg/datastore.h"
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
+#include "network_ip.h"
 #include "wlcbt.h"
 
 namespace devsim::cfg {
@@ -163,11 +172,83 @@ bool admit_category(node const& owner, std::string const& id, std::string& error
     return true;
 }
 
+// The addresses one network element spans, both ends in network order.
+struct address_span {
+    uint32_t version;
+    std::array<uint8_t, 16> first;
+    std::array<uint8_t, 16> last;
+};
+
+std::array<uint8_t, 16> bytes_of(network_ip_address_s const& a) {
+    std::array<uint8_t, 16> out{};
+    std::copy(a.bytes, a.bytes + 16, out.begin());
+    return out;
+}
+
+// The address part of "<unit word> <address part>".
+std::string address_part(std::string const& id) {
+    size_t blank = id.find(' ');
+    return blank == std::string::npos ? std::string() : id.substr(blank + 1);
+}
+
+std::optional<address_span> span_of(std::string const& text, bool prefix) {
+    if (prefix) {
+        network_ip_prefix_s p;
+        if (network_ip_parse_prefix(text.c_str(), &p) != 0 || !network_ip_address_is_valid(&p.address))
+            return std::nullopt;
+        address_span s{p.address.version, bytes_of(p.address), bytes_of(p.address)};
+        int bits = p.address.version == NETWORK_IP_VERSION_4 ? 32 : 128;
+        for (int bit = p.length; bit < bits; ++bit) {
+            uint8_t mask = static_cast<uint8_t>(0x80 >> (bit % 8));
+            s.first[static_cast<size_t>(bit / 8)] &= static_cast<uint8_t>(~mask);
+            s.last[static_cast<size_t>(bit / 8)] |= mask;
+        }
+        return s;
+    }
+    network_ip_address_range_s r;
+    if (network_ip_address_range_parse(text.c_str(), &r) == 0)
+        return address_span{r.first.version, bytes_of(r.first), bytes_of(r.last)};
+    network_ip_address_s a;
+    if (network_ip_parse_address(text.c_str(), &a) == 0 && network_ip_address_is_valid(&a))
+        return address_span{a.version, bytes_of(a), bytes_of(a)};
+    return std::nullopt;
+}
+
+bool intersect(address_span const& a, address_span const& b) {
+    return a.version == b.version && !(a.last < b.first) && !(b.last < a.first);
+}
+
+// The admission rule of a network group's list `list` ("prefixes" or "ipranges").
+auto admit_network_element(bool prefix) {
+    return [prefix](node const& owner, std::string const& id, std::string& error) {
+        std::string const text = address_part(id);
+        auto const span = span_of(text, prefix);
+        if (!span) return true;
+        for (bool other_prefix : {true, false}) {
+            element_list const* others = list_of(owner, other_prefix ? "prefixes" : "ipranges");
+            if (others == nullptr) continue;
+            for (auto const& e : *others) {
+                std::string const other = address_part(e.first);
+                auto const other_span = span_of(other, other_prefix);
+                if (!other_span || !intersect(*span, *other_span)) continue;
+                error = std::string("cannot create ") + (prefix ? "prefix " : "address-range ") + text +
+                        ", it intersects with " + (other_prefix ? "prefix " : "address-range ") + other;
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
 void register_object_groups() {
     for (auto const& t : kTypes) {
         node_desc d = list_desc(t.max_groups, kGroupIdLength);
         d.attrs = {hex_attr("description", 255)};
         for (auto const& l : t.lists) d.children[l.name] = list_desc(l.max_count, kMemberLength);
+        if (std::string(t.type) == "networks") {
+            d.children["prefixes"].admit = admit_network_element(true);
+            d.children["ipranges"].admit = admit_network_element(false);
+        }
         if (std::string(t.type) == "applications") {
             d.record_size = kApplicationRecordSize;
             d.encode = [](element_view const& e, unsigned char* r) { put_text(r + 13, 32, e.id); };

@@ -1,0 +1,423 @@
+// Changes of object groups: one frame for every type, and the element rules
+// of the types whose lists are replaced element by element.
+//
+// A set_one replaces a list wholesale: the current elements are removed and
+// the request's created, in one transaction on the candidate configuration,
+// so an element that stays is removed and created again. Old and new
+// elements are never compared.
+#include <algorithm>
+#include <set>
+
+#include "configuration/object-groups/object-groups.h"
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/number-text.h"
+#include "core/reply.h"
+#include "core/setters.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
+#include "network_ip.h"
+
+namespace {
+
+char const kArea[] = "object-group";
+
+// A member that is not of the JSON type its check reads.
+void wrong_type(json& errors, std::string const& name, json const& value, bool object) {
+    errors.push_back(
+        validation_error(name, json{{"msg", object ? "must be an object" : "must be a string"},
+                                    {"type", object ? "TYPE_OBJECT" : "TYPE_STRING"},
+                                    {"value", value.dump(-1, ' ', false, json::error_handler_t::replace)}}));
+}
+
+// obj[member] as text: "" when absent; false (with an error named `name`)
+// when it is an object or an array.
+bool member_text(json const& obj, char const* member, std::string& out, json& errors, std::string const& name) {
+    out.clear();
+    if (!obj.contains(member)) return true;
+    json const& value = obj[member];
+    if (value.is_string()) {
+        out = value.get<std::string>();
+        return true;
+    }
+    wrong_type(errors, name, value, false);
+    return false;
+}
+
+// obj[member] when it is a text, else "".
+std::string text_or_empty(json const& obj, char const* member) {
+    if (!obj.is_object() || !obj.contains(member) || !obj[member].is_string()) return std::string();
+    return obj[member].get<std::string>();
+}
+
+// Sets "value" of the errors appended since `from`.
+void set_value_since(json& errors, size_t from, std::string const& value) {
+    for (size_t i = from; i < errors.size(); ++i)
+        if (errors[i]["desc"].is_object()) errors[i]["desc"]["value"] = value;
+}
+
+// The distinct non-empty keys of the elements, in ascending byte order.
+std::vector<std::string> sorted_keys(json const& elements, std::function<std::string(json const&)> const& key) {
+    std::set<std::string> keys;
+    for (auto const& e : elements) {
+        std::string k = key(e);
+        if (!k.empty()) keys.insert(std::move(k));
+    }
+    return {keys.begin(), keys.end()};
+}
+
+// ------------------------------------------------------------------ domain names
+
+void check_domains(json& errors, json const& elements) {
+    for (auto const& e : elements) {
+        if (!e.is_string()) {
+            wrong_type(errors, "domain", e, false);
+            continue;
+        }
+        qiv_check_args_and_validate_field_value_by_xml(errors, json{{"domain", e}}, "domain", "TYPE_HOSTNAME_LONG");
+    }
+}
+
+std::string text_key(json const& element) { return element.is_string() ? element.get<std::string>() : ""; }
+
+// ------------------------------------------------------------------ MAC addresses
+
+void check_macs(json& errors, json const& elements) {
+    for (auto const& e : elements) {
+        if (!e.is_object()) {
+            wrong_type(errors, "addresses", e, true);
+            continue;
+        }
+        std::string mac;
+        std::string wildcard;
+        bool texts = member_text(e, "mac", mac, errors, "mac");
+        texts = member_text(e, "wildcard", wildcard, errors, "wildcard") && texts;
+        if (!texts) continue;
+        json const obj = {{"mac", mac}, {"wildcard", wildcard}};
+        web_validate_string(errors, obj, "mac", "TYPE_MAC_ADDR");
+        web_validate_string(errors, obj, "wildcard", "TYPE_MAC_ADDR");
+    }
+}
+
+std::string mac_key(json const& element) {
+    std::string mac = text_or_empty(element, "mac");
+    std::string wildcard = text_or_empty(element, "wildcard");
+    return mac.empty() || wildcard.empty() ? std::string() : mac + " " + wildcard;
+}
+
+// ------------------------------------------------------------------ networks
+
+void check_prefixes(json& errors, json const& elements) {
+    for (auto const& e : elements) {
+        if (!e.is_object()) {
+            wrong_type(errors, "prefixes", e, true);
+            continue;
+        }
+        std::string address;
+        std::string length;
+        bool texts = member_text(e, "ip_addr", address, errors, "ip_addr");
+        texts = member_text(e, "prefix", length, errors, "prefix") && texts;
+        if (!texts) continue;
+        std::string const shown = length.empty() ? address : address + "/" + length;
+        std::string const candidate = address + "/" + length;
+        std::string type;
+        size_t const before = errors.size();
+        if (!get_type_name_for_prefix(candidate, type, errors, "ip_addr")) {
+            set_value_since(errors, before, shown);
+            continue;
+        }
+        json const obj = {{"ip_addr", candidate}};
+        if (qiv_check_args_and_validate_field_value_by_xml(errors, obj, "ip_addr", type))
+            web_validate_subnet(errors, obj, "ip_addr");
+    }
+}
+
+void check_ipranges(json& errors, json const& elements) {
+    for (auto const& e : elements) {
+        if (!e.is_object()) continue;  // no member of its own: nothing to check, no key
+        std::string start;
+        std::string end;
+        std::string single;
+        bool texts = member_text(e, "range_start", start, errors, "range_start");
+        texts = member_text(e, "range_end", end, errors, "range_end") && texts;
+        texts = member_text(e, "range", single, errors, "range") && texts;
+        if (!texts) continue;
+        if (!start.empty() || !end.empty()) {
+            std::string const shown = start + "-" + end;
+            std::string type;
+            size_t const before = errors.size();
+            if (!get_type_name_for_addr(start, type, errors, "range_start")) {
+                set_value_since(errors, before, shown);
+                continue;
+            }
+            if (!parse_address_range(shown, errors, "range")) continue;
+            qiv_check_args_and_validate_field_value_by_xml(errors, json{{"range", shown}}, "range", type);
+        } else if (!single.empty()) {
+            size_t const before = errors.size();
+            web_validate_ip_addr(errors, json{{"range", single}}, "range");
+            set_value_since(errors, before, single);
+        }
+    }
+}
+
+// "<address>/<length>" or "<first>-<last>" or "<address>"; "" when the
+// element has no key.
+std::string prefix_text(json const& element) {
+    std::string address = text_or_empty(element, "ip_addr");
+    std::string length = text_or_empty(element, "prefix");
+    return address.empty() || length.empty() ? std::string() : address + "/" + length;
+}
+
+std::string range_text(json const& element) {
+    std::string start = text_or_empty(element, "range_start");
+    std::string end = text_or_empty(element, "range_end");
+    if (!start.empty() && !end.empty()) return start + "-" + end;
+    return text_or_empty(element, "range");
+}
+
+// New elements belong to unit 0; a current element is named by its own unit.
+std::string unit_key(json const& element, std::string const& text, bool current) {
+    if (text.empty()) return text;
+    std::string unit = "0";
+    if (current && element.contains("unit")) {
+        json const& u = element["unit"];
+        unit = u.is_string() ? u.get<std::string>() : u.dump();
+    }
+    return "u" + unit + " " + text;
+}
+
+// ------------------------------------------------------------------ address-port pairs
+
+bool complete_pair(json const& pair) {
+    return pair.is_object() && pair.contains("ip_addr") && pair.contains("port") && pair.contains("ip_version");
+}
+
+// "v4", "v6", or "" for any other version.
+std::string pair_version(json const& pair) {
+    std::string version = text_or_empty(pair, "ip_version");
+    return version == "v4" || version == "v6" ? version : std::string();
+}
+
+void check_pairs(json& errors, json const& elements) {
+    std::set<std::string> v4;
+    std::set<std::string> v6;
+    for (auto const& pair : elements) {
+        if (!complete_pair(pair)) continue;
+        std::string const version = pair_version(pair);
+        if (version.empty()) {
+            errors.push_back(validation_error("pairs", "not valid ip protocol version"));
+            continue;
+        }
+        std::string address;
+        std::string port;
+        bool texts = member_text(pair, "ip_addr", address, errors, "pairs");
+        texts = member_text(pair, "port", port, errors, "pairs") && texts;
+        if (!texts) continue;
+        bool const is_v4 = version == "v4";
+        std::string const value = is_v4 ? pair_to_string_v4(pair) : pair_to_string_v6(pair);
+        bool ok =
+            validate_pair_address(address, errors, value, is_v4 ? "WEB_TYPE_INVALID_IP" : "WEB_TYPE_INVALID_IP_V6");
+        ok =
+            validate_pair_port(port, errors, value, is_v4 ? "WEB_TYPE_INVALID_PORT" : "WEB_TYPE_INVALID_PORT_V6") && ok;
+        if (ok) (is_v4 ? v4 : v6).insert(value);
+    }
+    qiv_validate_array_values_by_xml(errors, json(std::vector<std::string>(v4.begin(), v4.end())), "pairs",
+                                     "TYPE_IP_PORT");
+    qiv_validate_array_values_by_xml(errors, json(std::vector<std::string>(v6.begin(), v6.end())), "pairs",
+                                     "TYPE_IPV6_ADDRESS_PORT");
+}
+
+// The key of a request's pair: only "v4" and "v6" pairs with texts have one.
+std::string pair_key(json const& pair) {
+    if (!complete_pair(pair) || !pair["ip_addr"].is_string() || !pair["port"].is_string()) return std::string();
+    std::string const version = pair_version(pair);
+    if (version.empty()) return version;
+    return version == "v4" ? pair_to_string_v4(pair) : pair_to_string_v6(pair);
+}
+
+// A current pair: any version but "v4" is bracketed.
+std::string current_pair_key(json const& pair) {
+    if (!complete_pair(pair)) return std::string();
+    return text_or_empty(pair, "ip_version") == "v4" ? pair_to_string_v4(pair) : pair_to_string_v6(pair);
+}
+
+// Every IPv4 pair before the IPv6 ones, each family in ascending byte order.
+std::vector<std::string> pair_creations(json const& elements) {
+    std::set<std::string> v4;
+    std::set<std::string> v6;
+    for (auto const& pair : elements) {
+        std::string k = pair_key(pair);
+        if (!k.empty()) (pair_version(pair) == "v4" ? v4 : v6).insert(std::move(k));
+    }
+    std::vector<std::string> out(v4.begin(), v4.end());
+    out.insert(out.end(), v6.begin(), v6.end());
+    return out;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ element rules
+
+object_group_change domain_name_change() {
+    return {"object group domain name ",
+            "error getting object-group domain-name ",
+            {{"entries", "entries", check_domains, text_key, nullptr, nullptr}},
+            {}};
+}
+
+object_group_change mac_change() {
+    return {"object group mac ",
+            "error getting object-group mac ",
+            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr}},
+            {}};
+}
+
+object_group_change network_change() {
+    return {"object group network ",
+            "error getting object-group network ",
+            {{"prefixes", "prefixes", check_prefixes, [](json const& e) { return unit_key(e, prefix_text(e), false); },
+              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr},
+             {"ipranges", "ipranges", check_ipranges, [](json const& e) { return unit_key(e, range_text(e), false); },
+              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr}},
+            // The device refuses an element that overlaps another one of the
+            // group; the element it names is shown on its field.
+            {{"it intersects with",
+              "ip_addr",
+              "WEB_TYPE_ADDR_INTERSECTS_WITH",
+              "",
+              {{"range", "create address-range\\s+([^,]+)"}, {"ip_addr", "create prefix\\s+([^,]+)"}}}}};
+}
+
+object_group_change address_port_change() {
+    return {"object group address port ",
+            "error getting object-group address-port ",
+            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations}},
+            {}};
+}
+
+std::string pair_to_string_v4(json const& pair) {
+    return text_or_empty(pair, "ip_addr") + ":" + text_or_empty(pair, "port");
+}
+
+std::string pair_to_string_v6(json const& pair) {
+    return "[" + text_or_empty(pair, "ip_addr") + "]:" + text_or_empty(pair, "port");
+}
+
+bool validate_pair_address(std::string const& address, json& errors, std::string const& value,
+                           std::string const& type) {
+    network_ip_address_s parsed;
+    network_ip_address_init(&parsed);
+    if (network_ip_parse_address(address.c_str(), &parsed) == 0 &&
+        (parsed.version == NETWORK_IP_VERSION_4 || parsed.version == NETWORK_IP_VERSION_6))
+        return true;
+    errors.push_back(
+        validation_error("pairs", json{{"msg", "invalid format of address"}, {"type", type}, {"value", value}}));
+    return false;
+}
+
+bool validate_pair_port(std::string const& port, json& errors, std::string const& value, std::string const& type) {
+    char const* msg = nullptr;
+    int number = 0;
+    if (port.empty()) {
+        msg = "port cannot be empty";
+    } else {
+        number_text const read = parse_int_text(port, number, true);
+        if (read == number_text::not_a_number)
+            msg = "port must be a numeric value";
+        else if (read == number_text::out_of_range || number < 1 || number > 65535)
+            msg = "port must be in range 1-65535";
+    }
+    if (msg == nullptr) return true;
+    errors.push_back(validation_error("pairs", json{{"msg", msg}, {"type", type}, {"value", value}}));
+    return false;
+}
+
+// ------------------------------------------------------------------ the frame
+
+bool object_group_set_one(std::string const& type, json const& req, json& resp) {
+    if (!check_contains(req, resp, json{{"args.group_type", ""}, {"args.id", ""}, {"args.user.edit_mode", ""}}))
+        return false;
+    // Existence, the current state and the reply all concern the method's
+    // own type; a request naming another one is refused before anything is
+    // read or sent.
+    std::string const sent_type = req["args"]["group_type"].get<std::string>();
+    if (sent_type != type) {
+        resp = web_generate_validation_error_message("group type of this method is '" + type + "'",
+                                                     "WEB_TYPE_INVALID_GROUP_TYPE", "group_type", sent_type);
+        return false;
+    }
+    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode)) return false;
+    // The request is the dispatcher's own copy; its scalars become text
+    // where the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
+    stringify_nodes(args);
+    std::string const id = args["id"].get<std::string>();
+    object_group_change const& change = find_object_group_type(type)->change;
+
+    if (!is_profile_exists(id, type, mode, rpc_object_groups_get_one_by_type))
+        return rpc_generic_error(resp, change.not_found + id + " not found");
+
+    json errors = json::array();
+    if (args.contains("description") && !args["description"].is_string())
+        wrong_type(errors, "description", args["description"], false);
+    else
+        validate_description(errors, args);
+    for (auto const& l : change.lists)
+        if (args.contains(l.arg) && args[l.arg].is_array()) l.check(errors, args[l.arg]);
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    json current = json::object();
+    if (!change.read_failure.empty()) {
+        json reply = json::object();
+        if (!rpc_object_groups_get_one_by_type(req, reply) || !reply["data"].is_object())
+            return rpc_generic_error(resp, change.read_failure + id);
+        current = reply["data"];
+    }
+
+    std::vector<std::string> commands;
+    attr_params const path{"", kArea, type, id};
+    set_hex_string_params(commands, args, {"description"}, path);
+    for (auto const& l : change.lists) {
+        if (!args.contains(l.arg) || !args[l.arg].is_array()) continue;
+        json const& elements = args[l.arg];
+        auto const& current_key = l.current_key ? l.current_key : l.key;
+        if (current.contains(l.arg) && current[l.arg].is_array()) {
+            for (auto const& e : current[l.arg]) {
+                std::string key = current_key(e);
+                if (key.empty()) continue;
+                attr_params remove = path;
+                remove.included_obj = l.list;
+                remove.included_obj_id = key;
+                commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+            }
+        }
+        for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key)) {
+            attr_params create = path;
+            create.included_obj = l.list;
+            create.value2 = key;
+            commands.push_back(create.perform_operation(OBJ_CREATE));
+        }
+    }
+
+    if (!apply_command(stringize_transaction(commands), resp)) {
+        rewrite_refusal(resp, change.refusals);
+        return false;
+    }
+    resp = json::object();
+    return rpc_object_groups_get_one_by_type(req, resp);
+}
+
+bool rpc_object_groups_domain_name_set_one(json const& req, json& resp) {
+    return object_group_set_one("domain-names", req, resp);
+}
+
+bool rpc_object_groups_mac_set_one(json const& req, json& resp) { return object_group_set_one("macs", req, resp); }
+
+bool rpc_object_groups_network_set_one(json const& req, json& resp) {
+    return object_group_set_one("networks", req, resp);
+}
+
+bool rpc_object_groups_address_port_set_one(json const& req, json& resp) {
+    return object_group_set_one("address-ports", req, resp);
+}

@@ -1,0 +1,403 @@
+// Object groups changed end to end: the plug-in against the simulated
+// device, checking the one transaction each change sends, the replies and
+// the groups read afterwards.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/devsim.h"
+#include "support/plugin_device.h"
+#include "syslog_lib.h"
+
+namespace {
+
+using json = nlohmann::json;
+using texts = std::vector<std::string>;
+
+texts const kConfiguration = {
+    "object-group|domain-names|#|OBJ_CREATE|dn",
+    "object-group|domain-names|dn|#|ATTR_SET|description|6f6c64",  // "old"
+    "object-group|domain-names|dn|entries|#|OBJ_CREATE|a.example",
+    "object-group|domain-names|dn|entries|#|OBJ_CREATE|b.example",
+    "object-group|macs|#|OBJ_CREATE|dn",
+    "object-group|macs|#|OBJ_CREATE|m",
+    "object-group|macs|m|addresses|#|OBJ_CREATE|00:11:22:33:44:55 ff:ff:ff:00:00:00",
+    "object-group|networks|#|OBJ_CREATE|net",
+    "object-group|networks|net|prefixes|#|OBJ_CREATE|u0 192.168.1.0/24",
+    "object-group|networks|net|ipranges|#|OBJ_CREATE|u1 10.0.0.1-10.0.0.9",
+    "object-group|address-ports|#|OBJ_CREATE|ap",
+    "object-group|address-ports|ap|pairs|#|OBJ_CREATE|10.0.0.1:80",
+    "object-group|address-ports|ap|pairs|#|OBJ_CREATE|[2001:db8::1]:443",
+};
+
+std::string const kLatin = "String can contain latin letters (A-Z,a-z), numeric and symbols";
+
+// One change: the arguments (id, group_type and user added), the commands
+// of the one transaction sent (nullopt: none sent) and the reply's data or
+// error.
+struct change_row {
+    char const* name;
+    json args;
+    std::optional<texts> commands;
+    json data;   // null: the reply is an error
+    json error;  // compared when not null
+};
+
+class object_groups_change_e2e : public testing_support::plugin_device {
+protected:
+    void SetUp() override {
+        plugin_device::SetUp();
+        breadcrumbs = "Objects";
+        seed();
+    }
+    void seed() {
+        control({{"cmd", "cfg_refuse"}, {"clear", true}});
+        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
+        control({{"cmd", "cfg_log_clear"}});
+    }
+    json set_one(std::string const& type, std::string const& id, json args) {
+        args["id"] = id;
+        if (!args.contains("group_type")) args["group_type"] = type;
+        return call("configuration.object_groups." + type + ".set_one", args);
+    }
+    std::vector<texts> transactions() { return device.transactions(); }
+    void run(std::string const& type, std::string const& id, std::vector<change_row> const& rows) {
+        for (auto const& r : rows) {
+            SCOPED_TRACE(r.name);
+            seed();
+            json const reply = set_one(type, id, r.args);
+            std::vector<texts> const sent = r.commands ? std::vector<texts>{*r.commands} : std::vector<texts>{};
+            EXPECT_EQ(transactions(), sent);
+            if (!r.data.is_null()) {
+                EXPECT_EQ(reply, (json{{"data", r.data}}));
+            }
+            if (!r.error.is_null()) {
+                EXPECT_EQ(reply["error"], r.error) << reply.dump();
+            }
+            EXPECT_EQ(last_result, !r.data.is_null());
+        }
+    }
+};
+
+json one_error(char const* name, json desc) {
+    return {{"status", 400}, {"errors", {{{"name", name}, {"desc", desc}}}}};
+}
+
+TEST_F(object_groups_change_e2e, domain_names_are_replaced_in_one_transaction) {
+    std::string const dn = "object-group|domain-names|dn";
+    json const unchanged = {{"id", "dn"}, {"description", "old"}, {"entries", {"a.example", "b.example"}}};
+    std::vector<change_row> const rows = {
+        {"description set, every entry removed, the new ones created once in byte order",
+         {{"description", "lan"}, {"entries", {"z.example", "c.example", "z.example", "a.example"}}},
+         texts{dn + "|#|ATTR_SET|description|6c616e", dn + "|entries|a.example|#|OBJ_DEFAULT",
+               dn + "|entries|b.example|#|OBJ_DEFAULT", dn + "|entries|#|OBJ_CREATE|a.example",
+               dn + "|entries|#|OBJ_CREATE|c.example", dn + "|entries|#|OBJ_CREATE|z.example"},
+         {{"id", "dn"}, {"description", "lan"}, {"entries", {"a.example", "c.example", "z.example"}}},
+         nullptr},
+        {"neither description nor list: an empty transaction", json::object(), texts{}, unchanged, nullptr},
+        {"a list that is not an array is left alone", {{"entries", "c.example"}}, texts{}, unchanged, nullptr},
+        {"an empty list removes every entry, the description stays",
+         {{"entries", json::array()}},
+         texts{dn + "|entries|a.example|#|OBJ_DEFAULT", dn + "|entries|b.example|#|OBJ_DEFAULT"},
+         {{"id", "dn"}, {"description", "old"}, {"entries", json::array()}},
+         nullptr},
+        {"an empty description is reset",
+         {{"description", ""}},
+         texts{dn + "|#|ATTR_DEFAULT|description"},
+         {{"id", "dn"}, {"description", ""}, {"entries", {"a.example", "b.example"}}},
+         nullptr},
+        {"a number is checked and stored as its text",
+         {{"entries", {12}}},
+         texts{dn + "|entries|a.example|#|OBJ_DEFAULT", dn + "|entries|b.example|#|OBJ_DEFAULT",
+               dn + "|entries|#|OBJ_CREATE|12"},
+         {{"id", "dn"}, {"description", "old"}, {"entries", {"12"}}},
+         nullptr},
+        {"several errors in one reply, the description's first",
+         {{"description", "a\x01"}, {"entries", {"ok.example", "bad..name", "сайт.example"}}},
+         std::nullopt,
+         nullptr,
+         nullptr},
+        {"an element that is an object",
+         {{"entries", {{{"a", "b"}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("domain", {{"msg", "must be a string"}, {"type", "TYPE_STRING"}, {"value", R"({"a":"b"})"}})},
+        {"a description that is an array",
+         {{"description", {"x"}}},
+         std::nullopt,
+         nullptr,
+         one_error("description", {{"msg", "must be a string"}, {"type", "TYPE_STRING"}, {"value", R"(["x"])"}})},
+        {"another type named than the method's: the macs group of that name is not touched",
+         {{"group_type", "macs"}, {"entries", json::array()}},
+         std::nullopt,
+         nullptr,
+         one_error("group_type", {{"msg", "group type of this method is 'domain-names'"},
+                                  {"type", "WEB_TYPE_INVALID_GROUP_TYPE"},
+                                  {"value", "macs"}})},
+    };
+    run("domain-names", "dn", rows);
+
+    // The errors of the row above, in order.
+    seed();
+    json const reply = set_one("domain-names", "dn",
+                               {{"description", "a\x01"}, {"entries", {"ok.example", "bad..name", "сайт.example"}}});
+    ASSERT_EQ(reply["error"]["errors"].size(), 3u) << reply.dump();
+    EXPECT_EQ(reply["error"]["errors"][0]["name"], "description");
+    EXPECT_EQ(reply["error"]["errors"][1]["desc"]["value"], "bad..name");
+    EXPECT_EQ(reply["error"]["errors"][1]["desc"]["type"], "TYPE_HOSTNAME_LONG");
+    EXPECT_EQ(reply["error"]["errors"][2]["desc"],
+              (json{{"msg", kLatin}, {"type", "TYPE_HOSTNAME_LONG"}, {"value", "сайт.example"}}));
+
+    struct refusal {
+        char const* name;
+        char const* id;
+        std::string mode;
+        json error;
+    } const refusals[] = {
+        {"the running configuration", "dn", "RU", {{"status", 400}, {"message", "Edit Mode not enabled"}}},
+        {"a group that does not exist",
+         "nope",
+         "CA",
+         {{"status", 400}, {"message", "object group domain name nope not found"}}},
+    };
+    for (auto const& r : refusals) {
+        SCOPED_TRACE(r.name);
+        seed();
+        json args = {{"id", r.id}, {"group_type", "domain-names"}, {"entries", json::array()}};
+        json const out = call_as(in_mode(r.mode), "configuration.object_groups.domain-names.set_one", args);
+        EXPECT_EQ(out["error"], r.error);
+        EXPECT_TRUE(transactions().empty());
+    }
+}
+
+TEST_F(object_groups_change_e2e, a_change_is_audited_with_its_difference) {
+    syslog_flags_set(93, 8, true);  // accounting records of the audit
+    json const reply = set_one("domain-names", "dn", {{"description", "lan"}});
+    ASSERT_TRUE(reply.contains("data")) << reply.dump();
+    EXPECT_EQ(testing_support::accounting_actions(device),
+              texts{"set attr description from \"old\" to \"lan\" from page Objects"});
+}
+
+TEST_F(object_groups_change_e2e, mac_addresses_are_keyed_with_their_wildcards) {
+    std::string const m = "object-group|macs|m|addresses";
+    std::vector<change_row> const rows = {
+        {"one MAC with two wildcards gives two keys in order, a repeat is created once",
+         {{"addresses",
+           {{{"mac", "aa:bb:cc:dd:ee:01"}, {"wildcard", "ff:ff:ff:ff:ff:00"}},
+            {{"mac", "aa:bb:cc:dd:ee:01"}, {"wildcard", "ff:ff:ff:00:00:00"}},
+            {{"mac", "aa:bb:cc:dd:ee:01"}, {"wildcard", "ff:ff:ff:ff:ff:00"}}}}},
+         texts{m + "|00:11:22:33:44:55 ff:ff:ff:00:00:00|#|OBJ_DEFAULT",
+               m + "|#|OBJ_CREATE|aa:bb:cc:dd:ee:01 ff:ff:ff:00:00:00",
+               m + "|#|OBJ_CREATE|aa:bb:cc:dd:ee:01 ff:ff:ff:ff:ff:00"},
+         {{"id", "m"},
+          {"description", ""},
+          {"addresses",
+           {{{"mac", "aa:bb:cc:dd:ee:01"}, {"wildcard", "ff:ff:ff:00:00:00"}},
+            {{"mac", "aa:bb:cc:dd:ee:01"}, {"wildcard", "ff:ff:ff:ff:ff:00"}}}}},
+         nullptr},
+        {"a MAC without wildcard is checked with the empty text",
+         {{"addresses", {{{"mac", "aa:bb:cc:dd:ee:01"}}}}},
+         std::nullopt,
+         nullptr,
+         nullptr},
+        {"an element that is not an object",
+         {{"addresses", {"aa:bb:cc:dd:ee:01"}}},
+         std::nullopt,
+         nullptr,
+         one_error("addresses",
+                   {{"msg", "must be an object"}, {"type", "TYPE_OBJECT"}, {"value", R"("aa:bb:cc:dd:ee:01")"}})},
+    };
+    run("macs", "m", rows);
+
+    seed();
+    json const reply = set_one("macs", "m", {{"addresses", {{{"mac", "aa:bb:cc:dd:ee:01"}}}}});
+    ASSERT_EQ(reply["error"]["errors"].size(), 1u) << reply.dump();
+    EXPECT_EQ(reply["error"]["errors"][0]["name"], "wildcard");
+    EXPECT_EQ(reply["error"]["errors"][0]["desc"]["type"], "TYPE_MAC_ADDR");
+    EXPECT_EQ(reply["error"]["errors"][0]["desc"]["value"], "");
+}
+
+TEST_F(object_groups_change_e2e, networks_are_checked_keyed_by_unit_and_overlaps_shown_on_their_field) {
+    std::string const net = "object-group|networks|net";
+    auto intersects = [](char const* field, std::string const& message, char const* value) {
+        return one_error(field,
+                         {{"msg", json(message).dump()}, {"type", "WEB_TYPE_ADDR_INTERSECTS_WITH"}, {"value", value}});
+    };
+    std::vector<change_row> const rows = {
+        {"both lists replaced: a unit-1 element removed under its unit, new ones in unit 0",
+         {{"prefixes", {{{"ip_addr", "172.16.0.0"}, {"prefix", "16"}}}},
+          {"ipranges", {{{"range", "10.9.9.9"}}, {{"range_start", "10.1.0.1"}, {"range_end", "10.1.0.9"}}}}},
+         texts{net + "|prefixes|u0 192.168.1.0/24|#|OBJ_DEFAULT", net + "|prefixes|#|OBJ_CREATE|u0 172.16.0.0/16",
+               net + "|ipranges|u1 10.0.0.1-10.0.0.9|#|OBJ_DEFAULT",
+               net + "|ipranges|#|OBJ_CREATE|u0 10.1.0.1-10.1.0.9", net + "|ipranges|#|OBJ_CREATE|u0 10.9.9.9"},
+         {{"id", "net"},
+          {"description", ""},
+          {"prefixes", {{{"unit", 0}, {"ip_addr", "172.16.0.0"}, {"prefix", "16"}}}},
+          {"ipranges",
+           {{{"unit", 0}, {"range_start", "10.1.0.1"}, {"range_end", "10.1.0.9"}},
+            {{"unit", 0}, {"range", "10.9.9.9"}}}}},
+         nullptr},
+        {"an empty prefix length: the bare address as value",
+         {{"prefixes", {{{"ip_addr", "10.0.0.1"}, {"prefix", ""}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("ip_addr",
+                   {{"msg", "unknown type of addr"}, {"type", "UNKNOWN_TYPE_ADDR_WEB"}, {"value", "10.0.0.1"}})},
+        {"host bits set",
+         {{"prefixes", {{{"ip_addr", "10.0.0.1"}, {"prefix", "24"}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("ip_addr",
+                   {{"msg", "not subnet"}, {"type", "WEB_IP_ADDR_IS_NOT_SUBNET"}, {"value", "10.0.0.1/24"}})},
+        {"a range start without its end",
+         {{"ipranges", {{{"range_start", "10.0.0.1"}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("range", {{"msg", "invalid format of address range"},
+                             {"type", "WEB_INVALID_ADDRESS_RANGE"},
+                             {"value", "10.0.0.1-"}})},
+        {"a single address that is none",
+         {{"ipranges", {{{"range", "10.0.0"}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("range", {{"msg", "unknown type of addr"}, {"type", "UNKNOWN_TYPE_ADDR_WEB"}, {"value", "10.0.0"}})},
+        {"a prefix element that is not an object",
+         {{"prefixes", {"10.0.0.0/8"}}},
+         std::nullopt,
+         nullptr,
+         one_error("prefixes", {{"msg", "must be an object"}, {"type", "TYPE_OBJECT"}, {"value", R"("10.0.0.0/8")"}})},
+        {"a prefix overlapping a range of the group",
+         {{"prefixes", {{{"ip_addr", "10.0.0.0"}, {"prefix", "8"}}}}},
+         texts{net + "|prefixes|u0 192.168.1.0/24|#|OBJ_DEFAULT", net + "|prefixes|#|OBJ_CREATE|u0 10.0.0.0/8"},
+         nullptr,
+         intersects("ip_addr",
+                    "command 2: cannot create prefix 10.0.0.0/8, it intersects with address-range 10.0.0.1-10.0.0.9",
+                    "10.0.0.0/8")},
+        {"a range overlapping a prefix of the group",
+         {{"ipranges", {{{"range_start", "192.168.1.5"}, {"range_end", "192.168.1.9"}}}}},
+         texts{net + "|ipranges|u1 10.0.0.1-10.0.0.9|#|OBJ_DEFAULT",
+               net + "|ipranges|#|OBJ_CREATE|u0 192.168.1.5-192.168.1.9"},
+         nullptr,
+         intersects("range",
+                    "command 2: cannot create address-range 192.168.1.5-192.168.1.9, it intersects with prefix "
+                    "192.168.1.0/24",
+                    "192.168.1.5-192.168.1.9")},
+    };
+    run("networks", "net", rows);
+
+    // Refusals the device words otherwise.
+    struct refusal {
+        char const* text;
+        json error;
+    } const refusals[] = {
+        {"it intersects with another group", intersects("ip_addr", "it intersects with another group", "")},
+        // Without a comma the capture runs to the end of the JSON text, its closing quote included.
+        {"cannot create prefix 10.0.0.0/8 as it intersects with u1",
+         intersects("ip_addr", "cannot create prefix 10.0.0.0/8 as it intersects with u1",
+                    "10.0.0.0/8 as it intersects with u1\"")},
+        {"device busy", {{"status", 500}, {"message", "device busy"}}},
+    };
+    for (auto const& r : refusals) {
+        SCOPED_TRACE(r.text);
+        seed();
+        control({{"cmd", "cfg_refuse"}, {"pattern", "@A|CA|*"}, {"text", r.text}});
+        json const reply = set_one("networks", "net", {{"prefixes", json::array()}});
+        EXPECT_EQ(reply["error"], r.error);
+    }
+}
+
+TEST_F(object_groups_change_e2e, address_port_pairs_are_checked_and_created_by_family) {
+    std::string const ap = "object-group|address-ports|ap|pairs";
+    auto pair = [](char const* version, char const* address, char const* port) {
+        return json{{"ip_version", version}, {"ip_addr", address}, {"port", port}};
+    };
+    auto port_error = [](char const* msg, std::string const& value) {
+        return one_error("pairs", {{"msg", msg}, {"type", "WEB_TYPE_INVALID_PORT"}, {"value", value}});
+    };
+    std::vector<change_row> const rows = {
+        {"IPv4 pairs created before IPv6 ones, a repeat once, an incomplete pair ignored",
+         {{"pairs",
+           {pair("v6", "2001:db8::2", "8443"),
+            pair("v4", "10.0.0.9", "80"),
+            pair("v4", "10.0.0.2", "80"),
+            pair("v4", "10.0.0.2", "80"),
+            {{"ip_addr", "10.0.0.3"}, {"port", "nonsense"}}}}},
+         texts{ap + "|10.0.0.1:80|#|OBJ_DEFAULT", ap + "|[2001:db8::1]:443|#|OBJ_DEFAULT",
+               ap + "|#|OBJ_CREATE|10.0.0.2:80", ap + "|#|OBJ_CREATE|10.0.0.9:80",
+               ap + "|#|OBJ_CREATE|[2001:db8::2]:8443"},
+         {{"id", "ap"},
+          {"description", ""},
+          {"pairs", {pair("v4", "10.0.0.2", "80"), pair("v4", "10.0.0.9", "80"), pair("v6", "2001:db8::2", "8443")}}},
+         nullptr},
+        {"another version",
+         {{"pairs", {pair("v5", "10.0.0.1", "80")}}},
+         std::nullopt,
+         nullptr,
+         {{"status", 400}, {"errors", {{{"name", "pairs"}, {"desc", "not valid ip protocol version"}}}}}},
+        {"an address and a port both bad, the address first",
+         {{"pairs", {pair("v6", "2001:db8::zz", "8o")}}},
+         std::nullopt,
+         nullptr,
+         {{"status", 400},
+          {"errors",
+           {{{"name", "pairs"},
+             {"desc",
+              {{"msg", "invalid format of address"},
+               {"type", "WEB_TYPE_INVALID_IP_V6"},
+               {"value", "[2001:db8::zz]:8o"}}}},
+            {{"name", "pairs"},
+             {"desc",
+              {{"msg", "port must be a numeric value"},
+               {"type", "WEB_TYPE_INVALID_PORT_V6"},
+               {"value", "[2001:db8::zz]:8o"}}}}}}}},
+        {"an empty port",
+         {{"pairs", {pair("v4", "10.0.0.1", "")}}},
+         std::nullopt,
+         nullptr,
+         port_error("port cannot be empty", "10.0.0.1:")},
+        {"port 0",
+         {{"pairs", {pair("v4", "10.0.0.1", "0")}}},
+         std::nullopt,
+         nullptr,
+         port_error("port must be in range 1-65535", "10.0.0.1:0")},
+        {"port 70000",
+         {{"pairs", {pair("v4", "10.0.0.1", "70000")}}},
+         std::nullopt,
+         nullptr,
+         port_error("port must be in range 1-65535", "10.0.0.1:70000")},
+        {"a member that is an object",
+         {{"pairs", {{{"ip_version", "v4"}, {"ip_addr", json::object()}, {"port", "80"}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("pairs", {{"msg", "must be a string"}, {"type", "TYPE_STRING"}, {"value", "{}"}})},
+    };
+    run("address-ports", "ap", rows);
+
+    // An IPv4 address given as "v6" passes the address check; only the
+    // catalogue's IPv6 address-and-port type refuses it.
+    seed();
+    json const reply = set_one("address-ports", "ap", {{"pairs", {pair("v6", "10.0.0.1", "80")}}});
+    ASSERT_EQ(reply["error"]["errors"].size(), 1u) << reply.dump();
+    EXPECT_EQ(reply["error"]["errors"][0]["desc"]["type"], "TYPE_IPV6_ADDRESS_PORT");
+    EXPECT_EQ(reply["error"]["errors"][0]["desc"]["value"], "[10.0.0.1]:80");
+}
+
+TEST(object_groups_change_webd, set_one_after_a_login) {
+    testing_support::temp_root root;
+    testing_support::devsim_process device;
+    ASSERT_TRUE(device.ready());
+    json seeded = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
+    ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
+    testing_support::webd_process web;
+    ASSERT_TRUE(web.ready());
+    ASSERT_EQ(web.login_admin().status, 200);
+    ASSERT_TRUE(
+        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
+    auto r = web.post(json{{"method", "configuration.object_groups.domain-names.set_one"},
+                           {"args", {{"id", "dn"}, {"group_type", "domain-names"}, {"entries", {"x.example"}}}}});
+    EXPECT_EQ(r.json()["data"], (json{{"id", "dn"}, {"description", "old"}, {"entries", {"x.example"}}})) << r.body;
+}
+
+}  // namespace
