@@ -4,7 +4,12 @@
 //   - ObjectGroupsConvert500: the parse and conversion of that query's answer
 //     alone (what the reader adds to the round trip);
 //   - ObjectGroupsGetOne2048: one network group of 1024 ranges and 1024
-//     prefixes (the running configuration holds it alone).
+//     prefixes (the running configuration holds it alone);
+//   - ObjectGroupsSetOne2048: that group's prefixes and ranges replaced by as
+//     many others, one transaction of 4096 commands (the candidate holds
+//     it); before timing, the request is checked to cost five queries: the
+//     dispatcher's get_one, the existence read, the current state, the
+//     transaction and the final get_one.
 // Each benchmark seeds the datastore it reads before it is timed.
 #include <benchmark/benchmark.h>
 
@@ -39,14 +44,14 @@ bool seed_small_groups() {
     return seed("CA", lines);
 }
 
-bool seed_big_group() {
+bool seed_big_group(char const* datastore = "RU") {
     std::vector<std::string> lines = {"object-group|networks|#|OBJ_CREATE|big"};
     for (int i = 0; i < 1024; ++i) {
         std::string net = std::to_string(i / 256) + "." + std::to_string(i % 256);
         lines.push_back("object-group|networks|big|ipranges|#|OBJ_CREATE|u0 10." + net + ".1-10." + net + ".9");
-        lines.push_back("object-group|networks|big|prefixes|#|OBJ_CREATE|0 172." + net + ".0/24");
+        lines.push_back("object-group|networks|big|prefixes|#|OBJ_CREATE|u0 172." + net + ".0/24");
     }
-    return seed("RU", lines);
+    return seed(datastore, lines);
 }
 
 json request(char const* method, char const* mode, json args) {
@@ -94,8 +99,36 @@ void ObjectGroupsGetOne2048(benchmark::State& state) {
     }
 }
 
+void ObjectGroupsSetOne2048(benchmark::State& state) {
+    if (!seed_big_group("CA")) return state.SkipWithError("seed failed");
+    json prefixes = json::array();
+    json ranges = json::array();
+    for (int i = 0; i < 1024; ++i) {
+        std::string net = std::to_string(4 + i / 256) + "." + std::to_string(i % 256);
+        prefixes.push_back({{"ip_addr", "172." + net + ".0"}, {"prefix", "24"}});
+        ranges.push_back({{"range_start", "10." + net + ".1"}, {"range_end", "10." + net + ".9"}});
+    }
+    json req = request("configuration.object_groups.networks.set_one", "CA",
+                       {{"group_type", "networks"}, {"id", "big"}, {"prefixes", prefixes}, {"ipranges", ranges}});
+    auto& device = bench_device();
+    device.control({{"cmd", "cfg_log_clear"}});
+    json resp;
+    if (!hubrpc2_rpc_query(&req, &resp) || resp["data"]["ipranges"].size() != 1024)
+        return state.SkipWithError(resp.dump().substr(0, 200).c_str());
+    long queries = 0;
+    json const counts = device.control({{"cmd", "cfg_counts"}})["counts"];
+    for (auto const& kind : counts.items()) queries += kind.value().get<long>();
+    if (queries != 5) return state.SkipWithError(("configuration queries " + std::to_string(queries)).c_str());
+    for (auto _ : state) {
+        json out;
+        if (!hubrpc2_rpc_query(&req, &out)) state.SkipWithError("set_one failed");
+        benchmark::DoNotOptimize(out);
+    }
+}
+
 BENCHMARK(ObjectGroupsGetAll500);
 BENCHMARK(ObjectGroupsConvert500);
 BENCHMARK(ObjectGroupsGetOne2048);
+BENCHMARK(ObjectGroupsSetOne2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace
