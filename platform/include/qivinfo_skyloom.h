@@ -11,6 +11,11 @@
 //   "@UPRE|wlc|skyloom|sessions|#|OBJ_GET_BY_FILTER|<location or all>": sessions
 //   "@UPRE|wlc|skyloom|@UPRE|sessions|#|OBJ_DO|<mac>": ends one session
 //   "@UPRE|wlc|skyloom|ap|#|OBJ_GET|<mac>": one AP record
+//   "@UPRE|wlc|skyloom|rrm|optimization|@NOENDGC|report|#|OBJ_GET|location <l>[ band <n>g][ days <d>]":
+//       one optimization report block; then per band
+//   "@UPRE|wlc|skyloom|rrm|optimization|@UPRE|report|bands|<band>|aps|#|OBJ_GET_BY_FILTER|all":
+//       the band's report lines (at most 3000 records)
+//   "@UPRE|wlc|skyloom|rrm|optimization|#|OBJ_DO|<location>": restarts the optimization
 #pragma once
 
 #include <cstddef>
@@ -132,6 +137,45 @@ struct QIVinfo_wlc_skyloom_ap_s {
     uint8_t head[269];
     QIVinfo_wlc_skyloom_ap_band_s bands[3];
 };
+struct QIVinfo_wlc_skyloom_rrm_optimization_report_band_s {
+    QIVinfo_wlc_skyloom_band_head_s head;
+    uint8_t reserved31[24000];
+};
+
+struct QIVinfo_wlc_skyloom_rrm_optimization_report_s {
+    uint8_t head[26];
+    QIVinfo_wlc_skyloom_rrm_optimization_report_band_s bands[3];
+};
+
+// The platform's broken-down time as the service writes it: the nine 32-bit
+// fields of struct tm (seconds, minutes, hours, day of the month, month 0-11,
+// years since 1900, day of the week, day of the year, DST flag), padding,
+// then the service's own 64-bit GMT offset and zone pointer, which mean
+// nothing in another process.
+struct QIVinfo_wlc_skyloom_tm_s {
+    int32_t fields[9];
+    uint8_t padding[4];
+    uint8_t gmtoff[8];
+    uint8_t zone[8];
+};
+
+struct QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: valid
+    uint8_t reserved5[8];
+    uint8_t ap_mac[6];
+    uint8_t reserved19;
+    uint8_t ip_addr[36];  // the address library's form
+    char board_type[32];
+    char ap_location[236];
+    char hostname[257];
+    QIVinfo_wlc_skyloom_tm_s report_time;
+    uint32_t power_before;
+    uint32_t power_after;
+    uint8_t reserved645[8];
+    uint32_t channel_before;
+    uint32_t channel_after;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(QIVinfo_wlc_skyloom_band_head_s) == 31, "band entry head is 31 bytes");
@@ -219,3 +263,28 @@ static_assert(offsetof(QIVinfo_wlc_skyloom_ap_s, bands) + sizeof(QIVinfo_wlc_sky
               "second radio at 1027584");
 static_assert(offsetof(QIVinfo_wlc_skyloom_ap_s, bands) + 2 * sizeof(QIVinfo_wlc_skyloom_ap_band_s) == 2054899,
               "third radio at 2054899");
+
+static_assert(sizeof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_s) == 24031, "report band entry is 24031 bytes");
+static_assert(sizeof(QIVinfo_wlc_skyloom_rrm_optimization_report_s) == 72119, "report block is 72119 bytes");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_s, bands) == 26, "first band at 26");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_s, bands) +
+                      2 * sizeof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_s) ==
+                  48088,
+              "third band at 48088");
+static_assert(sizeof(QIVinfo_wlc_skyloom_tm_s) == 56, "broken-down time is 56 bytes");
+static_assert(sizeof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s) == 661, "report line is 661 bytes");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, ap_mac) == 13, "AP MAC at 13");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, ip_addr) == 20, "IP address at 20");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, board_type) == 56, "board type at 56");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, ap_location) == 88, "location at 88");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, hostname) == 324, "host name at 324");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, report_time) == 581, "time at 581");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, power_before) == 637,
+              "power before at 637");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, power_after) == 641,
+              "power after at 641");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, channel_before) == 653,
+              "channel before at 653");
+static_assert(offsetof(QIVinfo_wlc_skyloom_rrm_optimization_report_band_ap_s, channel_after) == 657,
+              "channel after at 657");

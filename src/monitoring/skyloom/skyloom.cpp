@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kBlocksRefused = 4;  // a block reply of this many blocks or more is refused
 constexpr size_t kRoamingVapsMax = 8000;
 
 using rrm_block = QIVinfo_wlc_skyloom_rrm_statistics_s;
@@ -32,19 +31,9 @@ using ap_ssid = QIVinfo_wlc_skyloom_ap_band_ssid_s;
 
 std::string band_name(QIVinfo_wlc_skyloom_band_head_s const& head) { return record_text(head.band); }
 
-// A statistics block reply: the first block of a whole number of them, at
-// most three, or null with the reader's error in resp. An empty reply is
-// an empty list (`empty` set).
 template <typename Block>
 Block const* first_block(message_s const* reply, json& resp, bool& empty) {
-    uint64_t length = reply->length;
-    empty = length == 0;
-    if (empty) return nullptr;
-    if (length % sizeof(Block) != 0 || length >= kBlocksRefused * sizeof(Block)) {
-        resp["error"] = rpc_error_invalid_header_len();
-        return nullptr;
-    }
-    return reinterpret_cast<Block const*>(reply->payload());
+    return reinterpret_cast<Block const*>(first_block(reply, sizeof(Block), resp, empty));
 }
 
 std::string channels_text(QIVconfig_bf_ap_channels_t const& channels, bool debug_only) {
@@ -189,6 +178,17 @@ std::string terminate_command(std::string const& mac) {
 }
 
 }  // namespace
+
+unsigned char const* first_block(message_s const* reply, size_t block_size, json& resp, bool& empty) {
+    uint64_t length = reply->length;
+    empty = length == 0;
+    if (empty) return nullptr;
+    if (length % block_size != 0 || length >= 4 * block_size) {
+        resp["error"] = rpc_error_invalid_header_len();
+        return nullptr;
+    }
+    return reply->payload();
+}
 
 std::string band_display_name(char const* name, size_t width) {
     std::string band = record_text(name, width);
