@@ -1,5 +1,5 @@
-// A demo location's RRM statistics and roaming VAPs through the web-server
-// harness after a login, the device started as scripts/run.sh starts it.
+// A demo location's RRM statistics, roaming VAPs and optimization report
+// through the web-server harness after a login, the device started as scripts/run.sh starts it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(skyloom_webd, the_demo_headquarters_radios_and_roaming_vaps) {
+TEST(skyloom_webd, the_demo_radios_roaming_vaps_and_report) {
     testing_support::temp_root root;
     testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
     ASSERT_TRUE(device.ready());
@@ -38,6 +38,16 @@ TEST(skyloom_webd, the_demo_headquarters_radios_and_roaming_vaps) {
     ASSERT_EQ(data.size(), 4u) << r.body;  // its 6 GHz VAP does not roam
     EXPECT_EQ(data[0]["ssid"], "corp");
     EXPECT_EQ(data[3]["band"], "5");
+
+    r = web.post(nlohmann::json{{"method", "monitoring.wlc.skyloom.rrm_optimization_report"},
+                                {"args", {{"ap_location", "warehouse"}, {"band", "5"}}}});
+    ASSERT_EQ(r.status, 200);
+    data = r.json()["data"];
+    ASSERT_EQ(data.size(), 2u) << r.body;  // two 5 GHz radios in the warehouse
+    EXPECT_EQ(data[0].size(), 11u);
+    EXPECT_EQ(data[0]["band"], "5");
+    EXPECT_EQ(data[0]["ap_location"], "warehouse");
+    EXPECT_EQ(data[0]["channel_after"], 44);
 }
 
 }  // namespace

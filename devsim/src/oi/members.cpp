@@ -217,6 +217,13 @@ std::vector<field_desc> const kApViewRadio = {
     plain("bandwidth", field_type::u32),  nested("ssids", field_type::list, kApViewSsid)};
 std::vector<field_desc> const kApView = {plain("ap-mac", field_type::mac),
                                          nested("radios", field_type::list, kApViewRadio)};
+std::vector<field_desc> const kReportLine = {
+    plain("location", field_type::text),    plain("band", field_type::text),
+    plain("ap-mac", field_type::mac),       plain("ip", field_type::text),
+    plain("board-type", field_type::text),  plain("hostname", field_type::text),
+    plain("time", field_type::u64),         plain("power-before", field_type::u32),
+    plain("power-after", field_type::u32),  plain("channel-before", field_type::u32),
+    plain("channel-after", field_type::u32)};
 std::vector<field_desc> const kWithApMac = {plain("ap-mac", field_type::mac)};
 std::vector<field_desc> const kWithMac = {plain("mac", field_type::mac)};
 std::vector<field_desc> const kWarning = {plain("number", field_type::text), plain("message", field_type::text)};
@@ -265,15 +272,13 @@ void check_clients(json const& value, json const& model) {
 
 void check_rrm(json const& value, json const&) {
     if (!value.is_object()) throw std::invalid_argument("rrm must be an object");
-    static std::set<std::string> const parts = {"locations", "statistics", "roaming_vaps",
-                                                "report",    "sessions",   "ap_views"};
+    static std::set<std::string> const parts = {"locations", "statistics", "roaming_vaps", "report",
+                                                "sessions",  "ap_views",   "reloads"};
     for (auto const& p : value.items()) {
         if (parts.count(p.key()) == 0) throw std::invalid_argument("rrm: unknown member \"" + p.key() + "\"");
-        static std::map<std::string, std::vector<field_desc> const*> const fields = {{"locations", &kRrmLocation},
-                                                                                     {"statistics", &kRrmBand},
-                                                                                     {"roaming_vaps", &kRoamingVap},
-                                                                                     {"sessions", &kRrmSession},
-                                                                                     {"ap_views", &kApView}};
+        static std::map<std::string, std::vector<field_desc> const*> const fields = {
+            {"locations", &kRrmLocation}, {"statistics", &kRrmBand}, {"roaming_vaps", &kRoamingVap},
+            {"sessions", &kRrmSession},   {"ap_views", &kApView},    {"report", &kReportLine}};
         static std::vector<field_desc> const undeclared;
         auto it = fields.find(p.key());
         check_list(p.value(), it != fields.end() ? *it->second : undeclared, "rrm." + p.key());

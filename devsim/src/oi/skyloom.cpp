@@ -30,8 +30,25 @@
 //     field 74, 100 SSID entries of 10272 bytes at 115 + 10272 i: valid flag
 //     4, SSID char[236] 13, VAP MAC 249, u8 802.11k, r, v 256..258); status 1
 //     with a text for an AP without one.
+//   "@UPRE|wlc|skyloom|rrm|optimization|@NOENDGC|report|#|OBJ_GET|location <l>[ band <b>][ days <d>]":
+//     one 72119-byte block, band entries of 24031 bytes at 26, 24057, 48088
+//     (their heads only): 2g, 5g and 6g, each valid when the location's
+//     "report" has lines on it (and it is the band asked for). The read is
+//     kept for the connection: the nested queries
+//   "@UPRE|wlc|skyloom|rrm|optimization|@UPRE|report|bands|<band>|aps|#|OBJ_GET_BY_FILTER|all":
+//     661-byte lines of the kept read's location and the band, newest first,
+//     within "days" days of the location's newest line: valid flag 4, AP MAC
+//     13, IP 20, board type char[32] 56, location char[236] 88, host name
+//     char[257] 324, the time ("time", seconds since the epoch) broken down
+//     in UTC at 581 (nine i32 fields; the GMT offset and zone pointer bytes
+//     left zero), u32 power before 637, after 641, channel before 653, after 657.
+//   "@UPRE|wlc|skyloom|rrm|optimization|#|OBJ_DO|<location>": restarts the
+//     location's optimization (recorded in the model's "rrm.reloads"); status
+//     1 with a text for a location the service does not know.
 // The channel bit field: bit n - 1 of 28 bytes set for channel n (1..224).
+#include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -261,7 +278,115 @@ reply ap_view(query const& q) {
     return ok(record);
 }
 
+constexpr size_t kReportBlock = 72119;
+constexpr size_t kReportBand = 24031;
+constexpr size_t kReportLine = 661;
+char const* const kBandNames[] = {"2g", "5g", "6g"};
+
+struct report_read {
+    std::string location, band;
+    long long days = 0;  // 0: every line
+};
+std::map<uint64_t, report_read>& kept_reports() {
+    static std::map<uint64_t, report_read> reads;
+    return reads;
+}
+
+report_read parse_report_filter(std::string const& value) {
+    static std::string const head = "location ";
+    if (value.compare(0, head.size(), head) != 0)
+        throw std::invalid_argument("unknown report filter \"" + value + "\"");
+    report_read r;
+    std::string rest = value.substr(head.size());
+    size_t days_at = rest.rfind(" days ");
+    if (days_at != std::string::npos) {
+        r.days = std::stoll(rest.substr(days_at + 6));
+        rest.erase(days_at);
+    }
+    size_t band_at = rest.rfind(" band ");
+    if (band_at != std::string::npos) {
+        r.band = rest.substr(band_at + 6);
+        rest.erase(band_at);
+    }
+    r.location = rest;
+    return r;
+}
+
+// The location's lines on a band (every band for ""), newest first, within
+// the read's days of its newest line.
+std::vector<json> report_lines(query const& q, report_read const& read, std::string const& band) {
+    std::vector<json> lines;
+    long long newest = 0;
+    for (auto const& l : rrm_part(q, "report")) {
+        if (text(l, "location") != read.location) continue;
+        newest = std::max(newest, l.value("time", 0LL));
+        if (band.empty() || text(l, "band") == band) lines.push_back(l);
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](json const& a, json const& b) { return a.value("time", 0LL) > b.value("time", 0LL); });
+    if (read.days > 0)
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [&](json const& l) { return l.value("time", 0LL) < newest - read.days * 86400; }),
+                    lines.end());
+    return lines;
+}
+
+reply optimization_report(query const& q) {
+    report_read read = parse_report_filter(first_value(q));
+    if (q.kept.count("report") != 0) kept_reports()[q.connection] = read;
+    if (report_lines(q, report_read{read.location, "", 0}, "").empty()) return ok();
+    std::string block(kReportBlock, '\0');
+    for (size_t i = 0; i < 3; ++i) {
+        size_t at = kBlockHead + i * kReportBand;
+        bool asked = read.band.empty() || read.band == kBandNames[i];
+        bool has = !report_lines(q, report_read{read.location, "", 0}, kBandNames[i]).empty();
+        block.at(at + 4) = asked && has ? 1 : 0;
+        put_text(block, at + 13, 18, kBandNames[i]);
+    }
+    return ok(block);
+}
+
+reply optimization_report_lines(query const& q) {
+    auto kept = kept_reports().find(q.connection);
+    if (kept == kept_reports().end()) throw std::invalid_argument("no optimization report read kept");
+    // Path: wlc, skyloom, rrm, optimization, report, bands, <band>, aps.
+    if (q.path.size() != 8 || q.path[7] != "aps") throw std::invalid_argument("unknown report path");
+    std::vector<std::string> records;
+    for (auto const& l : report_lines(q, kept->second, q.path[6])) {
+        std::string r = new_record(kReportLine, l);
+        put_mac(r, 13, text(l, "ap-mac"));
+        put_ip(r, 20, text(l, "ip"));
+        put_text(r, 56, 32, text(l, "board-type"));
+        put_text(r, 88, 236, text(l, "location"));
+        put_text(r, 324, 257, text(l, "hostname"));
+        time_t when = static_cast<time_t>(l.value("time", 0LL));
+        struct tm t {};
+        gmtime_r(&when, &t);
+        int32_t const fields[9] = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
+                                   t.tm_year, t.tm_wday, t.tm_yday, 0};
+        for (size_t i = 0; i < 9; ++i) put_le(r, 581 + 4 * i, 4, fields[i]);
+        put_u32(r, 637, number(l, "power-before"));
+        put_u32(r, 641, number(l, "power-after"));
+        put_u32(r, 653, number(l, "channel-before"));
+        put_u32(r, 657, number(l, "channel-after"));
+        records.push_back(r);
+    }
+    return records_reply(records);
+}
+
+reply optimization_reload(query const& q) {
+    std::string location = first_value(q);
+    bool known = false;
+    for (auto const& l : rrm_part(q, "locations")) known = known || text(l, "name") == location;
+    if (!known) throw std::invalid_argument("unknown RRM location " + location);
+    change_model([&](json& model) { model["rrm"]["reloads"].push_back(json{{"location", location}}); });
+    return ok();
+}
+
 module const skyloom_module("RRM service", [] {
+    register_path("wlc|skyloom|rrm|optimization|report|#|OBJ_GET", optimization_report);
+    register_path("wlc|skyloom|rrm|optimization|report|bands|", optimization_report_lines);
+    register_path("wlc|skyloom|rrm|optimization|#|OBJ_DO", optimization_reload);
     register_path("wlc|skyloom|rrm|statistics|#|OBJ_GET", rrm_statistics);
     register_path("wlc|skyloom|roaming|statistics|#|OBJ_GET", roaming_statistics);
     register_path("wlc|skyloom|roaming|statistics|bands|", roaming_vaps);
