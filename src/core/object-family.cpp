@@ -145,7 +145,7 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
     json const& entries = location["ssids"];
     if (!entries.is_array()) return 0;
     size_t removed = 0;
-    std::vector<json> kept;
+    json kept = json::array();
     for (auto const& entry : entries) {
         std::string profile = entry.is_object() ? text_member(entry, "ssid_profile") : "";
         if (profile == id)
@@ -158,9 +158,6 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
     std::string const where = json(location_id).dump(-1, ' ', false, json::error_handler_t::replace);
     // A transaction applies to the candidate, the only datastore that changes.
     bool sendable = mode == "CA" && name_sendable(location_id);
-    std::vector<std::string> commands;
-    attr_params p{"", "wlc", "locations", location_id, "ssids"};
-    if (sendable) commands.push_back(p.perform_operation(OBJ_DEFAULT));
     for (auto const& entry : kept) {
         if (!sendable) break;
         std::string profile = text_member(entry, "ssid_profile");
@@ -170,13 +167,10 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
         if (profile.empty() || !name_sendable(profile) || !name_sendable(scheduler)) {
             WEB_LOG_ERROR("failed to add profile %s to location %s", json(profile).dump().c_str(), where.c_str());
             sendable = false;
-            break;
         }
-        p.value2 = profile;
-        std::string create = p.perform_operation(OBJ_CREATE);
-        if (!scheduler.empty()) commands.push_back(with_attr_set(create, "scheduler", scheduler));
-        commands.push_back(create);
     }
+    std::vector<std::string> commands;
+    if (sendable) location_ssids_commands(location_id, kept, commands);
     json scratch = json::object();
     if (!sendable || !apply_command(stringize_transaction(commands), scratch)) {
         WEB_LOG_ERROR("failed to delete ssids from location %s", where.c_str());
@@ -234,6 +228,12 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
 }
 
 }  // namespace
+
+bool apply_deletion(std::string const& command, json& out) { return send_deletion(command, out); }
+
+bool check_list_elements(json const& elements, std::string const& key, json& errors) {
+    return check_elements(elements, key, errors);
+}
 
 bool delete_included_object_by_id(attr_params const& p, json& out) {
     if (p.object_id.empty() || !name_sendable(p.object_id) || !name_sendable(p.included_obj_id)) {

@@ -26,6 +26,13 @@ std::map<std::string, std::string> const& get_profile_kinds();
 // or its refusal text. A name that is empty or holds "|", "#" or a control
 // character is not sent: false with `out` "invalid value".
 bool delete_included_object_by_id(attr_params const& p, json& out);
+// Sends a deletion (one command or a transaction) with the same outcome as
+// the deletions above.
+bool apply_deletion(std::string const& command, json& out);
+// The check of a list request's elements (args[key]) before anything is
+// sent: one validation error per element that is not a non-empty string
+// that may stand in a command, named "<key>.<position>". True when none.
+bool check_list_elements(json const& elements, std::string const& key, json& errors);
 // mode user.edit_mode, area "wlc", object `list`, id `id`; after a successful
 // deletion the references to the object are removed from the AP locations
 // (delete_profile_from_location), whose outcome does not change the result.

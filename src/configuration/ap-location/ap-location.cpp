@@ -4,14 +4,28 @@
 
 #include <utility>
 
+#include "configuration/schedulers/schedulers.h"
+#include "configuration/wlc-ip-pool/wlc-ip-pool.h"
 #include "core/checks.h"
+#include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
+#include "core/object-family.h"
 #include "core/records.h"
+#include "core/reply.h"
+#include "core/validation.h"
+#include "core/web-validators.h"
 
 namespace {
 
 char const kOnlyRelationships[] = "only_relationships";
+
+// The member `name` of value when it is a string.
+std::string const* text_member(json const& value, std::string const& name) {
+    if (!value.is_object()) return nullptr;
+    auto it = value.find(name);
+    return it != value.end() && it->is_string() ? &it->get_ref<std::string const&>() : nullptr;
+}
 
 // Reads the SSID entries of one location into `ssids` (in the device's
 // order). False: `error` is the reader's error object, or stays null when no
@@ -85,6 +99,79 @@ void default_skyloom(json const&, attr_params const& path, std::vector<std::stri
     commands.push_back(p.perform_operation(ATTR_SET));
 }
 
+// The schedule an SSID entry names: "" (as a read shows an entry without
+// one) and a member that is not a text name none.
+std::string const* entry_scheduler(json const& entry) {
+    std::string const* scheduler = text_member(entry, "scheduler");
+    return scheduler != nullptr && !scheduler->empty() ? scheduler : nullptr;
+}
+
+// Each entry of args.ssids names its SSID profile; a schedule it names must
+// exist in the user's datastore (the failed lookup's reply is the error).
+void check_ssids(json& errors, json const& args) {
+    if (!args.contains("ssids") || !args["ssids"].is_array()) return;
+    json const& entries = args["ssids"];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        json const& entry = entries[i];
+        if (text_member(entry, "ssid_profile") == nullptr) {
+            errors.push_back(validation_error("ssids." + std::to_string(i) + ".ssid_profile", "argument not found"));
+            continue;
+        }
+        web_validate_string(errors, entry, "ssid_profile", "TYPE_STRING_COMMUNITY");
+        std::string const* scheduler = entry_scheduler(entry);
+        if (scheduler == nullptr) continue;
+        web_validate_string(errors, entry, "scheduler", "TYPE_RESTRICTED_NAME_NO_ANY");
+        json lookup = {{"args", {{"id", *scheduler}, {"user", args["user"]}}}};
+        json found = json::object();
+        if (!rpc_scheduler_ssid_get_one(lookup, found)) errors.push_back(std::move(found));
+    }
+}
+
+// The shared key is checked only when it is given, not empty, with its
+// input mode; an empty one returns to the default.
+member_check check_shared_key() {
+    member_check const secret = check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET");
+    return [secret](json& errors, json const& wids, std::string const& name) {
+        std::string const* key = text_member(wids, name);
+        if (key == nullptr || key->empty() || text_member(wids, name + "_input_mode") == nullptr) return;
+        secret(errors, wids, name);
+    };
+}
+
+// The location's WIDS settings (inner object "wids"), in command order.
+family_desc make_wids() {
+    family_desc f;
+    f.members = {nested("wids", "wids",
+                        {
+                            plain("blacklist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
+                            plain("whitelist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
+                            plain("wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
+                            plain("wids_disable", check_bool()),
+                            secret("shared_key", check_shared_key(), false),
+                        })};
+    return f;
+}
+
+family_desc const& wids_settings() {
+    static family_desc const wids = make_wids();
+    return wids;
+}
+
+void check_wids(json& errors, json const& args) {
+    if (!args.contains("wids") || !args["wids"].is_object()) return;
+    json const& wids = args["wids"];
+    for (char const* name : {"wids_disable", "blacklist_objgroup", "whitelist_objgroup", "shared_key", "wids_profile"})
+        for (auto const& m : wids_settings().members.front().inner)
+            if (m.name == name && (!wids.contains(name) || wids[name].is_string())) m.check(errors, wids, name);
+}
+
+// The SSID list is replaced as a whole, then the WIDS settings follow.
+void ssids_and_wids_commands(std::vector<std::string>& commands, json const& args, attr_params const& path) {
+    if (args.contains("ssids") && args["ssids"].is_array())
+        location_ssids_commands(path.object_id, args["ssids"], commands);
+    family_member_commands(wids_settings(), args, path, commands);
+}
+
 family_desc make_family() {
     family_desc f;
     f.prefix = "configuration.wlc.ap_locations";
@@ -104,6 +191,25 @@ family_desc make_family() {
     f.already_created = "location already created";
     f.copy_missing = "location being copied does not exist";
     f.follow_up = default_skyloom;
+    f.set_one_not_found = "profile not found";
+    // In command order.
+    f.members = {
+        hex("description", check_description()),
+        plain("mode_tunnel", check_bool()),
+        plain("radio_2g_profile", check_type("TYPE_STRING_COMMUNITY")),
+        plain("radio_5g_profile", check_type("TYPE_STRING_COMMUNITY")),
+        plain("radio_6g_profile", check_type("TYPE_STRING_COMMUNITY")),
+        plain("ap_profile", check_type("TYPE_STRING_COMMUNITY")),
+        plain("skyloom_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
+        plain("timezone", check_type_nullable("TYPE_TIMEZONE_OFFSET")),
+    };
+    f.check_order = {"description", "mode_tunnel",      "skyloom_profile",  "timezone",
+                     "ap_profile",  "radio_2g_profile", "radio_5g_profile", "radio_6g_profile"};
+    f.check = [](json& errors, json const& args) {
+        check_ssids(errors, args);
+        check_wids(errors, args);
+    };
+    f.commands = ssids_and_wids_commands;
     return f;
 }
 
@@ -115,14 +221,35 @@ bool with_relationships_form(json const& req, json& resp) {
     return true;
 }
 
-// The member `name` of value when it is a string.
-std::string const* text_member(json const& value, std::string const& name) {
-    if (!value.is_object()) return nullptr;
-    auto it = value.find(name);
-    return it != value.end() && it->is_string() ? &it->get_ref<std::string const&>() : nullptr;
+// Lists the pools of location `name` for its deletion. False: the listing
+// failed (logged).
+bool ip_pool_delete_list(std::string const& name, std::string const& mode, json& pools) {
+    json listing = {{"args", {{"locationId", name}, {"user", {{"edit_mode", mode}}}}}};
+    json reply = json::object();
+    if (!rpc_wlc_configuration_ip_pool_get_all(listing, reply)) {
+        WEB_LOG_ERROR("failed to get all ip pools");
+        return false;
+    }
+    pools = reply.contains("data") && reply["data"].is_array() ? reply["data"] : json::array();
+    return true;
 }
 
 }  // namespace
+
+void location_ssids_commands(std::string const& location, json const& entries, std::vector<std::string>& commands) {
+    attr_params p{"", "wlc", "locations", location, "ssids"};
+    commands.push_back(p.perform_operation(OBJ_DEFAULT));
+    if (!entries.is_array()) return;
+    for (auto const& entry : entries) {
+        std::string const* profile = text_member(entry, "ssid_profile");
+        if (profile == nullptr) continue;
+        p.value2 = *profile;
+        std::string const create = p.perform_operation(OBJ_CREATE);
+        std::string const* scheduler = entry_scheduler(entry);
+        if (scheduler != nullptr) commands.push_back(with_attr_set(create, "scheduler", *scheduler));
+        commands.push_back(create);
+    }
+}
 
 json location2json(QIVconfig_wlc_location_s const& record, bool only_relationships, json const& ssids) {
     json location = full_form(record, ssids);
@@ -188,4 +315,49 @@ bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& 
 }
 bool rpc_wlc_configuration_ap_locations_relationship_by_id(json const& req, json& resp) {
     return with_relationships_form(req, resp) && family_get_one(locations_family(), req, resp);
+}
+bool rpc_wlc_configuration_ap_locations_set_one(json const& req, json& resp) {
+    return family_set_one(locations_family(), req, resp);
+}
+
+// Each location goes with its pools in one transaction: a location the
+// device refuses keeps them. A listing that fails ends the request; what was
+// deleted before stays in "data" beside the error.
+bool rpc_wlc_configuration_ap_locations_delete_list(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.ids", json::array()}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = req["args"];
+    std::string const mode = args["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json errors = json::array();
+    if (!check_list_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
+    std::string const breadcrumbs = get_value_from_args(args, "breadcrumbs");
+
+    json deleted = json::array();
+    json removed_pools = json::array();
+    json failed = json::array();
+    for (auto const& element : args["ids"]) {
+        std::string const& name = element.get_ref<std::string const&>();
+        json pools;
+        if (!ip_pool_delete_list(name, mode, pools)) {
+            resp["data"] = {{"locations", deleted}, {"ippools", removed_pools}};
+            return rpc_generic_error(resp, "removing ip pools from location " + name + " has failed");
+        }
+        std::vector<std::string> commands;
+        for (auto const& pool : pools)
+            commands.push_back(
+                attr_params{"", "wlc", "ippools", get_value_from_args(pool, "id")}.perform_operation(OBJ_DEFAULT));
+        commands.push_back(attr_params{"", "wlc", "locations", name}.perform_operation(OBJ_DEFAULT));
+        json message;
+        if (!apply_deletion(stringize_transaction(commands), message)) {
+            WEB_LOG_ERROR("removing location %s has failed", element.dump().c_str());
+            failed.push_back(message);
+            continue;
+        }
+        deleted.push_back(element);
+        if (!pools.empty()) removed_pools.push_back(pools);
+        delete_profile_from_location("locations", args["user"], name, breadcrumbs);
+    }
+    resp["data"] = {{"locations", deleted}, {"ippools", removed_pools}};
+    if (!failed.empty()) return rpc_errors_array(resp, failed);
+    return true;
 }

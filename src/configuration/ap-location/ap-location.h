@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/family-engine.h"
 #include "core/json.h"
@@ -31,11 +32,25 @@ bool get_all_locations(json& out, std::string const& mode, bool only_relationshi
 // of the WIDS settings only the profile).
 json location2json(QIVconfig_wlc_location_s const& record, bool only_relationships, json const& ssids);
 
+// The commands that replace the SSID entries of `location` with `entries`
+// (no datastore: for a transaction): the list emptied, then each entry
+// created again in order; an entry with a schedule is created with it and
+// then once more without (the device keeps the schedule). An entry without
+// a text `ssid_profile` is left out; a `scheduler` that is "" or not a text
+// names no schedule.
+void location_ssids_commands(std::string const& location, json const& entries, std::vector<std::string>& commands);
+
 // The handlers that other families call directly. relationships.all answers
 // {"data": [every location in the relationships form]} and sets
 // args.only_relationships in the request it is given.
 bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp);
 bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp);
+// The location's settings, SSID entries (replaced as a whole; the schedules
+// they name must exist) and WIDS settings in one transaction; the reply is
+// get_one's. Rewrites req's args in place (its scalars become text). The
+// relationships.edit methods re-point locations through it with
+// {"args": {"id", "user", <the member that names the profile>}}.
+bool rpc_wlc_configuration_ap_locations_set_one(json const& req, json& resp);
 
 // Lookups over a list of locations. A member that is missing or not a
 // string is skipped.

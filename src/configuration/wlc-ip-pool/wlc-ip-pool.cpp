@@ -1,0 +1,148 @@
+// IP address pools on the family engine: the record's decoder, the readers
+// by location and the handlers that differ from the family rule.
+#include "configuration/wlc-ip-pool/wlc-ip-pool.h"
+
+#include <utility>
+
+#include "configuration/ap-location/ap-location.h"
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/log.h"
+#include "core/object-family.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "core/validation.h"
+
+namespace {
+
+family_desc make_family() {
+    family_desc f;
+    f.prefix = "configuration.wlc.ippool";
+    f.list = "ippools";
+    f.record_size = sizeof(QIVconfig_wlc_ippool_s);
+    f.reader_limit = QIVCONFIG_WLC_IPPOOLS_MAX;
+    f.max_count = QIVCONFIG_WLC_IPPOOLS_MAX;
+    f.decode = [](unsigned char const* record) {
+        return item2json(*reinterpret_cast<QIVconfig_wlc_ippool_s const*>(record));
+    };
+    f.members = {
+        hex("description", check_description()),
+        plain("network", check_type_nullable("TYPE_IP4_PREFIX_ROUTE")),
+        plain("location_id", check_type("TYPE_DNS_NAME_LONG"), "location"),
+    };
+    return f;
+}
+
+json const& args_of(json const& req) {
+    static json const none = json::object();
+    return req.is_object() && req.contains("args") && req["args"].is_object() ? req["args"] : none;
+}
+
+std::string edit_mode(json const& args) { return get_value_from_args(args["user"], "edit_mode"); }
+
+}  // namespace
+
+family_desc const& ip_pools_family() {
+    static family_desc const family = make_family();
+    return family;
+}
+
+json item2json(QIVconfig_wlc_ippool_s const& record) {
+    network_ip_prefix_s const network = record.network;
+    char text[NETWORK_IP_PREFIX_STR_LEN] = {};
+    if (network_ip_stringize_prefix_route(&network, text, sizeof text) != 0)
+        WEB_LOG_ERROR("invalid value of 'wlc-ip-pool.network'");
+    return json{
+        {"id", record_text(record.name)},
+        {"description", record_text(record.description)},
+        {"network", record_text(text)},
+        {"location_id", record_text(record.location)},
+    };
+}
+
+bool get_all_pools(json& out, std::string const& mode) {
+    return family_read(ip_pools_family(), mode, json::object(), out);
+}
+
+bool get_all_pools_from_location(json& out, std::string const& mode, std::string const& location) {
+    json pools;
+    if (!get_all_pools(pools, mode)) {
+        out = std::move(pools);
+        return false;
+    }
+    out = json::array();
+    for (auto& pool : pools)
+        if (pool["location_id"] == location) out.push_back(std::move(pool));
+    return true;
+}
+
+bool rpc_wlc_configuration_ip_pool_get_all(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.locationId", ""}})) return false;
+    json const& args = args_of(req);
+    json pools;
+    if (!get_all_pools_from_location(pools, edit_mode(args), get_value_from_args(args, "locationId")))
+        return rpc_read_error(resp, pools);
+    return rpc_success(resp, pools);
+}
+
+bool rpc_wlc_configuration_ip_pool_get_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    json pools;
+    if (!get_all_pools(pools, edit_mode(args))) return rpc_read_error(resp, pools);
+    std::string const id = get_value_from_args(args, "id");
+    for (auto& pool : pools)
+        if (pool["id"] == id) return rpc_success(resp, pool);
+    // An unknown pool is no error: its data is the empty text.
+    return rpc_success(resp, "");
+}
+
+bool rpc_wlc_configuration_ip_pool_create(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.locationId", ""}})) return false;
+    json const& args = args_of(req);
+    std::string const mode = edit_mode(args);
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+
+    json errors = json::array();
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    std::string const id = get_value_from_args(args, "id");
+
+    json pools;
+    if (!get_all_pools(pools, mode)) return rpc_read_error(resp, pools);
+    for (auto const& pool : pools)
+        if (pool["id"] == id) return rpc_generic_error(resp, "ip-pool already created");
+
+    if (args.contains("location_id") && args["location_id"].is_string())
+        qiv_validate_field_value_by_xml(errors, args, "location_id", "TYPE_DNS_NAME_LONG");
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    std::string const location = get_value_from_args(args, "locationId");
+    json lookup = {{"args", {{"id", location}, {"user", {{"edit_mode", mode}}}}}};
+    json found = json::object();
+    if (!rpc_wlc_configuration_ap_locations_get_one(lookup, found)) {
+        resp = std::move(found);
+        return false;
+    }
+
+    // The pool and its location stand or fall together: a pool without a
+    // location would be listed under none.
+    attr_params p{"", "wlc", "ippools"};
+    p.value2 = id;
+    std::vector<std::string> commands{p.perform_operation(OBJ_CREATE)};
+    attr_params at{"", "wlc", "ippools", id};
+    at.attribute = "location";
+    at.value2 = location;
+    commands.push_back(at.perform_operation(ATTR_SET));
+    if (apply_command(stringize_transaction(commands), resp)) return true;
+    if (!resp.contains("error")) rpc_internal_error(resp, "no reply from the configuration manager");
+    return false;
+}
+
+bool rpc_wlc_configuration_ip_pool_set_one(json const& req, json& resp) {
+    return family_set_one(ip_pools_family(), req, resp);
+}
+
+bool rpc_wlc_configuration_ip_pool_max_count(json const& req, json& resp) {
+    return family_max_count(ip_pools_family(), req, resp);
+}
