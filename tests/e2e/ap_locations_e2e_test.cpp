@@ -41,9 +41,13 @@ protected:
     }
 
     bool call(std::string const& method, json args, json& resp, std::string const& mode = "CA") {
+        return call_in("configuration.wlc.ap_locations.", method, std::move(args), resp, mode);
+    }
+    bool call_in(std::string const& prefix, std::string const& method, json args, json& resp,
+                 std::string const& mode = "CA") {
         args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
         args["breadcrumbs"] = "Locations";
-        json req = {{"method", "configuration.wlc.ap_locations." + method}, {"args", args}};
+        json req = {{"method", prefix + method}, {"args", args}};
         resp = json::object();
         return hubrpc2_rpc_query(&req, &resp);
     }
@@ -51,6 +55,23 @@ protected:
         json resp;
         call(method, std::move(args), resp, mode);
         return resp;
+    }
+    json pool(std::string const& method, json args) {
+        json resp;
+        call_in("configuration.wlc.ippool.", method, std::move(args), resp);
+        return resp;
+    }
+    void reseed(texts const& lines) {
+        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
+        ASSERT_FALSE(r.contains("error")) << r.dump();
+        clear_log();
+    }
+    // The transactions the device received since the log was cleared.
+    texts transactions() {
+        texts out;
+        for (auto const& c : commands())
+            if (c.get<std::string>().rfind("@A|", 0) == 0) out.push_back(c);
+        return out;
     }
     std::string dump() { return device.control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
     json commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
@@ -177,6 +198,226 @@ TEST_F(ap_locations_e2e, copy_answers_the_whole_list_in_the_form_asked_for) {
     EXPECT_EQ(resp["data"][3].size(), 9u);
     EXPECT_EQ(actions(),
               (texts{"copied object l1 to l3 from page Locations", "copied object l1 to l4 from page Locations"}));
+}
+
+texts const kChangeSeed = {
+    "schedulers|#|OBJ_CREATE|nights",
+    "wlc|locations|#|OBJ_CREATE|l1",
+    "wlc|locations|l1|#|ATTR_SET|ap-profile|ap",
+    "wlc|locations|l1|#|ATTR_SET|radio-2g-profile|r2",
+    "wlc|locations|l1|#|ATTR_SET|radio-5g-profile|r5",
+    "wlc|locations|l1|#|ATTR_SET|radio-6g-profile|r6",
+    "wlc|locations|l1|#|ATTR_SET|timezone|+03",
+    "wlc|locations|l1|ssids|#|OBJ_CREATE|s1|ATTR_SET|scheduler|nights",
+    "wlc|locations|l1|ssids|#|OBJ_CREATE|s2",
+    "wlc|locations|#|OBJ_CREATE|l2",
+    "wlc|locations|#|OBJ_CREATE|l3",
+    "wlc|ippools|#|OBJ_CREATE|p1",
+    "wlc|ippools|p1|#|ATTR_SET|location|l1",
+    "wlc|ippools|#|OBJ_CREATE|p2",
+    "wlc|ippools|p2|#|ATTR_SET|location|l1",
+    "wlc|ippools|p2|#|ATTR_SET|network|10.1.0.0/16",
+    "wlc|ippools|#|OBJ_CREATE|p3",
+    "wlc|ippools|p3|#|ATTR_SET|location|l2",
+};
+
+TEST_F(ap_locations_e2e, pools_created_into_a_location_changed_and_read_per_location) {
+    reseed(kChangeSeed);
+    json resp;
+    ASSERT_TRUE(call_in("configuration.wlc.ippool.", "create", {{"id", "p9"}, {"locationId", "l3"}}, resp))
+        << resp.dump();
+    EXPECT_EQ(transactions(), (texts{"@A|CA|wlc|ippools|#|OBJ_CREATE|p9\nwlc|ippools|p9|#|ATTR_SET|location|l3"}));
+
+    clear_log();
+    resp = pool("set_one", {{"id", "p9"}, {"description", "lab"}, {"network", "10.0.0.0/24"}, {"location_id", "l2"}});
+    EXPECT_EQ(
+        resp,
+        (json{{"data", {{"id", "p9"}, {"description", "lab"}, {"network", "10.0.0.0/24"}, {"location_id", "l2"}}}}));
+    EXPECT_EQ(transactions(), (texts{"@A|CA|wlc|ippools|p9|#|ATTR_SET|description|6c6162\n"
+                                     "wlc|ippools|p9|#|ATTR_SET|network|10.0.0.0/24\n"
+                                     "wlc|ippools|p9|#|ATTR_SET|location|l2"}));
+    EXPECT_EQ(actions(), (texts{"created object p9 from page Locations",
+                                "set attr description from \"NONE\" to \"lab\" from page Locations",
+                                "set attr location_id from \"l3\" to \"l2\" from page Locations",
+                                "set attr network from \"NONE\" to \"10.0.0.0/24\" from page Locations"}));
+
+    auto ids_of = [this](std::string const& location) {
+        json r = pool("get_all", {{"locationId", location}});
+        return r.contains("data") ? ids(r["data"]) : texts{r.dump()};
+    };
+    EXPECT_EQ(ids_of("l1"), (texts{"p1", "p2"}));
+    EXPECT_EQ(ids_of("l2"), (texts{"p3", "p9"}));
+    EXPECT_EQ(ids_of("L2"), texts{});
+    EXPECT_EQ(pool("get_one", {{"id", "p2"}})["data"]["network"], "10.1.0.0/16");
+
+    struct row {
+        char const* method;
+        json args;
+        json expected;
+    } const rows[] = {
+        {"get_one", {{"id", "nope"}}, {{"data", ""}}},
+        {"create", {{"id", "p1"}, {"locationId", "l1"}}, error("ip-pool already created")},
+        {"create", {{"id", "p8"}, {"locationId", "nowhere"}}, error("location not found")},
+        {"set_one", {{"id", "nope"}, {"description", "x"}}, error("profile not found")},
+        {"max_count", json::object(), {{"data", {{"max_count", 100}}}}},
+    };
+    clear_log();
+    std::string const before = dump();
+    for (auto const& r : rows) EXPECT_EQ(pool(r.method, r.args), r.expected) << r.method << " " << r.args.dump();
+    EXPECT_EQ(transactions(), texts{}) << "nothing is changed";
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(ap_locations_e2e, set_one_replaces_the_ssid_list_and_sends_one_transaction) {
+    reseed(kChangeSeed);
+    json resp;
+    json const entries = {{{"ssid_profile", "s3"}, {"scheduler", "nights"}}, {{"ssid_profile", "s4"}}};
+    // An object where a name is expected is neither checked nor sent.
+    ASSERT_TRUE(
+        call("set_one", {{"id", "l1"}, {"mode_tunnel", true}, {"ap_profile", {{"x", 1}}}, {"ssids", entries}}, resp))
+        << resp.dump();
+    EXPECT_EQ(transactions(), (texts{"@A|CA|wlc|locations|l1|#|ATTR_SET|mode-tunnel|true\n"
+                                     "wlc|locations|l1|ssids|#|OBJ_DEFAULT\n"
+                                     "wlc|locations|l1|ssids|#|OBJ_CREATE|s3|ATTR_SET|scheduler|nights\n"
+                                     "wlc|locations|l1|ssids|#|OBJ_CREATE|s3\n"
+                                     "wlc|locations|l1|ssids|#|OBJ_CREATE|s4"}));
+    EXPECT_EQ(resp["data"]["mode_tunnel"], true);
+    EXPECT_EQ(resp["data"]["ap_profile"], "ap");
+    EXPECT_EQ(resp["data"]["ssids"],
+              (json{{{"ssid_profile", "s3"}, {"scheduler", "nights"}}, {{"ssid_profile", "s4"}, {"scheduler", ""}}}));
+    texts const audited = actions();
+    EXPECT_EQ(audited.size(), 2u) << testing::PrintToString(audited);
+
+    // The location as read goes back unchanged (entries without a schedule
+    // show it as "").
+    json shown = resp["data"];
+    clear_log();
+    ASSERT_TRUE(call("set_one", shown, resp)) << resp.dump();
+    EXPECT_EQ(resp["data"], shown);
+    EXPECT_EQ(actions(), audited) << "an unchanged location is not audited";
+
+    clear_log();
+    ASSERT_TRUE(call("set_one", {{"id", "l1"}, {"ssids", json::array()}}, resp)) << resp.dump();
+    EXPECT_EQ(transactions(), (texts{"@A|CA|wlc|locations|l1|ssids|#|OBJ_DEFAULT"}));
+    EXPECT_EQ(resp["data"]["ssids"], json::array());
+}
+
+TEST_F(ap_locations_e2e, set_one_refusals_send_nothing) {
+    reseed(kChangeSeed);
+    json const missing = {{"error", {{"message", "schedule not found"}, {"status", 400}}}};
+    std::string const before = dump();
+    json resp = reply("set_one", {{"id", "l1"}, {"ssids", {{{"ssid_profile", "s1"}, {"scheduler", "nope"}}}}});
+    EXPECT_EQ(resp, (json{{"error", {{"errors", {missing}}, {"status", 400}}}})) << resp.dump();
+
+    resp = reply("set_one", {{"id", "l1"}, {"ssids", {"s1", {{"scheduler", "nights"}}}}});
+    ASSERT_EQ(resp["error"]["errors"].size(), 2u) << resp.dump();
+    EXPECT_EQ(resp["error"]["errors"][0]["name"], "ssids.0.ssid_profile");
+    EXPECT_EQ(resp["error"]["errors"][1]["name"], "ssids.1.ssid_profile");
+
+    EXPECT_EQ(reply("set_one", {{"id", "l9"}, {"description", "x"}}), error("profile not found"));
+    EXPECT_EQ(reply("set_one", {{"id", "l1"}, {"timezone", "+99"}})["error"]["errors"][0]["name"], "timezone");
+    EXPECT_EQ(reply("set_one", {{"id", "l1"}}, "RU"), error("Edit Mode not enabled"));
+    EXPECT_EQ(transactions(), texts{});
+    EXPECT_EQ(dump(), before);
+}
+
+TEST_F(ap_locations_e2e, wids_shared_key_rules) {
+    reseed(kChangeSeed);
+    std::string const head = "@A|CA|";
+    std::string const key = "wlc|locations|l1|wids|#|";
+    struct row {
+        char const* name;
+        json wids;
+        json sent;  // the transaction, or null: refused with a field error
+    } const rows[] = {
+        {"mode without key", {{"shared_key_input_mode", "ascii-text none"}}, head},
+        {"empty key resets",
+         {{"shared_key_input_mode", "ascii-text none"}, {"shared_key", ""}},
+         head + key + "ATTR_DEFAULT|shared-key"},
+        {"key without mode", {{"shared_key", "secretkey1"}}, head},
+        {"clear key",
+         {{"shared_key_input_mode", "ascii-text none"}, {"shared_key", "secretkey1"}},
+         head + key + "ATTR_SET|shared-key|ascii-text none 7365637265746b657931"},
+        {"clear key too short", {{"shared_key_input_mode", "ascii-text none"}, {"shared_key", "short"}}, nullptr},
+        {"not an encrypted form",
+         {{"shared_key_input_mode", "ascii-text encrypted"}, {"shared_key", "plain"}},
+         nullptr},
+        {"unknown mode", {{"shared_key_input_mode", "rot13"}, {"shared_key", "secretkey1"}}, nullptr},
+        {"other settings in order",
+         {{"wids_disable", true}, {"wids_profile", ""}, {"blacklist_objgroup", "bl"}, {"whitelist_objgroup", "wl"}},
+         head + key + "ATTR_SET|blacklist-objgroup|bl\n" + key + "ATTR_SET|whitelist-objgroup|wl\n" + key +
+             "ATTR_DEFAULT|wids-profile\n" + key + "ATTR_SET|wids-disable|true"},
+    };
+    for (auto const& r : rows) {
+        clear_log();
+        json resp = reply("set_one", {{"id", "l1"}, {"wids", r.wids}});
+        if (r.sent.is_null()) {
+            ASSERT_FALSE(resp["error"]["errors"].empty()) << r.name << resp.dump();
+            EXPECT_EQ(transactions(), texts{}) << r.name;
+            EXPECT_EQ(resp.dump().find("secretkey1"), std::string::npos) << r.name << ": no secret in a reply";
+        } else {
+            EXPECT_TRUE(resp.contains("data")) << r.name << resp.dump();
+            EXPECT_EQ(transactions(), texts{r.sent.get<std::string>()}) << r.name;
+        }
+    }
+}
+
+TEST_F(ap_locations_e2e, delete_removes_each_location_with_its_pools) {
+    reseed(kChangeSeed);
+    json resp;
+    json const p1 = {{"id", "p1"}, {"description", ""}, {"network", ""}, {"location_id", "l1"}};
+    json const p2 = {{"id", "p2"}, {"description", ""}, {"network", "10.1.0.0/16"}, {"location_id", "l1"}};
+    json const p3 = {{"id", "p3"}, {"description", ""}, {"network", ""}, {"location_id", "l2"}};
+    ASSERT_TRUE(call("delete_by_ids_list", {{"ids", {"l1", "l3", "l2"}}}, resp)) << resp.dump();
+    EXPECT_EQ(resp, (json{{"data", {{"locations", {"l1", "l3", "l2"}}, {"ippools", {{p1, p2}, {p3}}}}}}));
+    EXPECT_EQ(transactions(), (texts{"@A|CA|wlc|ippools|p1|#|OBJ_DEFAULT\nwlc|ippools|p2|#|OBJ_DEFAULT\n"
+                                     "wlc|locations|l1|#|OBJ_DEFAULT",
+                                     "@A|CA|wlc|locations|l3|#|OBJ_DEFAULT",
+                                     "@A|CA|wlc|ippools|p3|#|OBJ_DEFAULT\nwlc|locations|l2|#|OBJ_DEFAULT"}));
+    EXPECT_EQ(actions(), (texts{"deleted object l1 from page Locations", "deleted object l3 from page Locations",
+                                "deleted object l2 from page Locations", "deleted object p1 from page Locations",
+                                "deleted object p2 from page Locations", "deleted object p3 from page Locations"}));
+    EXPECT_EQ(reply("get_all", json::object())["data"], json::array());
+
+    reseed(kChangeSeed);
+    ASSERT_TRUE(call("delete_by_ids_list", {{"ids", json::array()}}, resp)) << resp.dump();
+    EXPECT_EQ(resp, (json{{"data", {{"locations", json::array()}, {"ippools", json::array()}}}}));
+    EXPECT_FALSE(call("delete_by_ids_list", {{"ids", {"l1", "l2|x"}}}, resp));
+    EXPECT_EQ(resp["error"]["errors"][0]["name"], "ids.1") << resp.dump();
+    EXPECT_EQ(commands(), json::array()) << "nothing is read or sent";
+}
+
+TEST_F(ap_locations_e2e, delete_failures_keep_what_was_not_done) {
+    json const p1 = {{"id", "p1"}, {"description", ""}, {"network", ""}, {"location_id", "l1"}};
+    json const p2 = {{"id", "p2"}, {"description", ""}, {"network", "10.1.0.0/16"}, {"location_id", "l1"}};
+    json resp;
+
+    // The device refuses l2: it keeps its pool; the others are done.
+    reseed(kChangeSeed);
+    device.control({{"cmd", "cfg_refuse"}, {"pattern", "*wlc|locations|l2|#|OBJ_DEFAULT"}, {"text", "in use"}});
+    EXPECT_FALSE(call("delete_by_ids_list", {{"ids", {"l1", "l2", "l3"}}}, resp));
+    EXPECT_EQ(resp, (json{{"data", {{"locations", {"l1", "l3"}}, {"ippools", {{p1, p2}}}}},
+                          {"error", {{"errors", {"in use"}}, {"status", 400}}}}));
+    EXPECT_NE(dump().find("wlc|ippools|#|OBJ_CREATE|p3"), std::string::npos) << dump();
+    EXPECT_NE(dump().find("wlc|locations|#|OBJ_CREATE|l2"), std::string::npos) << dump();
+    EXPECT_EQ(actions(), (texts{"deleted object l1 from page Locations", "deleted object l3 from page Locations",
+                                "deleted object p1 from page Locations", "deleted object p2 from page Locations"}));
+    device.control({{"cmd", "cfg_refuse"}, {"clear", true}});
+
+    // The second listing of pools fails (the third query: listing, l1's
+    // transaction, listing): l2 and l3 are left, l1's deletion is reported.
+    reseed(kChangeSeed);
+    size_t const earlier = actions().size();
+    device.control({{"cmd", "cfg_refuse"}, {"nth", 3}, {"text", "busy"}});
+    EXPECT_FALSE(call("delete_by_ids_list", {{"ids", {"l1", "l2", "l3"}}}, resp));
+    EXPECT_EQ(resp, (json{{"data", {{"locations", {"l1"}}, {"ippools", {{p1, p2}}}}},
+                          {"error", {{"message", "removing ip pools from location l2 has failed"}, {"status", 400}}}}));
+    EXPECT_NE(dump().find("wlc|locations|#|OBJ_CREATE|l2"), std::string::npos) << dump();
+    EXPECT_NE(dump().find("wlc|locations|#|OBJ_CREATE|l3"), std::string::npos) << dump();
+    texts const now = actions();
+    EXPECT_EQ(texts(now.begin() + static_cast<long>(earlier), now.end()),
+              (texts{"deleted object l1 from page Locations", "deleted object p1 from page Locations",
+                     "deleted object p2 from page Locations"}));
 }
 
 }  // namespace
