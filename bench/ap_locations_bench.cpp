@@ -1,7 +1,11 @@
 // AP locations on the family engine, through the dispatcher, against a full
 // list of 400 locations with 10 SSID entries each:
 //   - ApLocationsGetAll400: the list and every location's entries (401 round trips);
-//   - ApLocationsGetOne: one location, the list and its own entries (2).
+//   - ApLocationsGetOne: one location, the list and its own entries (2);
+//   - ApLocationsSetOne20: one location's 20 SSID entries rewritten, 10 of
+//     them with a schedule, with the dispatcher's read of the location
+//     before (2), the existence test (1), one schedule lookup per entry with
+//     a schedule, the transaction (1) and the read back (2).
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips".
 #include <benchmark/benchmark.h>
@@ -15,7 +19,7 @@
 namespace {
 
 bool seed_locations() {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines{"schedulers|#|OBJ_CREATE|nights"};
     for (int i = 0; i < 400; ++i) {
         std::string id = "l" + std::to_string(i);
         lines.push_back("wlc|locations|#|OBJ_CREATE|" + id);
@@ -42,7 +46,18 @@ void ApLocationsGetAll400(benchmark::State& state) { run(state, request("get_all
 
 void ApLocationsGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "l399"}}), 0); }
 
+void ApLocationsSetOne20(benchmark::State& state) {
+    json entries = json::array();
+    for (int s = 0; s < 20; ++s) {
+        json entry = {{"ssid_profile", "s" + std::to_string(s)}};
+        if (s % 2 == 0) entry["scheduler"] = "nights";
+        entries.push_back(entry);
+    }
+    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0);
+}
+
 BENCHMARK(ApLocationsGetAll400);
 BENCHMARK(ApLocationsGetOne);
+BENCHMARK(ApLocationsSetOne20);
 
 }  // namespace
