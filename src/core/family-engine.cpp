@@ -49,8 +49,9 @@ bool no_reply(json& resp) {
 
 // Completes one object read from the list: its nested read, then the view
 // args ask for. False: error is the nested read's error object.
-bool complete(family_desc const& f, json& object, std::string const& mode, json const& args, json& error) {
-    if (f.nested_read) {
+bool complete(family_desc const& f, json& object, std::string const& mode, json const& args, json& error,
+              bool nested = true) {
+    if (f.nested_read && nested) {
         json failure;
         if (!f.nested_read(object, mode, failure)) {
             error = failure.is_object() ? std::move(failure) : rpc_error_response(500, kNoReply);
@@ -80,7 +81,7 @@ bool read_list(family_desc const& f, std::string const& mode, json const& args, 
     // The list's reply is done with: the objects' own queries may go out now.
     if (shown)
         for (auto& object : list)
-            if (!complete(f, object, mode, args, out)) return false;
+            if (!complete(f, object, mode, args, out, !f.nested_read_get_one_only)) return false;
     out = std::move(list);
     return true;
 }
@@ -462,16 +463,22 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
 
 bool family_copy(family_desc const& f, json const& req, json& resp) {
     json const& args = args_of(req);
-    copy_lookup lookup = [&f, &args](std::string const& name, bool& found, json& error) {
-        json list;
-        if (!read_list(f, mode_of(args), args, list, false)) {
-            error = list;
-            return false;
+    // Both names are looked up on one read of the list.
+    json list;
+    bool read = false;
+    copy_lookup lookup = [&f, &args, &list, &read](std::string const& name, bool& found, json& error) {
+        if (!read) {
+            if (!read_list(f, mode_of(args), args, list, false)) {
+                error = list;
+                return false;
+            }
+            read = true;
         }
         found = find_object(list, f.key, name) != nullptr;
         return true;
     };
-    if (!copy_profiles(req, resp, f.list, f.area, lookup, {f.already_created, f.copy_missing})) return false;
+    std::string const& exists = f.copy_exists.empty() ? f.already_created : f.copy_exists;
+    if (!copy_profiles(req, resp, f.list, f.area, lookup, {exists, f.copy_missing})) return false;
     resp = json::object();
     return family_get_all(f, req, resp);
 }

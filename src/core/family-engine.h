@@ -162,7 +162,10 @@ struct family_desc {
     size_t max_count = 0;     // what max_count answers
     std::function<json(unsigned char const* record)> decode;
     family_nested_read nested_read;  // optional
-    family_view view;                // optional
+    // The nested read runs only for the object a get_one answers; a list
+    // shows its objects without it (lists whose objects' own reads are many).
+    bool nested_read_get_one_only = false;
+    family_view view;  // optional
     // A family whose objects are assembled from several list-wide reads
     // gives its whole reader instead of decode and nested_read: true with
     // the array of objects, false with the error object of the read that
@@ -174,6 +177,7 @@ struct family_desc {
     std::string set_one_not_found;  // "": not_found
     std::string already_created = "profile already created";
     std::string copy_missing = "profile being copied does not exist";
+    std::string copy_exists;       // copy to a name in use; "": already_created
     int get_all_error_status = 0;  // 0: the failed read's own status (a read without reply keeps 500)
 
     // create.

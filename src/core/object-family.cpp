@@ -434,9 +434,6 @@ bool rpc_policy_profile_delete_by_ids_list(json const& req, json& resp) {
 bool rpc_wids_profile_delete_by_ids_list(json const& req, json& resp) {
     return delete_profiles_by_ids_or_macs_list(req, resp, "wids-profiles");
 }
-bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "aps");
-}
 bool rpc_wlc_configuration_radius_nas_delete_by_ids_list(json const& req, json& resp) {
     return radius_delete_profiles_by_ids_list(req, resp, "nases");
 }

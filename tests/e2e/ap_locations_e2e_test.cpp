@@ -180,8 +180,8 @@ TEST_F(ap_locations_e2e, create_and_copy_refusals_send_nothing) {
     std::string const before = dump();
     for (auto const& r : rows) EXPECT_EQ(reply(r.method, r.args), r.expected) << r.method << " " << r.args.dump();
     EXPECT_EQ(dump(), before);
-    // Each existence test is one read of the list, without the entries.
-    EXPECT_EQ(counts(), (json{{"OBJ_GET_BY_FILTER", 5}})) << counts().dump();
+    // Each request checks its names on one read of the list, without the entries.
+    EXPECT_EQ(counts(), (json{{"OBJ_GET_BY_FILTER", 4}})) << counts().dump();
     EXPECT_TRUE(actions().empty());
 }
 
@@ -191,7 +191,7 @@ TEST_F(ap_locations_e2e, copy_answers_the_whole_list_in_the_form_asked_for) {
     EXPECT_EQ(ids(resp["data"]), (texts{"l1", "l2", "l3"}));
     EXPECT_EQ(resp["data"][2]["ssids"], resp["data"][0]["ssids"]);
     EXPECT_EQ(resp["data"][2].size(), 11u);
-    EXPECT_EQ(commands()[2], "CA|wlc|locations|#|OBJ_COPY|l1|l3");
+    EXPECT_EQ(commands()[1], "CA|wlc|locations|#|OBJ_COPY|l1|l3");
 
     ASSERT_TRUE(call("copy", {{"id", "l1"}, {"new_id", "l4"}, {"only_relationships", true}}, resp)) << resp.dump();
     EXPECT_EQ(ids(resp["data"]), (texts{"l1", "l2", "l3", "l4"}));
