@@ -1,0 +1,46 @@
+// The demo controller's per-AP settings through the web-server harness after
+// a login, the device started as scripts/run.sh starts it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/devsim.h"
+#include "support/temp_root.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+TEST(ap_settings_webd, the_demo_settings_and_suggestions) {
+    testing_support::temp_root root;
+    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
+    ASSERT_TRUE(device.ready());
+    testing_support::webd_process web;
+    ASSERT_TRUE(web.ready());
+    auto login = web.login_admin();
+    ASSERT_EQ(login.status, 200) << login.body;
+
+    auto all = web.post(json{{"method", "configuration.wlc.ap_personal_settings.get_all"}, {"args", json::object()}});
+    ASSERT_EQ(all.status, 200);
+    json const list = all.json()["data"];
+    ASSERT_EQ(list.size(), 3u) << all.body;
+    EXPECT_EQ(list[0]["mac"], "e0:d9:e3:10:00:01");
+    EXPECT_EQ(list[0]["location"], "headquarters");
+    EXPECT_EQ(list[0]["override_2g"]["channel_mode"], "static");
+    EXPECT_EQ(list[2]["board_type"], "wap-tri");
+
+    auto one = web.post(
+        json{{"method", "configuration.wlc.ap_personal_settings.get_one"}, {"args", {{"mac", "e0:d9:e3:10:00:02"}}}});
+    ASSERT_EQ(one.status, 200);
+    json const ap = one.json()["data"];
+    EXPECT_EQ(ap["override_5g"]["limit_channels"], (json{36, 40})) << one.body;
+    EXPECT_EQ(ap["override_5g"]["basic_rates"], (json{6, 12}));
+    EXPECT_EQ(ap["override_5g"]["channel_mode"], "auto");
+    EXPECT_EQ(ap["override_5g"]["enable"], "true");
+
+    auto macs = web.post(json{{"method", "configuration.wlc.ap_personal_settings.get_macs"}, {"args", json::object()}});
+    ASSERT_EQ(macs.status, 200);
+    EXPECT_EQ(macs.json()["data"], (json{"e0:d9:e3:10:00:04", "e0:d9:e3:10:00:05", "e0:d9:e3:10:00:06"})) << macs.body;
+}
+
+}  // namespace
