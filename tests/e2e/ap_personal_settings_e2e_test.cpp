@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "configuration/ap-personal-settings/ap-personal-settings.h"
+#include "core/core.h"
 #include "core/sock-wrapper.h"
 #include "support/plugin_device.h"
 
@@ -152,6 +153,33 @@ TEST_F(ap_settings_e2e, suggested_macs_are_connected_aps_without_settings) {
     EXPECT_EQ(ap("get_macs"), (json{{"data", {kOther, "e0:d9:e3:10:00:03"}}}));
     control({{"cmd", "oi_scenario"}, {"replace", {{"aps", json::array()}}}});
     EXPECT_EQ(ap("get_macs"), (json{{"data", json::array()}}));
+}
+
+TEST_F(ap_settings_e2e, device_value_lists_take_the_comma_form_and_references_must_exist) {
+    std::string const limits = "CA|wlc|aps|" + kAp + "|radio-5g-override|limit-channels|#|";
+    struct row {
+        std::string command;
+        bool accepted;
+        json limits;  // the 5 GHz channel limits afterwards
+    } const rows[] = {
+        {limits + "OBJ_CREATE|36,40,", true, {36, 40}},
+        {limits + "OBJ_CREATE|40,44,", true, {36, 40, 44}},
+        {limits + "OBJ_DEFAULT|OBJ_CREATE|149,153,", true, {149, 153}},
+        {limits + "OBJ_CREATE|52,x,", false, {149, 153}},
+        {"CA|wlc|aps|" + kAp + "|#|ATTR_SET|location|attic", false, {149, 153}},
+        {"CA|wlc|aps|" + kAp + "|#|ATTR_SET|ap-profile-override|indoor", false, {149, 153}},
+        {"CA|wlc|locations|hall|#|OBJ_DEFAULT", false, {149, 153}},
+    };
+    for (auto const& r : rows) {
+        {
+            std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+            json resp;
+            EXPECT_EQ(apply_command(r.command, resp), r.accepted) << r.command << " " << resp.dump();
+        }
+        json const one = ap("get_one", {{"mac", kAp}});
+        EXPECT_EQ(one["data"]["override_5g"]["limit_channels"], r.limits) << r.command;
+        EXPECT_EQ(one["data"]["location"], "hall") << r.command;
+    }
 }
 
 TEST_F(ap_settings_e2e, failed_reads) {

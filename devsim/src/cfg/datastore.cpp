@@ -328,7 +328,32 @@ bool need_args(command const& c, size_t n, std::string& error) {
     return true;
 }
 
+// "OBJ_CREATE|36,40," creates each element named (those that exist stay);
+// "OBJ_DEFAULT|OBJ_CREATE|36,40," empties the list first.
+bool create_listed(command const& c, target& t, std::string& error) {
+    std::vector<std::string> ids;
+    std::string const& text = c.args[0];
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) ids.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (c.op == "OBJ_DEFAULT|OBJ_CREATE") remove_elements(t, [](std::pair<std::string, node> const&) { return true; });
+    for (auto const& id : ids) {
+        if (!check_id(*t.desc, id, error)) return false;
+        if (find_element(*t.list, id) != t.list->end()) continue;
+        if (!room_for_one(t, id, error)) return false;
+        t.list->emplace_back(id, node{});
+        created_element(t, id);
+    }
+    return true;
+}
+
 bool change_list(command const& c, target& t, std::string& error) {
+    if (t.desc->comma_form && (c.op == "OBJ_CREATE" || c.op == "OBJ_DEFAULT|OBJ_CREATE") && c.args.size() == 1 &&
+        c.args[0].find(',') != std::string::npos)
+        return create_listed(c, t, error);
     if (c.op == "OBJ_CREATE") {
         if (!need_args(c, 1, error)) return false;
         std::string const& id = c.args[0];

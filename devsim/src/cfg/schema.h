@@ -90,6 +90,10 @@ struct node_desc {
     std::map<std::string, node_desc> children;  // child objects and lists (of each element, for a list)
     size_t max_count = 0;                       // list: most elements (0: no limit)
     size_t id_max_length = 63;                  // list: longest element id
+    // list: a create names several elements at once, each followed by a
+    // comma ("OBJ_CREATE|36,40,"; "OBJ_DEFAULT|OBJ_CREATE|36,40," empties
+    // the list first).
+    bool comma_form = false;
     // list: filters of its own for reads and OBJ_DEFAULT_BY_FILTER (such as
     // "ip_all vrrp_id local"): whether the element matches, or nullopt when
     // the filter is not one of them ("<attribute> <value>" then applies).

@@ -2,8 +2,8 @@
 // "wlc|aps", each element named by its access point's MAC in the text form
 // the address library prints ("00:1a:2b:3c:4d:5e"), with one radio override
 // object per band (each with its inner lists "limit-channels", "basic-rates"
-// and "supported-rates", elements named by the number) and the WIDS
-// overrides. A location or AP profile that is set must name an element of
+// and "supported-rates", elements named by the number, which take the comma
+// form of a create) and the WIDS overrides. A location or AP profile that is set must name an element of
 // "wlc|locations" or "wlc|approfiles".
 //
 // AP settings record, 6829 bytes (text fields NUL-terminated within their
@@ -100,6 +100,7 @@ attr_desc power_text(std::string name) {
 
 node_desc values_desc(size_t most) {
     node_desc d = list_desc(most, 10);
+    d.comma_form = true;
     d.admit = [](node const&, std::string const& id, std::string& error) {
         if (is_number(id, 0xffffffffUL)) return true;
         error = "invalid value " + id;
