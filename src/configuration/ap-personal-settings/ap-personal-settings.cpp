@@ -18,27 +18,29 @@ using value_record = QIVconfig_wlc_ap_radio_override_value_s;
 
 char const* const kBands[] = {"2g", "5g", "6g"};
 
-// The members of one band's override; the sub-lists start empty.
+// The members of one band's override; the sub-lists start empty. The
+// numbers of the packed record are read by value (unary +), never bound to
+// references.
 template <typename Override>
 json override2json(Override const& o) {
     json const limits = json::array();
-    json const channel = o.channel;
+    json const channel = +o.channel;
     return json{
         {"work_mode", record_text(o.work_mode)},
         {"bandwidth", record_text(o.bandwidth)},
-        {"tx_power", o.tx_power},
-        {"tx_power_min", o.tx_power_min},
-        {"tx_power_max", o.tx_power_max},
+        {"tx_power", +o.tx_power},
+        {"tx_power_min", +o.tx_power_min},
+        {"tx_power_max", +o.tx_power_max},
         {"channel_mode", get_channel_mode(limits, channel)},
         {"channel", channel},
         {"limit_channels", limits},
         {"supported_rates", json::array()},
         {"basic_rates", json::array()},
         {"country_code", record_text(o.country_code)},
-        {"eirp", o.eirp},
-        {"eirp_min", o.eirp_min},
-        {"eirp_max", o.eirp_max},
-        {"enable", std::string(QIVconfig_wlc_opt_bool_stringize(o.enable))},
+        {"eirp", +o.eirp},
+        {"eirp_min", +o.eirp_min},
+        {"eirp_max", +o.eirp_max},
+        {"enable", std::string(QIVconfig_wlc_opt_bool_stringize(+o.enable))},
     };
 }
 
@@ -48,7 +50,7 @@ bool read_values(json& out, std::string const& mode, std::string const& mac, std
     attr_params p{mode, "wlc", "aps", mac, section, list};
     p.value2 = "all";
     return get_record_list<value_record>(p.perform_operation(OBJ_GET_BY_FILTER), most, out,
-                                         [](value_record const& r) { return json(r.value); });
+                                         [](value_record const& r) { return json(+r.value); });
 }
 
 // Fills the nine sub-lists of one object, in the device's order of reading
