@@ -476,7 +476,7 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_URL_STRING", of(kind::url, 1, 255)},
         {"TYPE_URL_NO_PARAM_STRING", of(kind::http_url_no_param, 1, 255)},
         {"TYPE_REDIRECT_URL_STRING", of(kind::http_url, 1, 255)},
-        {"TYPE_REGEXP", text(1, 255, charset::raw)},
+        {"TYPE_REGEXP", text(1, 255, charset::printable)},
         // Addresses.
         {"TYPE_IP_ADDR", of(kind::ipv4)},
         {"TYPE_IPV6_ADDRESS", of(kind::ipv6)},

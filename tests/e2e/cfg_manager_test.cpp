@@ -201,9 +201,9 @@ TEST_F(cfg_manager, CreateCopyAndDeleteChangeTheStore) {
     EXPECT_FALSE(apply("CA|devsim-test|samples|#|OBJ_COPY|p1|p3", resp));
     EXPECT_FALSE(apply("CA|devsim-test|samples|#|OBJ_COPY|p2|p2", resp));
 
-    // a name given as the JSON text of a string is taken whole
+    // a name given as the JSON text of a string is taken whole and kept as its text
     apply_ok("CA|devsim-test|samples|p2|members|#|OBJ_CREATE|\"a|b#\"");
-    EXPECT_EQ(read_json()[0]["members"], json::array({"\"a|b#\""}));
+    EXPECT_EQ(read_json()[0]["members"], json::array({"a|b#"}));
     apply_ok("CA|devsim-test|samples|p2|members|#|OBJ_DEFAULT");
 
     // the element anew, with its defaults; then reset by filter

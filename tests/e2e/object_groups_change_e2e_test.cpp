@@ -30,6 +30,11 @@ texts const kConfiguration = {
     "object-group|address-ports|#|OBJ_CREATE|ap",
     "object-group|address-ports|ap|pairs|#|OBJ_CREATE|10.0.0.1:80",
     "object-group|address-ports|ap|pairs|#|OBJ_CREATE|[2001:db8::1]:443",
+    "object-group|urls|#|OBJ_CREATE|u",
+    "object-group|urls|u|urls|#|OBJ_CREATE|http://a.example",
+    "object-group|urls|u|regexps|#|OBJ_CREATE|^a",
+    "object-group|services|#|OBJ_CREATE|s",
+    "object-group|services|s|portranges|#|OBJ_CREATE|80",
 };
 
 std::string const kLatin = "String can contain latin letters (A-Z,a-z), numeric and symbols";
@@ -58,7 +63,7 @@ protected:
         control({{"cmd", "cfg_log_clear"}});
     }
     json set_one(std::string const& type, std::string const& id, json args) {
-        args["id"] = id;
+        if (!args.contains("id")) args["id"] = id;
         if (!args.contains("group_type")) args["group_type"] = type;
         return call("configuration.object_groups." + type + ".set_one", args);
     }
@@ -384,6 +389,87 @@ TEST_F(object_groups_change_e2e, address_port_pairs_are_checked_and_created_by_f
     EXPECT_EQ(reply["error"]["errors"][0]["desc"]["value"], "[10.0.0.1]:80");
 }
 
+TEST_F(object_groups_change_e2e, url_and_service_lists_are_replaced_whole_as_json_texts) {
+    std::string const u = "object-group|urls|u";
+    std::string const s = "object-group|services|s";
+    auto range_error =
+        json{{"status", 400},
+             {"errors", {{{"name", "portranges"}, {"desc", {{"msg", "RANGE"}, {"type", "TYPE_PORT_RANGE_MANY"}}}}}}};
+    std::vector<change_row> const url_rows = {
+        {"both lists removed whole, then each distinct value created as its JSON text in byte order",
+         {{"regexps", {"^c", "(a|b)", "^c"}}, {"urls", {"http://b.example", "http://a.example"}}},
+         texts{u + "|regexps|#|OBJ_DEFAULT", u + "|regexps|#|OBJ_CREATE|\"(a|b)\"", u + "|regexps|#|OBJ_CREATE|\"^c\"",
+               u + "|urls|#|OBJ_DEFAULT", u + "|urls|#|OBJ_CREATE|\"http://a.example\"",
+               u + "|urls|#|OBJ_CREATE|\"http://b.example\""},
+         {{"id", "u"},
+          {"description", ""},
+          {"regexps", {"(a|b)", "^c"}},
+          {"urls", {"http://a.example", "http://b.example"}}},
+         nullptr},
+        {"only the URLs: the patterns are left alone",
+         {{"urls", {"http://a.example"}}},
+         texts{u + "|urls|#|OBJ_DEFAULT", u + "|urls|#|OBJ_CREATE|\"http://a.example\""},
+         {{"id", "u"}, {"description", ""}, {"regexps", {"^a"}}, {"urls", {"http://a.example"}}},
+         nullptr},
+        {"a pattern the catalogue takes and PCRE cannot compile: nothing sent, not even the URLs",
+         {{"regexps", {"^ok", "(a"}}, {"urls", {"http://c.example"}}},
+         std::nullopt,
+         nullptr,
+         nullptr},
+        {"a raw separator in the group id is still refused",
+         {{"id", "u|x"}, {"regexps", {"(a|b)"}}},
+         std::nullopt,
+         nullptr,
+         {{"status", 400}, {"message", "object group url u|x not found"}}},
+    };
+    run("urls", "u", url_rows);
+
+    seed();
+    json const refused = set_one("urls", "u", {{"regexps", {"^ok", "(a"}}, {"urls", {"http://c.example"}}});
+    ASSERT_EQ(refused["error"]["errors"].size(), 1u) << refused.dump();
+    json const& desc = refused["error"]["errors"][0]["desc"];
+    EXPECT_EQ(refused["error"]["errors"][0]["name"], "regexps");
+    EXPECT_EQ(desc["type"], "TYPE_REGEXP");
+    EXPECT_EQ(desc["value"], "(a");
+    EXPECT_EQ(desc["msg"].get<std::string>().rfind("pattern format error '(a', symbol: 2: ", 0), 0u) << desc.dump();
+
+    std::vector<change_row> const service_rows = {
+        {"port lists created as JSON texts",
+         {{"portranges", {"80,443", "22", "22"}}},
+         texts{s + "|portranges|#|OBJ_DEFAULT", s + "|portranges|#|OBJ_CREATE|\"22\"",
+               s + "|portranges|#|OBJ_CREATE|\"80,443\""},
+         {{"id", "s"}, {"description", ""}, {"portranges", {"22", "80,443"}}},
+         nullptr},
+        {"two bad port lists: one error without value",
+         {{"portranges", {"80-79", "80,"}}},
+         std::nullopt,
+         nullptr,
+         range_error},
+        {"a trailing comma", {{"portranges", {"80,"}}}, std::nullopt, nullptr, range_error},
+        {"an element that is an array",
+         {{"portranges", {{"80"}}}},
+         std::nullopt,
+         nullptr,
+         one_error("portranges", {{"msg", "must be a string"}, {"type", "TYPE_STRING"}, {"value", R"(["80"])"}})},
+    };
+    run("services", "s", service_rows);
+}
+
+TEST_F(object_groups_change_e2e, an_alternation_survives_the_configuration_file) {
+    json const changed = set_one("urls", "u", {{"regexps", {"(a|b)#x"}}});
+    ASSERT_EQ(changed["data"]["regexps"], (json{"(a|b)#x"})) << changed.dump();
+    // The stored configuration writes it as one JSON text slot and loads it back.
+    std::string const text = control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"];
+    EXPECT_NE(text.find("object-group|urls|u|regexps|#|OBJ_CREATE|\"(a|b)#x\"\n"), std::string::npos) << text;
+    control({{"cmd", "cfg_seed"}, {"datastore", "RU"}, {"text", text}});
+    json const running =
+        call_as(in_mode("RU"), "configuration.object_groups.get_one", {{"group_type", "urls"}, {"id", "u"}});
+    EXPECT_EQ(running["data"]["regexps"], (json{"(a|b)#x"})) << running.dump();
+    // Saved again, it is not wrapped a second time.
+    json const again = set_one("urls", "u", {{"regexps", running["data"]["regexps"]}});
+    EXPECT_EQ(again["data"]["regexps"], (json{"(a|b)#x"})) << again.dump();
+}
+
 TEST(object_groups_change_webd, set_one_after_a_login) {
     testing_support::temp_root root;
     testing_support::devsim_process device;
@@ -398,6 +484,9 @@ TEST(object_groups_change_webd, set_one_after_a_login) {
     auto r = web.post(json{{"method", "configuration.object_groups.domain-names.set_one"},
                            {"args", {{"id", "dn"}, {"group_type", "domain-names"}, {"entries", {"x.example"}}}}});
     EXPECT_EQ(r.json()["data"], (json{{"id", "dn"}, {"description", "old"}, {"entries", {"x.example"}}})) << r.body;
+    r = web.post(json{{"method", "configuration.object_groups.urls.set_one"},
+                      {"args", {{"id", "u"}, {"group_type", "urls"}, {"regexps", {"(a|b)"}}}}});
+    EXPECT_EQ(r.json()["data"]["regexps"], (json{"(a|b)"})) << r.body;
 }
 
 }  // namespace

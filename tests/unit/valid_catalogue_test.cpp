@@ -156,11 +156,17 @@ const sample kSamples[] = {
 };
 
 // Free texts and clear-text secrets travel hexadecimal, so "|" is theirs to hold.
+// Types whose values travel hexadecimal or as JSON text, never raw.
 const std::set<std::string> kHexTravelling = {
-    "TYPE_DESCRIPTION_STR",     "TYPE_SSID",
-    "TYPE_ROUTING_DESC",        "TYPE_KEY_WPA",
-    "TYPE_WLC_COMMON_PASSWORD", "TYPE_RADIUS_COMMON_PASSWORD",
-    "TYPE_WIDS_SHARED_KEY",     "TYPE_PASS_1_8",
+    "TYPE_DESCRIPTION_STR",
+    "TYPE_SSID",
+    "TYPE_ROUTING_DESC",
+    "TYPE_KEY_WPA",
+    "TYPE_WLC_COMMON_PASSWORD",
+    "TYPE_RADIUS_COMMON_PASSWORD",
+    "TYPE_WIDS_SHARED_KEY",
+    "TYPE_PASS_1_8",
+    "TYPE_REGEXP",
 };
 
 TEST(TypeCatalogue, EveryTypeTheHandlersNameIsKnownAndTakesItsSample) {
@@ -341,7 +347,9 @@ TEST(TypeCatalogue, RulesPerFamily) {
         {"TYPE_URL_NO_PARAM_STRING", "http://", false},
         {"TYPE_REDIRECT_URL_STRING", "https://a.b/x?y=1&z=2", true},
         {"TYPE_URL_STRING", "a b", false},
-        {"TYPE_REGEXP", "a|b", false},
+        // A pattern travels as JSON text: alternation and "#" are plain characters.
+        {"TYPE_REGEXP", "(a|b)#c", true},
+        {"TYPE_REGEXP", "a\tb", false},
         // Secrets: clear text is printable ASCII, encrypted forms are one token.
         {"TYPE_KEY_WPA", "", true},
         {"TYPE_KEY_WPA", "short", false},

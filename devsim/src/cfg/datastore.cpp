@@ -117,8 +117,30 @@ struct target {
 // element may come before the one it belongs to).
 bool loading = false;
 
-element_list::iterator find_element(element_list& list, std::string const& id) {
+// An element name given as the JSON text of a string ("\"(a|b)\"") names
+// the element by its decoded text, which is what the element is stored and
+// read as; any other name is itself.
+std::string element_name(std::string const& token) {
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        json j = json::parse(token, nullptr, false);
+        if (j.is_string()) return j.get<std::string>();
+    }
+    return token;
+}
+
+// The name as a command slot: a stored name that holds a separator (or
+// would read as JSON text) is written as its JSON text.
+std::string element_slot(std::string const& name) {
+    bool plain = name.find_first_of("|#") == std::string::npos && (name.empty() || name.front() != '"');
+    return plain ? name : json(name).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+element_list::iterator find_stored(element_list& list, std::string const& id) {
     return std::find_if(list.begin(), list.end(), [&](auto const& e) { return e.first == id; });
+}
+
+element_list::iterator find_element(element_list& list, std::string const& token) {
+    return find_stored(list, element_name(token));
 }
 
 // Resolves a path. Writes create missing objects and lists; reads see an
@@ -356,13 +378,17 @@ bool change_list(command const& c, target& t, std::string& error) {
         return create_listed(c, t, error);
     if (c.op == "OBJ_CREATE") {
         if (!need_args(c, 1, error)) return false;
-        std::string const& id = c.args[0];
-        if (!check_id(*t.desc, id, error)) return false;
+        if (!check_id(*t.desc, c.args[0], error)) return false;
+        std::string const id = element_name(c.args[0]);
+        if (std::any_of(id.begin(), id.end(), [](unsigned char ch) { return ch < 0x20 || ch == 0x7f; })) {
+            error = "element name holds a character that is not allowed";
+            return false;
+        }
         if ((c.args.size() - 1) % 3 != 0) {
             error = "OBJ_CREATE: trailing values must be ATTR_SET|attribute|value";
             return false;
         }
-        auto it = find_element(*t.list, id);
+        auto it = find_stored(*t.list, id);
         bool created = it == t.list->end();
         if (!created && !loading && t.desc->recreate && !t.desc->recreate(*t.owner, id, error)) return false;
         if (created) {
@@ -613,8 +639,8 @@ void render_node(node const& n, node_desc const& d, std::string const& path, std
             auto it = n.lists.find(child.first);
             if (it == n.lists.end()) continue;
             for (auto const& e : it->second) {
-                lines.push_back(child_path + "|#|OBJ_CREATE|" + e.first);
-                render_node(e.second, child.second, child_path + "|" + e.first, lines);
+                lines.push_back(child_path + "|#|OBJ_CREATE|" + element_slot(e.first));
+                render_node(e.second, child.second, child_path + "|" + element_slot(e.first), lines);
             }
         }
     }

@@ -254,21 +254,110 @@ std::vector<std::string> pair_creations(json const& elements) {
     return out;
 }
 
+// ------------------------------------------------------------------ URLs and services
+
+// The text elements of a list; each other one is an error named `name`.
+json text_elements(json& errors, json const& elements, std::string const& name) {
+    json texts = json::array();
+    for (auto const& e : elements) {
+        if (e.is_string())
+            texts.push_back(e);
+        else
+            wrong_type(errors, name, e, false);
+    }
+    return texts;
+}
+
+// Such elements are stored as their JSON text.
+std::string json_text_of(std::string const& text) {
+    return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string json_text_key(json const& element) { return element.is_string() ? json_text_of(element) : ""; }
+
+// The distinct text elements in ascending byte order.
+std::set<std::string> distinct_texts(json const& elements) {
+    std::set<std::string> values;
+    for (auto const& e : elements)
+        if (e.is_string()) values.insert(e.get<std::string>());
+    return values;
+}
+
+// The distinct values in ascending byte order, each as its JSON text.
+std::vector<std::string> json_text_creations(json const& elements) {
+    std::vector<std::string> keys;
+    for (auto const& v : distinct_texts(elements)) keys.push_back(json_text_of(v));
+    return keys;
+}
+
+object_group_list_change whole_list(std::string const& name, std::function<void(json&, json const&)> check) {
+    object_group_list_change l;
+    l.arg = name;
+    l.list = name;
+    l.check = std::move(check);
+    l.key = json_text_key;
+    l.creations = json_text_creations;
+    l.remove_whole = true;
+    return l;
+}
+
+void check_regexps(json& errors, json const& elements) {
+    qiv_validate_array_values_by_xml(errors, text_elements(errors, elements, "regexps"), "regexps", "TYPE_REGEXP");
+}
+
+void check_urls(json& errors, json const& elements) {
+    qiv_validate_array_values_by_xml(errors, text_elements(errors, elements, "urls"), "urls", "TYPE_URL_STRING");
+}
+
+// A pattern that the catalogue takes but PCRE cannot compile: the first one
+// in byte order is the one error.
+bool compile_regexps(json const& elements, json& errors) {
+    for (auto const& pattern : distinct_texts(elements)) {
+        json refused = json::array();
+        if (!validate_regex(pattern, refused)) {
+            errors = refused;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Only the first port list that fails is reported.
+void check_portranges(json& errors, json const& elements) {
+    for (auto const& e : text_elements(errors, elements, "portranges")) {
+        if (validate_port_range_string(e.get<std::string>())) continue;
+        errors.push_back(validation_error("portranges", json{{"msg", "RANGE"}, {"type", "TYPE_PORT_RANGE_MANY"}}));
+        return;
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ element rules
 
+object_group_change url_change() {
+    object_group_change change{"object group url ", "", {}, {}};
+    change.lists.push_back(whole_list("regexps", check_regexps));
+    change.lists.back().last_check = compile_regexps;
+    change.lists.push_back(whole_list("urls", check_urls));
+    return change;
+}
+
+object_group_change service_change() {
+    return {"object group service ", "", {whole_list("portranges", check_portranges)}, {}};
+}
+
 object_group_change domain_name_change() {
     return {"object group domain name ",
             "error getting object-group domain-name ",
-            {{"entries", "entries", check_domains, text_key, nullptr, nullptr}},
+            {{"entries", "entries", check_domains, text_key, nullptr, nullptr, false, nullptr}},
             {}};
 }
 
 object_group_change mac_change() {
     return {"object group mac ",
             "error getting object-group mac ",
-            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr}},
+            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr, false, nullptr}},
             {}};
 }
 
@@ -276,9 +365,9 @@ object_group_change network_change() {
     return {"object group network ",
             "error getting object-group network ",
             {{"prefixes", "prefixes", check_prefixes, [](json const& e) { return unit_key(e, prefix_text(e), false); },
-              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr},
+              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr, false, nullptr},
              {"ipranges", "ipranges", check_ipranges, [](json const& e) { return unit_key(e, range_text(e), false); },
-              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr}},
+              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr, false, nullptr}},
             // The device refuses an element that overlaps another one of the
             // group; the element it names is shown on its field.
             {{"it intersects with",
@@ -291,7 +380,7 @@ object_group_change network_change() {
 object_group_change address_port_change() {
     return {"object group address port ",
             "error getting object-group address-port ",
-            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations}},
+            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations, false, nullptr}},
             {}};
 }
 
@@ -382,7 +471,11 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
         if (!args.contains(l.arg) || !args[l.arg].is_array()) continue;
         json const& elements = args[l.arg];
         auto const& current_key = l.current_key ? l.current_key : l.key;
-        if (current.contains(l.arg) && current[l.arg].is_array()) {
+        if (l.remove_whole) {
+            attr_params remove = path;
+            remove.included_obj = l.list;
+            commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+        } else if (current.contains(l.arg) && current[l.arg].is_array()) {
             for (auto const& e : current[l.arg]) {
                 std::string key = current_key(e);
                 if (key.empty()) continue;
@@ -391,6 +484,10 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
                 remove.included_obj_id = key;
                 commands.push_back(remove.perform_operation(OBJ_DEFAULT));
             }
+        }
+        if (l.last_check) {
+            json refused = json::array();
+            if (!l.last_check(elements, refused)) return rpc_errors_array(resp, refused);
         }
         for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key)) {
             attr_params create = path;
@@ -420,4 +517,10 @@ bool rpc_object_groups_network_set_one(json const& req, json& resp) {
 
 bool rpc_object_groups_address_port_set_one(json const& req, json& resp) {
     return object_group_set_one("address-ports", req, resp);
+}
+
+bool rpc_object_groups_url_set_one(json const& req, json& resp) { return object_group_set_one("urls", req, resp); }
+
+bool rpc_object_groups_service_set_one(json const& req, json& resp) {
+    return object_group_set_one("services", req, resp);
 }

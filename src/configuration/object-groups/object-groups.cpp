@@ -87,8 +87,8 @@ std::vector<object_group_type> const& object_group_types() {
          {{"ipranges_max_count", 1024}, {"prefixes_max_count", 1024}},
          network_change()},
         {"domain-names", {"entries"}, 32, {{"domains_max_count", 32}}, domain_name_change()},
-        {"services", {"portranges"}, 500, {{"portranges_max_count", 64}}, {}},
-        {"urls", {"urls", "regexps"}, 31, {{"urls_max_count", 128}, {"regexps_max_count", 128}}, {}},
+        {"services", {"portranges"}, 500, {{"portranges_max_count", 64}}, service_change()},
+        {"urls", {"urls", "regexps"}, 31, {{"urls_max_count", 128}, {"regexps_max_count", 128}}, url_change()},
         {"content-filters", {}, 64, {{"vendors_max_count", 64}, {"categories_max_count", 500}}, {}},
     };
     return types;

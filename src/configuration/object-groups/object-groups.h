@@ -41,6 +41,12 @@ struct object_group_list_change {
     // The keys to create, in order, from the request's elements; null: the
     // distinct keys in ascending byte order.
     std::function<std::vector<std::string>(json const& elements)> creations;
+    // The list is removed with one command for the whole list, not element
+    // by element (nor read before).
+    bool remove_whole = false;
+    // A last check of the request's elements once the commands are built
+    // (false with its errors: nothing is sent); null: none.
+    std::function<bool(json const& elements, json& errors)> last_check;
 };
 
 // What a set_one of a type changes and says.
@@ -112,12 +118,16 @@ bool rpc_object_groups_domain_name_set_one(json const& req, json& resp);
 bool rpc_object_groups_mac_set_one(json const& req, json& resp);
 bool rpc_object_groups_network_set_one(json const& req, json& resp);
 bool rpc_object_groups_address_port_set_one(json const& req, json& resp);
+bool rpc_object_groups_url_set_one(json const& req, json& resp);
+bool rpc_object_groups_service_set_one(json const& req, json& resp);
 
 // Element rules of the changes.
 object_group_change domain_name_change();
 object_group_change mac_change();
 object_group_change network_change();
 object_group_change address_port_change();
+object_group_change url_change();
+object_group_change service_change();
 
 // Keys of an address-port pair {"ip_addr", "port", "ip_version"}:
 // "<address>:<port>" and "[<address>]:<port>", the texts as they are.
