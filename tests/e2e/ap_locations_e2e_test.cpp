@@ -286,7 +286,13 @@ TEST_F(ap_locations_e2e, set_one_replaces_the_ssid_list_and_sends_one_transactio
     EXPECT_EQ(resp["data"]["ssids"],
               (json{{{"ssid_profile", "s3"}, {"scheduler", "nights"}}, {{"ssid_profile", "s4"}, {"scheduler", ""}}}));
     texts const audited = actions();
-    EXPECT_EQ(audited.size(), 2u) << testing::PrintToString(audited);
+    EXPECT_EQ(audited,
+              (texts{"set attr mode_tunnel from false to true from page Locations",
+                     "set attr ssids from "
+                     "[{\"scheduler\":\"nights\",\"ssid_profile\":\"s1\"},{\"scheduler\":\"\",\"ssid_profile\":\"s2\"}]"
+                     " to "
+                     "[{\"scheduler\":\"nights\",\"ssid_profile\":\"s3\"},{\"scheduler\":\"\",\"ssid_profile\":\"s4\"}]"
+                     " from page Locations"}));
 
     // The location as read goes back unchanged (entries without a schedule
     // show it as "").

@@ -330,7 +330,6 @@ bool rpc_wlc_configuration_ap_locations_delete_list(json const& req, json& resp)
     if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
     json errors = json::array();
     if (!check_list_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
-    std::string const breadcrumbs = get_value_from_args(args, "breadcrumbs");
 
     json deleted = json::array();
     json removed_pools = json::array();
@@ -355,7 +354,6 @@ bool rpc_wlc_configuration_ap_locations_delete_list(json const& req, json& resp)
         }
         deleted.push_back(element);
         if (!pools.empty()) removed_pools.push_back(pools);
-        delete_profile_from_location("locations", args["user"], name, breadcrumbs);
     }
     resp["data"] = {{"locations", deleted}, {"ippools", removed_pools}};
     if (!failed.empty()) return rpc_errors_array(resp, failed);
