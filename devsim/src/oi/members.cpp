@@ -95,8 +95,10 @@ std::vector<field_desc> const kApInterface = {plain("name", field_type::text),
                                               plain("rx-errors", field_type::u64),
                                               plain("tx-drops", field_type::u64),
                                               plain("rx-drops", field_type::u64)};
-std::vector<field_desc> const kVap = {plain("mac", field_type::mac), plain("ssid", field_type::text),
-                                      word("band", of(wlcbt_words::band)), word("radio", of(wlcbt_words::radio))};
+std::vector<field_desc> const kVap = {plain("mac", field_type::mac),          plain("ssid", field_type::text),
+                                      word("band", of(wlcbt_words::band)),    word("radio", of(wlcbt_words::radio)),
+                                      plain("client-count", field_type::u32), plain("vlan-id", field_type::u32),
+                                      plain("interface", field_type::text),   plain("auth-type", field_type::text)};
 std::vector<field_desc> const kNeighbour = {
     plain("vap-mac", field_type::mac),        plain("ssid", field_type::text),
     plain("channel", field_type::u32),        word("bandwidth", of(wlcbt_words::monitoring_bandwidth)),

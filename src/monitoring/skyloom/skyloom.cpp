@@ -289,13 +289,7 @@ bool rpc_monitoring_wlc_skyloom_sessions_terminate(json const& req, json& resp) 
     if (!check_mac_list(req, resp, "session_macs", macs)) return false;
     mac_action_outcome done = run_mac_actions(macs, terminate_command, after_refusal::go_on);
     if (done.refused.empty()) return rpc_generic_success(resp);
-    rpc_success(resp, json{{"macs", done.accepted}});
-    json refused = json::array();
-    for (auto const& r : done.refused) refused.push_back(json{{"mac", r.first}, {"message", r.second}});
-    resp["error"] = json{{"status", done.unanswered.empty() ? 400 : 500},
-                         {"message", done.refused.front().second},
-                         {"refused", std::move(refused)}};
-    return false;
+    return answer_each_mac_action(resp, done, "macs");
 }
 
 bool rpc_monitoring_wlc_skyloom_ap_info(json const& req, json& resp) {

@@ -82,3 +82,14 @@ bool answer_mac_actions(json& resp, mac_action_outcome const& outcome, char cons
     resp["error"] = json{{"status", 500}, {"message", first.second}, {"mac", first.first}};
     return false;
 }
+
+bool answer_each_mac_action(json& resp, mac_action_outcome const& outcome, char const* member) {
+    rpc_success(resp, json{{member, outcome.accepted}});
+    if (outcome.refused.empty()) return true;
+    json refused = json::array();
+    for (auto const& r : outcome.refused) refused.push_back(json{{"mac", r.first}, {"message", r.second}});
+    resp["error"] = json{{"status", outcome.unanswered.empty() ? 400 : 500},
+                         {"message", outcome.refused.front().second},
+                         {"refused", std::move(refused)}};
+    return false;
+}

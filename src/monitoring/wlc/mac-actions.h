@@ -53,3 +53,10 @@ mac_action_outcome run_mac_actions(std::vector<std::string> const& macs,
 // refused, also {"status": 500, "message": the service's text, "mac"} of the
 // first refusal under "error" (and false).
 bool answer_mac_actions(json& resp, mac_action_outcome const& outcome, char const* member);
+
+// The reply of a loop that went on after refusals: {member: [accepted]}
+// under "data"; when a MAC was refused, also {"status", "message": the
+// first refusal's text, "refused": [{"mac", "message"}] of every refusal}
+// under "error" (and false). The status is 400, or 500 when a command got
+// no answer.
+bool answer_each_mac_action(json& resp, mac_action_outcome const& outcome, char const* member);

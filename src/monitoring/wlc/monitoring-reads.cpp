@@ -95,6 +95,7 @@ bool rpc_paged_list(json const& req, json& resp, paged_list const& list) {
     attr_params p;
     p.area = list.area;
     p.object = list.object;
+    p.included_obj = list.included_obj;
     p.value2 = json2bridgereq(map_sorting(args, *list.sort_keys, list.key_text));
     std::string query = p.perform_operation(OBJ_GET_BY_FILTER);
     json lines = json::array();

@@ -64,6 +64,7 @@ struct paged_list {
     size_t total_offset;                             // of the u32 total before paging, in record 0
     std::function<json(unsigned char const*)> line;  // one valid record -> its line
     bool honours_table_format;                       // "tableFormat" as a string selects the bare shape
+    char const* included_obj = "";                   // an element under the object ("aps" of "service-activator")
 };
 
 // "args.offset", "args.limit" and "args.update-cache" as strings.
