@@ -1,6 +1,6 @@
 // The demo controller through the web-server harness after a login, the
 // device started as scripts/run.sh starts it: its counters, AP table and
-// one AP's radios.
+// one AP's radios, its counters per location.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +40,20 @@ TEST(monitoring_wlc_webd, the_demo_controller_after_a_login) {
     nlohmann::json radios = r.json()["data"];
     ASSERT_EQ(radios.size(), 3u) << r.body;
     EXPECT_EQ(radios[2]["band"], "6g");
+
+    // The counters per location, and the VAPs of one location.
+    r = web.post(nlohmann::json{{"method", "monitoring.wlc.all_locations"}, {"args", nlohmann::json::object()}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"], nlohmann::json::parse(R"([
+        {"name": "headquarters", "skyloom_aps_count": 3, "aps_count": 3, "clients_count": 22,
+         "client_count_2g": 7, "client_count_5g": 10, "client_count_6g": 5},
+        {"name": "warehouse", "skyloom_aps_count": 2, "aps_count": 3, "clients_count": 2,
+         "client_count_2g": 2, "client_count_5g": 0, "client_count_6g": 0}])"))
+        << r.body;
+    r = web.post(nlohmann::json{{"method", "monitoring.wlc.connected_ap_vaps.get_by_location"},
+                                {"args", {{"location", "warehouse"}}}});
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["data"].size(), 11u) << r.body;
 }
 
 }  // namespace
