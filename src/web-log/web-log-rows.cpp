@@ -58,14 +58,16 @@ bool is_radio_list(std::string const& name) {
 
 // The objects a family deletion removed: its list (named by
 // args.qiv_profiles_name) and the per-band radio-profile lists. A request
-// that names no list (families that fix their list themselves) has its
-// deleted objects in the one list the reply's data holds.
+// that names no list (families that fix their list themselves), or names
+// another list than the one the family deleted from (the per-AP settings
+// replace the name), has its deleted objects in the one list the reply's
+// data holds.
 void deleted_objects(json const& req, json const& resp, json const&) {
     identity id = identity_of(req);
     json const& args = member(req, "args");
     std::string list = member_text(args, "qiv_profiles_name");
     json const& data = member(resp, "data");
-    bool named = args.is_object() && args.contains("qiv_profiles_name");
+    bool named = args.is_object() && args.contains("qiv_profiles_name") && data.is_object() && data.contains(list);
     if (!named && data.is_object() && data.size() == 1 && !is_radio_list(data.begin().key())) list = data.begin().key();
     if (data.is_object() && data.contains(list))
         for (auto const& name : member_list(data, list.c_str()))

@@ -138,8 +138,12 @@ TEST_F(ap_settings_e2e, create_copy_and_delete_with_their_refusals) {
     json const one = ap("get_one", {{"mac", "e0:d9:e3:10:00:03"}});
     EXPECT_EQ(one["data"]["override_2g"]["limit_channels"], (json{11, 1})) << one.dump();
 
-    json const deleted = ap("delete_by_macs_list", {{"macs", {kOther, "e0:d9:e3:10:00:03"}}});
+    // The list deleted from is the family's whatever list the request names.
+    json const deleted =
+        ap("delete_by_macs_list", {{"macs", {kOther, "e0:d9:e3:10:00:03"}}, {"qiv_profiles_name", "ssids"}});
     EXPECT_EQ(deleted, (json{{"data", {{"aps", {kOther, "e0:d9:e3:10:00:03"}}}}}));
+    EXPECT_EQ(logged("deleted object " + kOther), 1u);
+    EXPECT_EQ(logged("deleted object e0:d9:e3:10:00:03"), 1u);
     json const left = ap("get_all");
     ASSERT_EQ(left["data"].size(), 1u);
     EXPECT_EQ(left["data"][0]["mac"], kAp);
