@@ -79,7 +79,7 @@ std::string downloads_query(char const* filter) {
 
 std::string ap_command(std::string const& value) { return service_command("wlc-connected-aps", "", OBJ_DO, value); }
 
-// The Linux path of a meta path, as the file manager writes it into a buffer of `size`.
+// The Linux path of a meta path, as the file manager writes it into a 255-byte buffer.
 bool linux_path_of(std::string const& meta_path, std::string& out) {
     char buffer[kLinuxPathSize + 1] = {};
     if (path_meta_to_linux(meta_path.c_str(), buffer, kLinuxPathSize) != 0) return false;
