@@ -238,6 +238,12 @@ TEST_F(registration_vaps, vap_replies_are_walked_by_whole_records) {
         EXPECT_TRUE(result);
         EXPECT_EQ(resp, json({{"data", c.lines}})) << c.payload.size();
     }
+    // A refusal of the service is no empty list.
+    hub_.push(testing_support::hub_reply{1, std::string("busy\0", 5), -1, false});
+    json resp = call("monitoring.wlc.connected_ap_vaps", json::object());
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(resp.contains("data")) << resp.dump();
+    EXPECT_NE(resp["error"]["message"].get<std::string>().find("busy"), std::string::npos) << resp.dump();
 }
 
 TEST_F(registration_vaps, vap_filters) {

@@ -13,11 +13,13 @@
 namespace {
 
 // The reply has no maximum; a remainder after the last whole record is not
-// read, and a reply shorter than one record is an empty list.
+// read, and a reply shorter than one record is an empty list. A refusal of
+// the service is its error, not an empty list.
 bool answer_vaps(json& resp, std::string const& filter) {
     attr_params p{"", update_cache("wlc"), "wlc-connected-ap-vaps"};
     p.value2 = filter;
     return hubrpc2_query_oi(p.perform_operation(OBJ_GET_BY_FILTER).c_str(), [&](message_s* reply) {
+        if (answer_refusal(reply, resp)) return false;
         json lines = EntryArrayWrapper<QIVinfo_wlc_connected_ap_vap_s>(reply).reduce(
             [](json& out, QIVinfo_wlc_connected_ap_vap_s const* vap, unsigned long) {
                 if ((vap->flags & 0x01) != 0) out.push_back(vaps2json(*vap));
