@@ -33,7 +33,7 @@ if [ "${SANITIZERS:-1}" != "0" ]; then
   tsan_logs=$(mktemp -d -t wlc-tsan-XXXXXX)
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 log_path=$tsan_logs/tsan" \
      ctest --output-on-failure -j "$jobs" \
-       -R 'rexd|qiv_monitor|background|file_copy|techsupport|push|Dispatcher|hub_transport|devsim|sessions|lifecycle_device')
+       -R 'rexd|qiv_monitor|background|file_copy|techsupport|push|Dispatcher|hub_transport|devsim|sessions|lifecycle_device|dashboard')
   if [ -n "$(ls -A "$tsan_logs")" ]; then
     cat "$tsan_logs"/*
     echo "ThreadSanitizer reported races" >&2

@@ -28,7 +28,7 @@ enum env_control_sensor_kind : int32_t {
 };
 
 struct env_control_sensors_map_s {
-    env_control_sensor_s const* sensors;  // owned by the library, valid until the next call
+    env_control_sensor_s const* sensors;  // owned by the library, valid until the calling thread's next call
     uint64_t count;
 };
 

@@ -92,8 +92,9 @@ int version_text(char const* key, char* buffer, size_t len) {
     return 0;
 }
 
-std::mutex g_sensors_mutex;
-std::vector<env_control_sensor_s> g_sensors;
+// Each calling thread gets entries of its own, valid until its next call: a
+// call of one thread never changes what another is still walking.
+thread_local std::vector<env_control_sensor_s> t_sensors;
 
 }  // namespace
 
@@ -150,17 +151,16 @@ int env_control_sensors_temp_map(env_control_sensors_map_s* map) {
     if (!ask("sensors", r)) return kCallFailed;
     auto it = r.find("sensors");
     if (it == r.end() || !it->is_array()) return kCallFailed;
-    std::lock_guard<std::mutex> lock(g_sensors_mutex);
-    g_sensors.clear();
+    t_sensors.clear();
     for (auto const& s : *it) {
         if (!s.is_object()) continue;
         env_control_sensor_s e;
         std::memset(&e, 0, sizeof e);
         e.kind = s.value("kind", -1);
         e.index = s.value("index", 0);
-        g_sensors.push_back(e);
+        t_sensors.push_back(e);
     }
-    map->sensors = g_sensors.data();
-    map->count = g_sensors.size();
+    map->sensors = t_sensors.data();
+    map->count = t_sensors.size();
     return 0;
 }

@@ -37,25 +37,9 @@ json sensor_entry(std::string const& name, int8_t temperature, QIVconfig_alarm_s
     return json{{"name", name}, {"temperature", int{temperature}}, {"thresholds", sensor_thresholds(six, four)}};
 }
 
-template <typename T>
-struct raw_kind;
-template <>
-struct raw_kind<QIVinfo_sysinfo_s> {
-    static constexpr RawId id = RawId::sysinfo;
-    static void set(RawSnapshots& raw, std::shared_ptr<QIVinfo_sysinfo_s const> r) { raw.sysinfo = std::move(r); }
-};
-template <>
-struct raw_kind<QIVconfig_alarms_s> {
-    static constexpr RawId id = RawId::alarms;
-    static void set(RawSnapshots& raw, std::shared_ptr<QIVconfig_alarms_s const> r) { raw.alarms = std::move(r); }
-};
-template <>
-struct raw_kind<QIVinfo_wlc_global_counters_s> {
-    static constexpr RawId id = RawId::wlc_counters;
-    static void set(RawSnapshots& raw, std::shared_ptr<QIVinfo_wlc_global_counters_s const> r) {
-        raw.counters = std::move(r);
-    }
-};
+void set_raw(RawSnapshots& raw, std::shared_ptr<QIVinfo_sysinfo_s const> r) { raw.sysinfo = std::move(r); }
+void set_raw(RawSnapshots& raw, std::shared_ptr<QIVconfig_alarms_s const> r) { raw.alarms = std::move(r); }
+void set_raw(RawSnapshots& raw, std::shared_ptr<QIVinfo_wlc_global_counters_s const> r) { raw.counters = std::move(r); }
 
 bool fetch_raw(RawId id, RawSnapshots& raw) {
     switch (id) {
@@ -187,7 +171,10 @@ raw_source const& raw_source_of(RawId id) {
 
 bool copy_raw_record(message_s const* reply, void* out, raw_source const& source, char const* where) {
     if (reply->length != source.size) {
-        WEB_LOG_ERROR("dashboard: %s entry invalid size %s", source.log_name, where);
+        if (where != nullptr)
+            WEB_LOG_ERROR("dashboard: %s entry invalid size %s", source.log_name, where);
+        else
+            WEB_LOG_ERROR("dashboard: %s entry invalid size", source.log_name);
         return false;
     }
     std::memcpy(out, reply->payload(), source.size);
@@ -196,12 +183,12 @@ bool copy_raw_record(message_s const* reply, void* out, raw_source const& source
 
 template <typename T>
 bool fetch_raw_shared(RawSnapshots& raw) {
-    raw_source const& source = raw_source_of(raw_kind<T>::id);
+    raw_source const& source = raw_source_of(raw_record<T>::id);
     auto record = std::make_shared<T>();
     std::memset(record.get(), 0, sizeof(T));
     auto copy = [&](message_s* reply) { return copy_raw_record(reply, record.get(), source, "(rpc path)"); };
     bool ok = source.from_configuration ? hubrpc2_query_cfg(source.query, copy) : hubrpc2_query_oi(source.query, copy);
-    if (ok) raw_kind<T>::set(raw, std::move(record));
+    if (ok) set_raw(raw, std::move(record));
     return ok;
 }
 

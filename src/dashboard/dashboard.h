@@ -10,15 +10,35 @@
 // The widget table names each widget's records and builder; a builder reads
 // only the records its widget names. The table and the list of names are
 // exported for the web server.
+//
+// DashboardMgr keeps the widgets fresh in the background for the web server:
+// its poll thread wakes every 200 ms, re-reads (over a hub socket of its own)
+// the records of the subscribed widgets that are due, rebuilds them and keeps
+// the values in a cache that get_cache copies. It never touches the
+// dispatcher's socket or lock, and the host's calls take only short locks.
+//
+//     DashboardMgr mgr;
+//     mgr.init();                     // starts the poll thread
+//     mgr.subscribe("memory", 1000);  // rebuilt at most every second
+//     auto cache = mgr.get_cache();   // {name: {data, updated, valid}}
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "core/core.h"
 #include "core/json.h"
+#include "core/sock-wrapper.h"
 #include "ipchub.h"
 #include "qivconfig_alarms.h"
 #include "qivinfo_system.h"
@@ -29,6 +49,22 @@ enum class RawId : uint8_t {
     sysinfo = 0,
     alarms = 1,
     wlc_counters = 2,
+};
+
+// The kind of each record type.
+template <typename T>
+struct raw_record;
+template <>
+struct raw_record<QIVinfo_sysinfo_s> {
+    static constexpr RawId id = RawId::sysinfo;
+};
+template <>
+struct raw_record<QIVconfig_alarms_s> {
+    static constexpr RawId id = RawId::alarms;
+};
+template <>
+struct raw_record<QIVinfo_wlc_global_counters_s> {
+    static constexpr RawId id = RawId::wlc_counters;
 };
 
 // The records handed to a builder; a record the widget does not need may be null.
@@ -73,7 +109,7 @@ raw_source const& raw_source_of(RawId id);
 
 // The callback of a raw record's query: a payload of exactly `size` bytes is
 // copied into `out`; any other length logs "dashboard: <log_name> entry
-// invalid size <where>" and gives false.
+// invalid size", followed by `where` when given, and gives false.
 bool copy_raw_record(message_s const* reply, void* out, raw_source const& source, char const* where);
 
 // Reads one record of type T with the framework's transport and sets its
@@ -86,3 +122,68 @@ bool fetch_raw_shared(RawSnapshots& raw);
 json fetch_by_name_direct(std::string const& name);
 
 bool rpc_dashboard_widgets_get(json const& req, json& resp);
+
+// The manager's copy of one raw record.
+template <typename T>
+struct RawSnapshot {
+    RawSnapshot() { std::memset(&data, 0, sizeof data); }
+
+    T data;
+    std::chrono::steady_clock::time_point updated{};
+    bool valid = false;  // set by the first successful read, never cleared
+};
+
+class DashboardMgr {
+public:
+    struct WidgetData {
+        json data;
+        std::chrono::steady_clock::time_point updated{};
+        bool valid = false;
+    };
+
+    DashboardMgr();
+    // Stops and joins the poll thread (after a query in flight).
+    ~DashboardMgr();
+    DashboardMgr(DashboardMgr const&) = delete;
+    DashboardMgr& operator=(DashboardMgr const&) = delete;
+
+    // Starts the poll thread; a second call is logged and ignored.
+    void init();
+    // Adds a subscription (a new one is marked for reload) or tightens one:
+    // the smallest non-zero interval asked for stays; 0 means rebuilt only
+    // when marked.
+    void subscribe(std::string const& name, uint32_t interval_ms);
+    void unsubscribe(std::string const& name);
+    void unsubscribe_all();
+    // Marks a widget: its records are re-read and, when subscribed, it is
+    // rebuilt at the next cycle that has a subscription.
+    void force_reload(std::string const& name);
+    // A copy of the cache; unsubscribed widgets keep their last entry.
+    std::unordered_map<std::string, WidgetData> get_cache() const;
+
+private:
+    void poll_loop_();
+    void poll_cycle_(std::unordered_map<std::string, std::chrono::steady_clock::time_point>& last_built);
+    template <typename T>
+    bool refresh_(RawSnapshot<T>& snap, bool force);
+    bool query2oi_(char const* query, query_callback const& cb);
+    bool query2cfg_(char const* query, query_callback const& cb);
+    bool query_(uint8_t target, char const* word, char const* query, query_callback const& cb);
+    json build_widget_data_(std::string const& name) const;
+    bool raw_valid_(RawId id) const;
+
+    nweb::sock_wrapper<int> sock_;
+    mutable std::mutex raw_mtx_;
+    RawSnapshot<QIVinfo_sysinfo_s> sysinfo_;
+    RawSnapshot<QIVconfig_alarms_s> alarms_;
+    RawSnapshot<QIVinfo_wlc_global_counters_s> counters_;
+    mutable std::mutex cache_mtx_;
+    std::unordered_map<std::string, WidgetData> cache_;
+    std::mutex subs_mtx_;
+    std::unordered_map<std::string, uint32_t> subs_;
+    std::mutex force_mtx_;
+    std::condition_variable cv_;
+    std::unordered_map<std::string, bool> force_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};

@@ -1,0 +1,270 @@
+// The dashboard manager: the poll thread, its refresh of the raw records over
+// the manager's own hub socket, and the cache the web server reads.
+//
+// Locks: raw_mtx_ (the snapshots, held through a refresh's query and through
+// a build), then sock_.mutex inside it (the only nesting); cache_mtx_,
+// subs_mtx_ and force_mtx_ (also the tick's) are each taken alone, briefly.
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+#include "core/log.h"
+#include "dashboard/dashboard.h"
+#include "lh.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+constexpr auto kTick = std::chrono::milliseconds(200);
+constexpr int64_t kMaxAgeMs = 999;  // a record younger than a second serves
+constexpr RawId kKinds[] = {RawId::sysinfo, RawId::alarms, RawId::wlc_counters};
+
+int64_t elapsed_ms(steady::time_point since, steady::time_point now) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now - since).count() / 1000000;
+}
+
+bool needs(WidgetSpec const& w, RawId kind) {
+    for (RawId d : w.deps)
+        if (d == kind) return true;
+    return false;
+}
+
+struct answer_free {
+    void operator()(message_s* m) const { std::free(m); }
+};
+
+}  // namespace
+
+DashboardMgr::DashboardMgr() = default;
+
+DashboardMgr::~DashboardMgr() {
+    stop_.store(true);
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void DashboardMgr::init() {
+    if (thread_.joinable()) {
+        WEB_LOG_ERROR("dashboard: init ignored, the poll thread already runs");
+        return;
+    }
+    thread_ = std::thread([this] { poll_loop_(); });
+}
+
+void DashboardMgr::subscribe(std::string const& name, uint32_t interval_ms) {
+    bool added = false;
+    {
+        std::lock_guard<std::mutex> lock(subs_mtx_);
+        auto it = subs_.find(name);
+        if (it == subs_.end()) {
+            subs_.emplace(name, interval_ms);
+            added = true;
+        } else if (interval_ms != 0 && (it->second == 0 || it->second > interval_ms)) {
+            it->second = interval_ms;
+        }
+    }
+    WEB_LOG_DEBUG("dashboard: subscribe widget '%s' interval=%ums", name.c_str(), interval_ms);
+    if (added) force_reload(name);
+}
+
+void DashboardMgr::unsubscribe(std::string const& name) {
+    {
+        std::lock_guard<std::mutex> lock(subs_mtx_);
+        subs_.erase(name);
+    }
+    WEB_LOG_DEBUG("dashboard: unsubscribe widget '%s'", name.c_str());
+}
+
+void DashboardMgr::unsubscribe_all() {
+    {
+        std::lock_guard<std::mutex> lock(subs_mtx_);
+        subs_.clear();
+    }
+    WEB_LOG_DEBUG("dashboard: unsubscribe all widgets");
+}
+
+void DashboardMgr::force_reload(std::string const& name) {
+    {
+        std::lock_guard<std::mutex> lock(force_mtx_);
+        force_[name] = true;
+    }
+    cv_.notify_one();
+}
+
+std::unordered_map<std::string, DashboardMgr::WidgetData> DashboardMgr::get_cache() const {
+    std::lock_guard<std::mutex> lock(cache_mtx_);
+    return cache_;
+}
+
+void DashboardMgr::poll_loop_() {
+    std::unordered_map<std::string, steady::time_point> last_built;
+    while (!stop_.load()) {
+        try {
+            poll_cycle_(last_built);
+        } catch (std::exception const& e) {
+            WEB_LOG_ERROR("dashboard: poll_loop EXCEPTION: %s", e.what());
+        } catch (...) {
+            WEB_LOG_ERROR("dashboard: poll_loop UNKNOWN EXCEPTION");
+        }
+    }
+}
+
+void DashboardMgr::poll_cycle_(std::unordered_map<std::string, steady::time_point>& last_built) {
+    {
+        std::unique_lock<std::mutex> lock(force_mtx_);
+        cv_.wait_for(lock, kTick, [this] { return stop_.load(); });
+    }
+    if (stop_.load()) return;
+
+    std::unordered_map<std::string, uint32_t> subs;
+    {
+        std::lock_guard<std::mutex> lock(subs_mtx_);
+        subs = subs_;
+    }
+    if (subs.empty()) return;
+    std::unordered_map<std::string, bool> marks;
+    {
+        std::lock_guard<std::mutex> lock(force_mtx_);
+        marks = force_;
+        for (auto& m : force_) m.second = false;
+    }
+    auto marked = [&marks](std::string const& name) {
+        auto it = marks.find(name);
+        return it != marks.end() && it->second;
+    };
+
+    steady::time_point const now = steady::now();
+    std::vector<std::string> due;
+    for (auto const& s : subs) {
+        auto built = last_built.find(s.first);
+        if (marked(s.first) || built == last_built.end() ||
+            (s.second != 0 && static_cast<int64_t>(s.second) <= elapsed_ms(built->second, now)))
+            due.push_back(s.first);
+    }
+    auto is_due = [&due](std::string const& name) {
+        for (auto const& d : due)
+            if (d == name) return true;
+        return false;
+    };
+
+    for (RawId kind : kKinds) {
+        bool wanted = false, force = false;
+        for (auto const& w : dashboard_widget_registry()) {
+            if (!needs(w, kind)) continue;
+            wanted = wanted || is_due(w.name) || marked(w.name);
+            force = force || marked(w.name);
+        }
+        if (!wanted) continue;
+        switch (kind) {
+            case RawId::sysinfo:
+                refresh_(sysinfo_, force);
+                break;
+            case RawId::alarms:
+                refresh_(alarms_, force);
+                break;
+            case RawId::wlc_counters:
+                refresh_(counters_, force);
+                break;
+        }
+    }
+
+    steady::time_point const built_at = steady::now();
+    for (auto const& name : due) {
+        json value = build_widget_data_(name);
+        {
+            std::lock_guard<std::mutex> lock(cache_mtx_);
+            cache_[name] = WidgetData{std::move(value), built_at, true};
+        }
+        last_built[name] = built_at;
+    }
+}
+
+template <typename T>
+bool DashboardMgr::refresh_(RawSnapshot<T>& snap, bool force) {
+    raw_source const& source = raw_source_of(raw_record<T>::id);
+    std::lock_guard<std::mutex> lock(raw_mtx_);
+    if (!force && snap.valid && elapsed_ms(snap.updated, steady::now()) <= kMaxAgeMs) return true;
+    auto copy = [&snap, &source](message_s* reply) { return copy_raw_record(reply, &snap.data, source, nullptr); };
+    bool const ok = source.from_configuration ? query2cfg_(source.query, copy) : query2oi_(source.query, copy);
+    if (ok) {
+        snap.updated = steady::now();
+        snap.valid = true;
+        return true;
+    }
+    WEB_LOG_ERROR("dashboard: %s query failed", source.log_name);
+    return snap.valid;
+}
+
+bool DashboardMgr::query2oi_(char const* query, query_callback const& cb) {
+    return query_(HUB_TARGET_OI, "query2oi", query, cb);
+}
+
+bool DashboardMgr::query2cfg_(char const* query, query_callback const& cb) {
+    return query_(HUB_TARGET_CFG, "query2cfg", query, cb);
+}
+
+bool DashboardMgr::query_(uint8_t target, char const* word, char const* query, query_callback const& cb) {
+    std::lock_guard<std::mutex> lock(sock_.mutex);
+    int const fd = sock_.sock();
+    if (fd < 0) {
+        WEB_LOG_ERROR("dashboard: %s sock is null", word);
+        return false;
+    }
+    message_s header;
+    std::memset(&header, 0, sizeof header);
+    header.code = HUB_CODE_QUERY;
+    header.target = target;
+    header.unit = static_cast<uint8_t>(lh_unit_id_get());
+    header.length = static_cast<uint32_t>(std::strlen(query) + 1);
+    message_s* raw_answer = nullptr;
+    int const rc = send_message_to_server(fd, &header, query, &raw_answer, kQueryTimeoutMs);
+    std::unique_ptr<message_s, answer_free> answer(raw_answer);
+    if (rc != 0) {
+        sock_.close();
+        WEB_LOG_ERROR("dashboard: %s failed (errcode=%d)", word, rc);
+        return false;
+    }
+    if (!answer) {
+        WEB_LOG_ERROR("dashboard: %s answer is NULL", word);
+        return false;
+    }
+    if (answer->status == IPCHUB_STATUS_OFFLINE) {
+        WEB_LOG_ERROR("dashboard: %s target offline", word);
+        return false;
+    }
+    return cb(answer.get());
+}
+
+json DashboardMgr::build_widget_data_(std::string const& name) const {
+    std::lock_guard<std::mutex> lock(raw_mtx_);
+    WidgetSpec const* widget = find_widget(name);
+    if (widget == nullptr) {
+        WEB_LOG_ERROR("dashboard: build_widget_data_ unknown widget '%s'", name.c_str());
+        return json{{"error", "unknown widget"}};
+    }
+    for (RawId dep : widget->deps) {
+        if (!raw_valid_(dep)) {
+            WEB_LOG_ERROR("dashboard: build %s: snapshot not ready (dep=%d)", name.c_str(), static_cast<int>(dep));
+            return json{{"error", "snapshot not ready"}};
+        }
+    }
+    // The builder reads the snapshots in place, under raw_mtx_.
+    RawSnapshots raw;
+    raw.sysinfo = std::shared_ptr<QIVinfo_sysinfo_s const>(std::shared_ptr<void>(), &sysinfo_.data);
+    raw.alarms = std::shared_ptr<QIVconfig_alarms_s const>(std::shared_ptr<void>(), &alarms_.data);
+    raw.counters = std::shared_ptr<QIVinfo_wlc_global_counters_s const>(std::shared_ptr<void>(), &counters_.data);
+    return widget->build(raw);
+}
+
+bool DashboardMgr::raw_valid_(RawId id) const {
+    switch (id) {
+        case RawId::sysinfo:
+            return sysinfo_.valid;
+        case RawId::alarms:
+            return alarms_.valid;
+        case RawId::wlc_counters:
+            return counters_.valid;
+    }
+    return false;
+}
