@@ -9,6 +9,11 @@
 //                 session; args.user is filled from the session (and, for the
 //                 methods that carry it, args.sid), and the plug-in's reply is
 //                 answered with HTTP 200 whatever it says.
+//   GET /dashboard?widgets=name:interval,...
+//                 for a logged-in session: subscribes the named widgets (an
+//                 interval in milliseconds, 0 rebuilt only once) with the
+//                 harness's one dashboard manager and answers its cache,
+//                 {name: {"data", "age_ms"}}. The last logout unsubscribes all.
 //
 // The "auth.*" methods are the web server's own: no client may call them.
 #include <crypt.h>
@@ -20,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -27,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,8 +41,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bodies.h"
+#include "dashboard_glue.h"
 #include "push_listener.h"
 
 using json = nlohmann::json;
@@ -152,9 +162,95 @@ json error_body(int status, std::string const& message) {
     return json{{"error", {{"status", status}, {"message", message}}}};
 }
 
+// The one dashboard manager of the harness, in the plug-in's copy of the
+// library: built and started once the plug-in is loaded, destroyed before it
+// is unloaded.
+class dashboard_host {
+public:
+    // Loads the dashboard library that sits beside the harness (../lib) and
+    // starts the manager; false with the reason on failure.
+    bool start(query_fn plugin_query, std::string& error) {
+        char exe[4096];
+        ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n <= 0) return (error = "cannot find the harness's own path", false);
+        exe[n] = '\0';
+        std::string dir(exe);
+        dir = dir.substr(0, dir.rfind('/'));
+        std::string const path = dir + "/../lib/libwlc-webd-dashboard.so";
+        handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle_ == nullptr) return (error = "cannot load " + path + ": " + ::dlerror(), false);
+        bool ok = resolve(query_symbol_, "webd_dashboard_query_symbol") && resolve(start_, "webd_dashboard_start") &&
+                  resolve(stop_, "webd_dashboard_stop") && resolve(known_, "webd_dashboard_known") &&
+                  resolve(subscribe_, "webd_dashboard_subscribe") &&
+                  resolve(unsubscribe_all_, "webd_dashboard_unsubscribe_all") &&
+                  resolve(cache_, "webd_dashboard_cache");
+        if (!ok) return (error = path + " lacks the dashboard interface", false);
+        // One copy of the library in the process: the manager must live in the plug-in that serves requests.
+        if (query_symbol_() != reinterpret_cast<void const*>(plugin_query))
+            return (error = "the plug-in is not the library the dashboard was built against", false);
+        mgr_ = start_();
+        return true;
+    }
+    ~dashboard_host() {
+        if (mgr_ != nullptr) stop_(mgr_);
+        if (handle_ != nullptr) ::dlclose(handle_);
+    }
+
+    bool known(std::string const& name) const { return known_(name.c_str()) != 0; }
+    void subscribe(std::string const& name, uint32_t interval_ms) { subscribe_(mgr_, name.c_str(), interval_ms); }
+    void unsubscribe_all() { unsubscribe_all_(mgr_); }
+    json cache() {
+        char* text = cache_(mgr_);
+        if (text == nullptr) return json::object();
+        json out = json::parse(text);
+        std::free(text);
+        return out;
+    }
+
+private:
+    template <typename F>
+    bool resolve(F& fn, char const* name) {
+        fn = reinterpret_cast<F>(::dlsym(handle_, name));
+        return fn != nullptr;
+    }
+
+    void* handle_ = nullptr;
+    void* mgr_ = nullptr;
+    decltype(&webd_dashboard_query_symbol) query_symbol_ = nullptr;
+    decltype(&webd_dashboard_start) start_ = nullptr;
+    decltype(&webd_dashboard_stop) stop_ = nullptr;
+    decltype(&webd_dashboard_known) known_ = nullptr;
+    decltype(&webd_dashboard_subscribe) subscribe_ = nullptr;
+    decltype(&webd_dashboard_unsubscribe_all) unsubscribe_all_ = nullptr;
+    decltype(&webd_dashboard_cache) cache_ = nullptr;
+};
+
+// The widgets of "name:interval,..." (known names, intervals in milliseconds
+// as unsigned 32-bit decimals); false with the reason for a bad list.
+bool parse_widgets(std::string const& text, dashboard_host const& dashboard,
+                   std::vector<std::pair<std::string, uint32_t>>& out, std::string& error) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = std::min(text.find(',', start), text.size());
+        std::string const item = text.substr(start, end - start);
+        size_t colon = item.find(':');
+        std::string const name = item.substr(0, colon);
+        std::string const interval = colon == std::string::npos ? std::string() : item.substr(colon + 1);
+        if (!dashboard.known(name)) return (error = "unknown widget `" + name + "`", false);
+        bool digits =
+            !interval.empty() && interval.size() <= 10 && interval.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoull(interval) > 0xffffffffull)
+            return (error = "widget `" + name + "`: the interval is milliseconds from 0 to 4294967295", false);
+        out.emplace_back(name, static_cast<uint32_t>(std::stoull(interval)));
+        start = end + 1;
+    }
+    return true;
+}
+
 class harness {
 public:
-    harness(options opt, query_fn query) : opt_(std::move(opt)), query_(query) {}
+    harness(options opt, query_fn query, std::function<void()> on_last_logout)
+        : opt_(std::move(opt)), query_(query), on_last_logout_(std::move(on_last_logout)) {}
 
     json call(json const& request) {
         json reply;
@@ -202,15 +298,18 @@ public:
     void logout(httplib::Request const& req, httplib::Response& resp) {
         std::string token = cookie_token(req);
         std::optional<web_session> s;
+        bool last = false;
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
             auto it = sessions_.find(token);
             if (it != sessions_.end()) {
                 s = it->second;
                 sessions_.erase(it);
+                last = sessions_.empty();
             }
         }
         if (!s) return answer(resp, 401, error_body(401, "not logged in"));
+        if (last && on_last_logout_) on_last_logout_();
         json reply = call(json{{"method", "auth.logout"}, {"args", {{"sid", s->sid}, {"session_id", s->number}}}});
         resp.set_header("Set-Cookie", std::string(kCookieName) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         answer(resp, 200, reply);
@@ -292,6 +391,7 @@ private:
 
     options opt_;
     query_fn query_;
+    std::function<void()> on_last_logout_;
     std::mutex plugin_mutex_;
     std::mutex sessions_mutex_;
     std::map<std::string, web_session> sessions_;
@@ -359,11 +459,27 @@ int main(int argc, char** argv) {
         reinterpret_cast<push_listener::extract_sid_fn>(::dlsym(plugin, push_listener::kExtractSidSymbol)));
     pushes.start();
 
-    harness web(opt, query);
+    dashboard_host dashboard;
+    std::string dashboard_error;
+    if (!dashboard.start(query, dashboard_error)) {
+        std::fprintf(stderr, "wlc-webd: %s\n", dashboard_error.c_str());
+        return 1;
+    }
+
+    harness web(opt, query, [&dashboard] { dashboard.unsubscribe_all(); });
     httplib::Server server;
     server.Post("/login", [&](httplib::Request const& q, httplib::Response& r) { web.login(q, r); });
     server.Post("/logout", [&](httplib::Request const& q, httplib::Response& r) { web.logout(q, r); });
     server.Post("/rpc", [&](httplib::Request const& q, httplib::Response& r) { web.rpc(q, r); });
+    server.Get("/dashboard", [&](httplib::Request const& q, httplib::Response& r) {
+        if (!web.session_sid(q)) return answer(r, 401, error_body(401, "not logged in"));
+        std::vector<std::pair<std::string, uint32_t>> widgets;
+        std::string error;
+        if (q.has_param("widgets") && !parse_widgets(q.get_param_value("widgets"), dashboard, widgets, error))
+            return answer(r, 400, error_body(400, error));
+        for (auto const& w : widgets) dashboard.subscribe(w.first, w.second);
+        answer(r, 200, dashboard.cache());
+    });
     server.Get("/events", [&](httplib::Request const& q, httplib::Response& r) {
         pushes.serve_events(q, r, [&web](httplib::Request const& req) { return web.session_sid(req); });
     });

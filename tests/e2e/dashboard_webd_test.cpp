@@ -1,8 +1,11 @@
-// A dashboard widget through the web-server harness after a login, the
-// device started as scripts/run.sh starts it.
+// The dashboard through the web-server harness after a login, the device
+// started as scripts/run.sh starts it: a widget on demand, and the harness's
+// manager keeping subscribed widgets fresh.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/devsim.h"
 #include "support/temp_root.h"
@@ -23,6 +26,37 @@ TEST(dashboard_webd, memory_widget_of_the_demo_controller) {
     EXPECT_EQ(data["total_ram"], 1024.0) << r.body;
     EXPECT_EQ(data["available_ram"], 512.0) << r.body;
     EXPECT_EQ(data["thresholds"]["critical"], nlohmann::json({{"minimum", 90}, {"maximum", 95}})) << r.body;
+}
+
+TEST(dashboard_webd, subscribed_widgets_from_the_harness_manager) {
+    testing_support::temp_root root;
+    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
+    ASSERT_TRUE(device.ready());
+    testing_support::webd_process web;
+    ASSERT_TRUE(web.ready()) << web.output();
+    EXPECT_EQ(web.get("/dashboard?widgets=aps_count:1000").status, 401);
+    ASSERT_EQ(web.login_admin().status, 200);
+
+    for (char const* bad : {"/dashboard?widgets=Memory:1000", "/dashboard?widgets=aps_count",
+                            "/dashboard?widgets=aps_count:-1", "/dashboard?widgets=aps_count:4294967296"}) {
+        auto r = web.get(bad);
+        EXPECT_EQ(r.status, 400) << bad << " " << r.body;
+    }
+
+    // The demo's count shows within two seconds.
+    nlohmann::json shown;
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < end) {
+        auto r = web.get("/dashboard?widgets=aps_count:1000,memory:0");
+        ASSERT_EQ(r.status, 200) << r.body;
+        shown = r.json();
+        if (shown.contains("aps_count") && shown.contains("memory")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shown.contains("aps_count")) << shown.dump();
+    EXPECT_EQ(shown["aps_count"]["data"], nlohmann::json({{"connected_aps", 6}}));
+    EXPECT_GE(shown["aps_count"]["age_ms"].get<int64_t>(), 0);
+    EXPECT_EQ(shown["memory"]["data"]["total_ram"], 1024.0);
 }
 
 }  // namespace

@@ -304,6 +304,20 @@ http_result webd_process::post_raw(std::string const& body, std::string const& c
     return result;
 }
 
+http_result webd_process::get(std::string const& target) {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(5, 0);
+    client.set_read_timeout(60, 0);
+    httplib::Headers headers;
+    if (!cookie_.empty()) headers.emplace("Cookie", cookie_);
+    http_result result;
+    if (auto res = client.Get(target, headers)) {
+        result.status = res->status;
+        result.body = res->body;
+    }
+    return result;
+}
+
 // One request is one send and the reply is read as it arrives, so that the
 // client's own cost stays small beside the server's.
 struct keep_alive_client::impl {

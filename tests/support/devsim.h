@@ -146,6 +146,8 @@ public:
     http_result post_raw(std::string const& body, std::string const& content_type = "application/json",
                          std::string const& target = "/rpc");
     http_result post(nlohmann::json const& request) { return post_raw(request.dump()); }
+    // GETs a target (path and query), with the session cookie once logged in.
+    http_result get(std::string const& target);
 
     // A client of this harness on a connection of its own, with the session cookie once logged in.
     std::unique_ptr<keep_alive_client> keep_alive() const;
