@@ -98,7 +98,7 @@ std::unordered_map<std::string, DashboardMgr::WidgetData> DashboardMgr::get_cach
 }
 
 void DashboardMgr::poll_loop_() {
-    std::unordered_map<std::string, steady::time_point> last_built;
+    build_times last_built;
     while (!stop_.load()) {
         try {
             poll_cycle_(last_built);
@@ -110,13 +110,16 @@ void DashboardMgr::poll_loop_() {
     }
 }
 
-void DashboardMgr::poll_cycle_(std::unordered_map<std::string, steady::time_point>& last_built) {
+void DashboardMgr::poll_cycle_(build_times& last_built) {
     {
         std::unique_lock<std::mutex> lock(force_mtx_);
         cv_.wait_for(lock, kTick, [this] { return stop_.load(); });
     }
     if (stop_.load()) return;
+    poll_work_(last_built);
+}
 
+void DashboardMgr::poll_work_(build_times& last_built) {
     std::unordered_map<std::string, uint32_t> subs;
     {
         std::lock_guard<std::mutex> lock(subs_mtx_);

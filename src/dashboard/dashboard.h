@@ -162,8 +162,13 @@ public:
     std::unordered_map<std::string, WidgetData> get_cache() const;
 
 private:
+    friend struct dashboard_mgr_probe;  // runs the work of one cycle in the benchmarks
+
+    using build_times = std::unordered_map<std::string, std::chrono::steady_clock::time_point>;
     void poll_loop_();
-    void poll_cycle_(std::unordered_map<std::string, std::chrono::steady_clock::time_point>& last_built);
+    // One cycle: the tick, then its work.
+    void poll_cycle_(build_times& last_built);
+    void poll_work_(build_times& last_built);
     template <typename T>
     bool refresh_(RawSnapshot<T>& snap, bool force);
     bool query2oi_(char const* query, query_callback const& cb);
