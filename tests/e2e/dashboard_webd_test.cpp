@@ -57,6 +57,15 @@ TEST(dashboard_webd, subscribed_widgets_from_the_harness_manager) {
     EXPECT_EQ(shown["aps_count"]["data"], nlohmann::json({{"connected_aps", 6}}));
     EXPECT_GE(shown["aps_count"]["age_ms"].get<int64_t>(), 0);
     EXPECT_EQ(shown["memory"]["data"]["total_ram"], 1024.0);
+
+    // The last logout unsubscribes every widget: their entries stay, no longer rebuilt.
+    ASSERT_EQ(web.get("/dashboard?widgets=aps_count:200").status, 200);
+    ASSERT_EQ(web.post_raw("", "application/json", "/logout").status, 200);
+    ASSERT_EQ(web.login_admin().status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    auto after = web.get("/dashboard");
+    ASSERT_EQ(after.status, 200) << after.body;
+    EXPECT_GE(after.json()["aps_count"]["age_ms"].get<int64_t>(), 700) << after.body;
 }
 
 }  // namespace
