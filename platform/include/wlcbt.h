@@ -42,6 +42,9 @@ const wlcbt_list_t* wlcbt_get_board_type_names(wlcbt_context_t* ctx);
 // 0: none), and how many times wlcbt_alloc_context ran.
 void wlcbt_fail_allocations(int count);
 int wlcbt_allocation_calls();
+// The AP model names that wlcbt_get_board_type_names gives from now on, for
+// every context (count 0: none; names null: the built-in table again).
+void wlcbt_set_board_type_names(const char* const* names, size_t count);
 
 // Enumerations of the operational-information records, as texts; null for a
 // value the library does not know (texts in wlcbt_vocabulary.h).

@@ -2,14 +2,15 @@
 // rate lists of each band.
 #include "wlcbt.h"
 
-#include "wlcbt_vocabulary.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
+
+#include "wlcbt_vocabulary.h"
 
 struct wlcbt_context {
     wlcbt_array_t channels_2g, channels_5g, channels_6g;
@@ -37,6 +38,11 @@ const char* const kBoardNames[] = {"wap-single-2g", "wap-dual", "wap-tri"};
 const int kBoardBands[] = {1, 2, 3};
 static_assert(sizeof(kBoardNames) / sizeof(kBoardNames[0]) == sizeof(wlcbt_words::board_type) / sizeof(wlcbt_word),
               "one name per board type of the vocabulary");
+
+// The names set by wlcbt_set_board_type_names, when set.
+bool g_names_set = false;
+std::vector<std::string> g_names;
+std::vector<wlcbt_list_t> g_name_nodes;
 
 std::atomic<int> g_date_failures{0};
 
@@ -84,7 +90,19 @@ const wlcbt_array_t* wlcbt_get_all_5g_rates(wlcbt_context_t* ctx) { return ctx ?
 const wlcbt_array_t* wlcbt_get_all_6g_rates(wlcbt_context_t* ctx) { return ctx ? &ctx->rates_6g : nullptr; }
 
 const wlcbt_list_t* wlcbt_get_board_type_names(wlcbt_context_t* ctx) {
-    return (ctx && !ctx->board_names.empty()) ? &ctx->board_names[0] : nullptr;
+    if (ctx == nullptr) return nullptr;
+    if (g_names_set) return g_name_nodes.empty() ? nullptr : &g_name_nodes[0];
+    return ctx->board_names.empty() ? nullptr : &ctx->board_names[0];
+}
+
+void wlcbt_set_board_type_names(const char* const* names, size_t count) {
+    g_names_set = names != nullptr;
+    g_names.assign(names, names == nullptr ? names : names + count);
+    g_name_nodes.resize(g_names.size());
+    for (size_t i = 0; i < g_names.size(); ++i) {
+        g_name_nodes[i].text = g_names[i].c_str();
+        g_name_nodes[i].next = i + 1 < g_names.size() ? &g_name_nodes[i + 1] : nullptr;
+    }
 }
 
 void wlcbt_fail_allocations(int count) { g_failures = count; }
@@ -94,7 +112,9 @@ namespace {
 const char* text_of(wlcbt_vocabulary v, int64_t value) { return wlcbt_word_text(v, value); }
 }  // namespace
 
-const char* wlcbt_get_board_type_name_by_id(uint32_t id) { return text_of(wlcbt_words::of(wlcbt_words::board_type), id); }
+const char* wlcbt_get_board_type_name_by_id(uint32_t id) {
+    return text_of(wlcbt_words::of(wlcbt_words::board_type), id);
+}
 const char* wlcbt_ap_state_enum_to_str(uint32_t v) { return text_of(wlcbt_words::of(wlcbt_words::ap_state), v); }
 const char* wlcbt_cfd_binding_type_enum_to_str(uint32_t v) {
     return text_of(wlcbt_words::of(wlcbt_words::cfd_binding_type), v);

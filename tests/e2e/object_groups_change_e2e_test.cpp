@@ -10,6 +10,7 @@
 #include "support/devsim.h"
 #include "support/plugin_device.h"
 #include "syslog_lib.h"
+#include "wlcbt.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ texts const kConfiguration = {
     "object-group|urls|u|regexps|#|OBJ_CREATE|^a",
     "object-group|services|#|OBJ_CREATE|s",
     "object-group|services|s|portranges|#|OBJ_CREATE|80",
+    "object-group|ap-board-types|#|OBJ_CREATE|apm",
+    "object-group|ap-board-types|apm|#|ATTR_SET_BF|ap-board-types|wap-tri",
+    "object-group|ap-board-types|apm|#|ATTR_SET_BF|ap-board-types|wap-dual",
 };
 
 std::string const kLatin = "String can contain latin letters (A-Z,a-z), numeric and symbols";
@@ -468,6 +472,40 @@ TEST_F(object_groups_change_e2e, an_alternation_survives_the_configuration_file)
     // Saved again, it is not wrapped a second time.
     json const again = set_one("urls", "u", {{"regexps", running["data"]["regexps"]}});
     EXPECT_EQ(again["data"]["regexps"], (json{"(a|b)#x"})) << again.dump();
+}
+
+TEST_F(object_groups_change_e2e, ap_models_are_offered_and_replace_the_groups_models) {
+    // No model names at first: none offered, and asked again on the next call.
+    char const* const none[] = {""};
+    wlcbt_set_board_type_names(none, 0);
+    EXPECT_EQ(call("configuration.object_groups.ap_board_types.ap_models"), (json{{"data", json::array()}}));
+    wlcbt_set_board_type_names(nullptr, 0);
+    json const models = {"wap-single-2g", "wap-dual", "wap-tri"};
+    EXPECT_EQ(call("configuration.object_groups.ap_board_types.ap_models"), (json{{"data", models}}));
+
+    std::string const apm = "object-group|ap-board-types|apm|#|";
+    std::vector<change_row> const rows = {
+        {"every current model cleared, every requested one set in request order, repeats and models in both "
+         "included",
+         {{"ap_board_types", {"wap-tri", "wap-single-2g", "wap-tri"}}},
+         texts{apm + "ATTR_CLEAR_BF|ap-board-types|wap-dual", apm + "ATTR_CLEAR_BF|ap-board-types|wap-tri",
+               apm + "ATTR_SET_BF|ap-board-types|wap-tri", apm + "ATTR_SET_BF|ap-board-types|wap-single-2g",
+               apm + "ATTR_SET_BF|ap-board-types|wap-tri"},
+         {{"id", "apm"}, {"description", ""}, {"ap_board_types", {"wap-single-2g", "wap-tri"}}},
+         nullptr},
+        {"a model that is not offered",
+         {{"ap_board_types", {"wap-quad"}}},
+         std::nullopt,
+         nullptr,
+         one_error("ap_model",
+                   {{"msg", "invalid value"}, {"values", models}, {"type", "RequiredField"}, {"value", "wap-quad"}})},
+        {"a missing group",
+         {{"id", "nope"}, {"ap_board_types", json::array()}},
+         std::nullopt,
+         nullptr,
+         {{"status", 400}, {"message", "object group ap models nope not found"}}},
+    };
+    run("ap-board-types", "apm", rows);
 }
 
 TEST(object_groups_change_webd, set_one_after_a_login) {

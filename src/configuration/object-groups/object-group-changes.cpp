@@ -331,9 +331,40 @@ void check_portranges(json& errors, json const& elements) {
     }
 }
 
+// ------------------------------------------------------------------ AP models
+
+void check_ap_models(json& errors, json const& elements) {
+    std::vector<std::string> const& models = get_ap_board_type_names();
+    for (auto const& e : elements) {
+        if (!e.is_string()) {
+            wrong_type(errors, "ap_model", e, false);
+            continue;
+        }
+        web_check_value_in(errors, json{{"ap_model", e}}, "ap_model", models);
+    }
+}
+
+// Every element in request order, repeats included.
+std::vector<std::string> in_request_order(json const& elements) {
+    std::vector<std::string> keys;
+    for (auto const& e : elements)
+        if (e.is_string()) keys.push_back(e.get<std::string>());
+    return keys;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ element rules
+
+object_group_change ap_model_change() {
+    object_group_list_change l;
+    l.arg = "ap_board_types";
+    l.check = check_ap_models;
+    l.key = text_key;
+    l.creations = in_request_order;
+    l.bit_field = "ap-board-types";
+    return {"object group ap models ", "error getting object-group ap models ", {l}, {}};
+}
 
 object_group_change url_change() {
     object_group_change change{"object group url ", "", {}, {}};
@@ -350,14 +381,14 @@ object_group_change service_change() {
 object_group_change domain_name_change() {
     return {"object group domain name ",
             "error getting object-group domain-name ",
-            {{"entries", "entries", check_domains, text_key, nullptr, nullptr, false, nullptr}},
+            {{"entries", "entries", check_domains, text_key, nullptr, nullptr, false, nullptr, ""}},
             {}};
 }
 
 object_group_change mac_change() {
     return {"object group mac ",
             "error getting object-group mac ",
-            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr, false, nullptr}},
+            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr, false, nullptr, ""}},
             {}};
 }
 
@@ -365,9 +396,9 @@ object_group_change network_change() {
     return {"object group network ",
             "error getting object-group network ",
             {{"prefixes", "prefixes", check_prefixes, [](json const& e) { return unit_key(e, prefix_text(e), false); },
-              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr, false, nullptr},
+              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr, false, nullptr, ""},
              {"ipranges", "ipranges", check_ipranges, [](json const& e) { return unit_key(e, range_text(e), false); },
-              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr, false, nullptr}},
+              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr, false, nullptr, ""}},
             // The device refuses an element that overlaps another one of the
             // group; the element it names is shown on its field.
             {{"it intersects with",
@@ -380,7 +411,7 @@ object_group_change network_change() {
 object_group_change address_port_change() {
     return {"object group address port ",
             "error getting object-group address-port ",
-            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations, false, nullptr}},
+            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations, false, nullptr, ""}},
             {}};
 }
 
@@ -480,6 +511,12 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
                 std::string key = current_key(e);
                 if (key.empty()) continue;
                 attr_params remove = path;
+                if (!l.bit_field.empty()) {
+                    remove.attribute = l.bit_field;
+                    remove.value2 = key;
+                    commands.push_back(remove.perform_operation(ATTR_CLEAR_BF));
+                    continue;
+                }
                 remove.included_obj = l.list;
                 remove.included_obj_id = key;
                 commands.push_back(remove.perform_operation(OBJ_DEFAULT));
@@ -491,8 +528,13 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
         }
         for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key)) {
             attr_params create = path;
-            create.included_obj = l.list;
             create.value2 = key;
+            if (!l.bit_field.empty()) {
+                create.attribute = l.bit_field;
+                commands.push_back(create.perform_operation(ATTR_SET_BF));
+                continue;
+            }
+            create.included_obj = l.list;
             commands.push_back(create.perform_operation(OBJ_CREATE));
         }
     }
@@ -523,4 +565,8 @@ bool rpc_object_groups_url_set_one(json const& req, json& resp) { return object_
 
 bool rpc_object_groups_service_set_one(json const& req, json& resp) {
     return object_group_set_one("services", req, resp);
+}
+
+bool rpc_object_groups_ap_board_types_set_one(json const& req, json& resp) {
+    return object_group_set_one("ap-board-types", req, resp);
 }

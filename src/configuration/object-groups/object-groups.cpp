@@ -79,7 +79,7 @@ std::vector<object_group_type> const& object_group_types() {
     static std::vector<object_group_type> const types = {
         {"address-ports", {"pairs"}, 500, {{"address_port_max_count", 64}}, address_port_change()},
         {"applications", {"apps"}, 50, {{"apps_max_count", 128}}, {}},
-        {"ap-board-types", {"ap-board-types"}, 64, {{"board_types_max_count", 30}}, {}},
+        {"ap-board-types", {"ap-board-types"}, 64, {{"board_types_max_count", 30}}, ap_model_change()},
         {"macs", {"addresses"}, 500, {{"macs_max_count", 64}}, mac_change()},
         {"networks",
          {"ipranges", "prefixes"},

@@ -47,6 +47,9 @@ struct object_group_list_change {
     // A last check of the request's elements once the commands are built
     // (false with its errors: nothing is sent); null: none.
     std::function<bool(json const& elements, json& errors)> last_check;
+    // Not a list but a set-valued attribute of the group: each key is
+    // cleared (ATTR_CLEAR_BF) or set (ATTR_SET_BF) as one of its values.
+    std::string bit_field;
 };
 
 // What a set_one of a type changes and says.
@@ -120,6 +123,13 @@ bool rpc_object_groups_network_set_one(json const& req, json& resp);
 bool rpc_object_groups_address_port_set_one(json const& req, json& resp);
 bool rpc_object_groups_url_set_one(json const& req, json& resp);
 bool rpc_object_groups_service_set_one(json const& req, json& resp);
+bool rpc_object_groups_ap_board_types_set_one(json const& req, json& resp);
+
+// The AP model names of the board-type tables, in their order; fetched
+// again while empty.
+std::vector<std::string> const& get_ap_board_type_names();
+// "data": the AP model names (kept once they are not empty).
+bool rpc_object_groups_ap_board_types_get_ap_models(json const& req, json& resp);
 
 // Element rules of the changes.
 object_group_change domain_name_change();
@@ -128,6 +138,7 @@ object_group_change network_change();
 object_group_change address_port_change();
 object_group_change url_change();
 object_group_change service_change();
+object_group_change ap_model_change();
 
 // Keys of an address-port pair {"ip_addr", "port", "ip_version"}:
 // "<address>:<port>" and "[<address>]:<port>", the texts as they are.
