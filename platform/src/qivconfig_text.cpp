@@ -55,6 +55,13 @@ int QIVconfig_date_time_stringize(QIVconfig_date_time_s const* rec, char* buf, s
     return put_text(text, buf, len);
 }
 
+int QIVconfig_time_stringize(QIVconfig_time_s const* rec, char* buf, size_t len) {
+    if (rec == nullptr || rec->hour > 23 || rec->minute > 59) return fail(buf, len);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u:%02u", rec->hour, rec->minute);
+    return put_text(text, buf, len);
+}
+
 int QIVconfig_date_time_to_date(QIVconfig_date_time_s const* rec, struct tm* out) {
     if (out == nullptr || !in_range(rec)) return -1;
     std::memset(out, 0, sizeof *out);

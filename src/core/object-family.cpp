@@ -419,9 +419,6 @@ bool rpc_ssid_profile_delete_by_ids_list(json const& req, json& resp) {
 bool rpc_wlc_configuration_ip_pool_delete_list(json const& req, json& resp) {
     return delete_profiles_by_ids_or_macs_list(req, resp, "ippools");
 }
-bool rpc_skyloom_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "skyloom-profiles");
-}
 bool rpc_ap_profile_delete_by_ids_list(json const& req, json& resp) {
     return delete_profiles_by_ids_or_macs_list(req, resp, "approfiles");
 }

@@ -128,6 +128,12 @@ std::string stringize_protocol(network_ip_protocol_e protocol) {
     return std::string(buf, strnlen(buf, sizeof buf));
 }
 
+std::string stringize_time_of_day(QIVconfig_time_s const& time) {
+    char buf[6] = {};
+    if (QIVconfig_time_stringize(&time, buf, sizeof buf) != 0) return std::string();
+    return std::string(buf, strnlen(buf, sizeof buf));
+}
+
 std::string stringize_ip(network_ip_address_s const& address) {
     char buf[kIpTextSize] = {};
     if (!::stringize_ip(&address, buf, sizeof buf)) {

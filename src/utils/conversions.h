@@ -46,6 +46,8 @@ std::string stringize_ip_range(network_ip_address_range_s const& range);
 std::string stringize_address_port(network_ip_address_port_s const& record);
 std::string stringize_port_range(network_ip_port_range_s const& range);
 std::string stringize_protocol(network_ip_protocol_e protocol);
+// A 2-byte time of day of the configuration as "HH:MM" (a 6-byte buffer).
+std::string stringize_time_of_day(QIVconfig_time_s const& time);
 
 // As the record-field formatters; a failure is logged ("stringize ip error",
 // "stringize mac error") and gives "".

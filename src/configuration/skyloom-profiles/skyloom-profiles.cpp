@@ -1,0 +1,247 @@
+// Skyloom profiles on the family engine: the record's decoder with its two
+// word tables, the member table, and the relationship to the AP locations
+// that name a profile (listed and re-pointed through the location family).
+#include "configuration/skyloom-profiles/skyloom-profiles.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "configuration/ap-location/ap-location.h"
+#include "core/records.h"
+#include "utils/conversions.h"
+
+namespace {
+
+// The text of value in a word table; a value outside it shows as the first word.
+template <size_t N>
+char const* word_of(QIVconfig_wlc_skyloom_word_s const (&table)[N], uint32_t value) {
+    static_assert(N > 0, "a word table holds at least one pair");
+    for (auto const& pair : table)
+        if (pair.value == value) return pair.text;
+    return table[0].text;
+}
+
+char const* const kFlags[] = {
+    "ozmar_rrm_scan_disable",
+    "dca_disable",
+    "tpc_disable",
+    "hd_mode",
+    "load_balance_enterprise_disable",
+    "load_balance",
+    "report_disable",
+    "roaming_80211k_disable",
+    "roaming_80211r_disable",
+    "roaming_80211v_disable",
+    "over_ds_disable",
+};
+
+// The typed members with their types, in the order they are checked.
+struct typed_member {
+    char const* name;
+    char const* type;
+};
+typed_member const kTyped[] = {
+    {"dca_threshold", "TYPE_INT_0_99"},
+    {"tpc_rssi_threshold_2g", "TYPE_SKYLOOM_RSSI_THRESHOLD"},
+    {"tpc_rssi_threshold_5g", "TYPE_SKYLOOM_RSSI_THRESHOLD"},
+    {"tpc_rssi_threshold_6g", "TYPE_SKYLOOM_RSSI_THRESHOLD"},
+    {"hysteresis_2g", "TYPE_SKYLOOM_HYSTERESIS"},
+    {"hysteresis_5g", "TYPE_SKYLOOM_HYSTERESIS"},
+    {"hysteresis_6g", "TYPE_SKYLOOM_HYSTERESIS"},
+    {"optimization_time", "TYPE_DATE_TIME_HHMM"},
+    {"optimization_mode", "TYPE_OPTIMIZATION_MODE"},
+    {"optimization_candidate", "TYPE_OPTIMIZATION_CANDIDATE"},
+    {"away_timeout", "TYPE_SKYLOOM_SECONDS_10_3600"},
+    {"blacklist_threshold_low", "TYPE_SKYLOOM_RSSI_THRESHOLD"},
+    {"blacklist_threshold_high", "TYPE_SKYLOOM_RSSI_THRESHOLD"},
+    {"blacklist_timeout", "TYPE_SKYLOOM_SECONDS_5_3600"},
+    {"load_balance_sta_low", "TYPE_SKYLOOM_LOAD_BALANCE_STA"},
+    {"load_balance_sta_high", "TYPE_SKYLOOM_LOAD_BALANCE_STA"},
+    {"client_rssi_renew", "TYPE_SKYLOOM_SECONDS_1_300"},
+    {"client_max_age", "TYPE_SKYLOOM_SECONDS_0_300"},
+    {"client_try_no_balance", "TYPE_INT_1_10"},
+    {"report_days_to_live", "TYPE_SKYLOOM_REPORT_DAYS_TO_LIVE"},
+    {"reassoc_deadline", "TYPE_SKYLOOM_REASSOC_DEADLINE"},
+    {"load_balance_interval", "TYPE_UINT_0_86400"},
+};
+
+// The order the commands are sent in after the description: the numbers and
+// words, then the flags.
+char const* const kCommandOrder[] = {
+    "dca_threshold",
+    "tpc_rssi_threshold_2g",
+    "tpc_rssi_threshold_5g",
+    "tpc_rssi_threshold_6g",
+    "hysteresis_2g",
+    "hysteresis_5g",
+    "hysteresis_6g",
+    "optimization_time",
+    "optimization_mode",
+    "optimization_candidate",
+    "away_timeout",
+    "blacklist_threshold_low",
+    "blacklist_threshold_high",
+    "blacklist_timeout",
+    "load_balance_sta_low",
+    "load_balance_sta_high",
+    "load_balance_interval",
+    "client_rssi_renew",
+    "client_max_age",
+    "client_try_no_balance",
+    "report_days_to_live",
+    "reassoc_deadline",
+    "ozmar_rrm_scan_disable",
+    "dca_disable",
+    "tpc_disable",
+    "hd_mode",
+    "load_balance_enterprise_disable",
+    "load_balance",
+    "report_disable",
+    "roaming_80211k_disable",
+    "roaming_80211r_disable",
+    "roaming_80211v_disable",
+    "over_ds_disable",
+};
+
+member_check check_of(std::string const& name) {
+    for (char const* flag : kFlags)
+        if (name == flag) return check_bool();
+    for (auto const& t : kTyped)
+        if (name == t.name) return check_type(t.type);
+    return nullptr;
+}
+
+bool profile_names(json const& profile, json const& location) {
+    return profile.contains("id") && location.contains("skyloom_profile") &&
+           profile["id"] == location["skyloom_profile"];
+}
+
+json location_entry(json const& location) {
+    return json{{"location", location.value("id", json())}, {"description", location.value("description", json())}};
+}
+
+char const* id_of(json const& profile) {
+    return profile.contains("id") && profile["id"].is_string() ? profile["id"].get_ref<std::string const&>().c_str()
+                                                               : "";
+}
+
+family_desc make_family() {
+    family_desc f;
+    f.prefix = "configuration.wlc.skyloom_profiles";
+    f.list = "skyloom-profiles";
+    f.record_size = sizeof(QIVconfig_wlc_skyloom_profile_s);
+    f.reader_limit = QIVCONFIG_WLC_SKYLOOM_PROFILES_MAX;
+    f.max_count = QIVCONFIG_WLC_SKYLOOM_PROFILES_MAX;
+    f.decode = [](unsigned char const* record) {
+        return skyloom_profile2json(*reinterpret_cast<QIVconfig_wlc_skyloom_profile_s const*>(record));
+    };
+    f.members.push_back(hex("description", check_description()));
+    for (char const* name : kCommandOrder) f.members.push_back(plain(name, check_of(name)));
+    for (char const* flag : kFlags) f.check_order.push_back(flag);
+    for (auto const& t : kTyped) f.check_order.push_back(t.name);
+    f.check_order.push_back("description");
+    return f;
+}
+
+family_relationship const& locations_relationship() {
+    static family_relationship const r = [] {
+        family_relationship r;
+        r.referrers_get_all = rpc_wlc_configuration_ap_locations_relationship_all;
+        r.match = profile_names;
+        r.project = location_entry;
+        r.set_reference = [](json& args, json const& related, char const*, char const* to) {
+            args["id"] = related.value("location", json());
+            args["skyloom_profile"] = to;
+        };
+        r.referrer_set_one = rpc_wlc_configuration_ap_locations_set_one;
+        r.referrer_get_one = rpc_wlc_configuration_ap_locations_get_one;
+        return r;
+    }();
+    return r;
+}
+
+}  // namespace
+
+// The numbers of the packed record are copied out (int32_t{...}), never bound by reference.
+json skyloom_profile2json(QIVconfig_wlc_skyloom_profile_s const& r) {
+    QIVconfig_time_s const time = r.optimization_time;
+    return json{
+        {"id", record_text(r.name)},
+        {"description", record_text(r.description)},
+        {"ozmar_rrm_scan_disable", r.ozmar_rrm_scan_disable != 0},
+        {"dca_disable", r.dca_disable != 0},
+        {"tpc_disable", r.tpc_disable != 0},
+        {"hd_mode", r.hd_mode != 0},
+        {"dca_threshold", int32_t{r.dca_threshold}},
+        {"tpc_rssi_threshold_2g", int32_t{r.tpc_rssi_threshold_2g}},
+        {"tpc_rssi_threshold_5g", int32_t{r.tpc_rssi_threshold_5g}},
+        {"tpc_rssi_threshold_6g", int32_t{r.tpc_rssi_threshold_6g}},
+        {"hysteresis_2g", int32_t{r.hysteresis_2g}},
+        {"hysteresis_5g", int32_t{r.hysteresis_5g}},
+        {"hysteresis_6g", int32_t{r.hysteresis_6g}},
+        {"optimization_time", nweb::utils::stringize_time_of_day(time)},
+        {"optimization_mode", word_of(QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_MODES, uint32_t{r.optimization_mode})},
+        {"optimization_candidate",
+         word_of(QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_CANDIDATES, uint32_t{r.optimization_candidate})},
+        {"away_timeout", int32_t{r.away_timeout}},
+        {"blacklist_threshold_low", int32_t{r.blacklist_threshold_low}},
+        {"blacklist_threshold_high", int32_t{r.blacklist_threshold_high}},
+        {"blacklist_timeout", int32_t{r.blacklist_timeout}},
+        {"load_balance_sta_low", int32_t{r.load_balance_sta_low}},
+        {"load_balance_sta_high", int32_t{r.load_balance_sta_high}},
+        {"load_balance_enterprise_disable", r.load_balance_enterprise_disable != 0},
+        {"load_balance", r.load_balance != 0},
+        {"client_rssi_renew", int32_t{r.client_rssi_renew}},
+        {"client_max_age", int32_t{r.client_max_age}},
+        {"client_try_no_balance", int32_t{r.client_try_no_balance}},
+        {"report_disable", r.report_disable != 0},
+        {"report_days_to_live", int32_t{r.report_days_to_live}},
+        {"roaming_80211k_disable", r.roaming_80211k_disable != 0},
+        {"roaming_80211r_disable", r.roaming_80211r_disable != 0},
+        {"roaming_80211v_disable", r.roaming_80211v_disable != 0},
+        {"reassoc_deadline", int32_t{r.reassoc_deadline}},
+        {"load_balance_interval", int32_t{r.load_balance_interval}},
+        {"over_ds_disable", r.over_ds_disable != 0},
+    };
+}
+
+json get_relationships_skyloom_profiles_locations(json const& profiles, json const& locations) {
+    return get_relationships(profiles, locations, profile_names, location_entry, id_of);
+}
+
+family_desc const& skyloom_profiles_family() {
+    static family_desc const family = make_family();
+    return family;
+}
+
+bool rpc_skyloom_profiles_get_all(json const& req, json& resp) {
+    return family_get_all(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profile_get_one(json const& req, json& resp) {
+    return family_get_one(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profile_create(json const& req, json& resp) {
+    return family_create(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profile_set_one(json const& req, json& resp) {
+    return family_set_one(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profiles_copy(json const& req, json& resp) {
+    return family_copy(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profile_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profile_max_count(json const& req, json& resp) {
+    return family_max_count(skyloom_profiles_family(), req, resp);
+}
+bool rpc_skyloom_profile_relationship_locations(json const& req, json& resp) {
+    return family_relationship_one(skyloom_profiles_family(), locations_relationship(), req, resp);
+}
+bool rpc_skyloom_profile_relationship_locations_all(json const& req, json& resp) {
+    return family_relationship_all(skyloom_profiles_family(), locations_relationship(), req, resp);
+}
+bool rpc_skyloom_profile_relationships_profile_edit(json const& req, json& resp) {
+    return family_relationships_edit(skyloom_profiles_family(), locations_relationship(), req, resp);
+}
