@@ -243,9 +243,9 @@ void log_ap_firmware_delete(json const& req, json const& resp) {
 
 // ------------------------------------------- access points, clients, networks
 
-void log_update_aps(json const& req) {
+void log_update_aps(json const& req, json const& resp) {
     identity id = identity_of(req);
-    for (auto const& element : member_list(args_of(req), "macs")) {
+    for (auto const& element : member_list(member(resp, "data"), "macs")) {
         std::string mac = plain_text(element);
         AUDIT(kCommand, id,
               format("user '%s' with IP %s on page '%s' updated firmware on AP with MAC '%s'", id.user.c_str(),

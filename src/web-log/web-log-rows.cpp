@@ -101,7 +101,7 @@ std::vector<audit_row> const g_fixed_rows = {
     {R::equals, "administration.file_management.copy", false, req_only<log_uploaded_config>},
     {R::equals, "administration.firmware.copy", false, req_only<log_uploaded_firmware>},
     {R::equals, "administration.ap_firmwares.upload", false, req_only<log_uploaded_ap_firmware>},
-    {R::equals, "monitoring.wlc.update_access_point.update", false, req_only<log_update_aps>},
+    {R::equals, "monitoring.wlc.update_access_point.update", true, req_resp<log_update_aps>},
     {R::equals, "administration.file_management.reset_to_factory", false, req_only<log_reset_to_factory>},
     {R::equals, "administration.firmware.put", false, req_resp<log_active_firmware>},
     {R::equals, "system.reload.cancel", false, req_only<log_cancel_reload>},
@@ -141,8 +141,8 @@ std::vector<audit_row> const g_extra_rows = {
     {R::equals, "configuration.aaa.radius-server.upload.certificate", false, req_only<log_uploaded_radius_certificate>},
     {R::equals, "configuration.aaa.radius-server.upload.private_key", false, req_only<log_uploaded_radius_private_key>},
     {R::equals, "configuration.aaa.radius-server.certificate.set", false, req_only<log_radius_certificates_set>},
-    {R::equals, "monitoring.wlc.reboot_access_point.reboot", false, req_resp<log_rebooted_aps>},
-    {R::equals, "monitoring.wlc.access_point.change_location", false, req_resp<log_relocated_aps>},
+    {R::equals, "monitoring.wlc.reboot_access_point.reboot", true, req_resp<log_rebooted_aps>},
+    {R::equals, "monitoring.wlc.access_point.change_location", true, req_resp<log_relocated_aps>},
     {R::equals, "configuration.softgre_controller.service_vlan.add", false, req_only<log_added_service_vlan>},
 };
 

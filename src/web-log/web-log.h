@@ -78,7 +78,7 @@ void log_archive_config_delete(json const& req, json const& resp);
 void log_active_firmware(json const& req, json const& resp);
 void log_ap_firmware_delete(json const& req, json const& resp);
 
-void log_update_aps(json const& req);
+void log_update_aps(json const& req, json const& resp);
 void log_deauthenticated_client(json const& req, json const& resp);
 void log_unregistered_ap(json const& req, json const& resp);
 void log_registered_ap(json const& req, json const& resp);

@@ -128,6 +128,7 @@ std::vector<field_desc> const kAp = {
     plain("uptime", field_type::u32),
     plain("active-uptime", field_type::u32),
     plain("last-reboot-reason", field_type::text),
+    plain("updates", field_type::u32),
     plain("client-count", field_type::u32),
     plain("client-count-2g", field_type::u32),
     plain("client-count-5g", field_type::u32),
