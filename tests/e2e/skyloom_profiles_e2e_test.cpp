@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "support/plugin_device.h"
+#include "support/temp_root.h"
 #include "syslog_lib.h"
 
 namespace {
@@ -133,6 +134,11 @@ TEST_F(skyloom_profiles_e2e, locations_of_a_profile_are_listed_moved_and_reset) 
     EXPECT_EQ(location_profile("l2"), "p2");
     std::string const moved = "set attr skyloom_profile from \"p1\" to \"p2\" from page Wireless";
     EXPECT_EQ(actions(), (texts{moved, moved})) << "one record per location moved";
+    texts moved_lines;
+    for (auto const& line : testing_support::audit_command_lines())
+        if (line.find("skyloom_profile") != std::string::npos) moved_lines.push_back(line);
+    ASSERT_EQ(moved_lines.size(), 2u);
+    EXPECT_NE(moved_lines[0].find("\"p1\" to \"p2\""), std::string::npos) << moved_lines[0];
 
     resp = op("delete_by_ids_list", {{"ids", {"p2"}}, {"qiv_profiles_name", "skyloom-profiles"}});
     ASSERT_TRUE(last_result) << resp.dump();
