@@ -1,0 +1,19 @@
+// AP profiles: the settings an access point takes from the profile of its
+// location (the location's member "ap_profile"), list "wlc|approfiles".
+#pragma once
+
+#include <string>
+
+#include "core/family-engine.h"
+#include "core/json.h"
+#include "qivconfig_wlc_approfile.h"
+
+// The family as the engine serves it.
+family_desc const& ap_profiles_family();
+
+// The JSON object of one profile record: id and the sections
+// common_settings, syslog, traces, services, captive_portal and
+// wlc_connections. The three secrets are shown in their stored form with the
+// input mode "ascii-text encrypted".
+json approfile2json(QIVconfig_wlc_approfile_s const& record);
+
