@@ -15,9 +15,9 @@ char const* text_of(char const* const (&table)[N], uint32_t value) {
 
 char const* QIVconfig_wlc_approfile_syslog_mode_stringize(uint32_t value) { return text_of(kSyslogModes, value); }
 
-#define QIVCONFIG_WLC_APPROFILE_LEVEL_TEXT(daemon)                                     \
+#define QIVCONFIG_WLC_APPROFILE_LEVEL_TEXT(daemon)                                            \
     char const* QIVconfig_wlc_approfile_trace_##daemon##_loglevel_stringize(uint32_t value) { \
-        return text_of(kTraceLevels, value);                                           \
+        return text_of(kTraceLevels, value);                                                  \
     }
 QIVCONFIG_WLC_APPROFILE_LEVEL_TEXT(networkd)
 QIVCONFIG_WLC_APPROFILE_LEVEL_TEXT(monitord)

@@ -53,14 +53,22 @@ struct daemon_block {
 };
 // The trace blocks in record order.
 daemon_block const kBlocks[] = {
-    {"networkd", 1400, true},        {"monitord", 1643, true},
-    {"skyloom", 1886, true},         {"hostapd", 2129, true},
-    {"neighbour_scan", 2858, true},  {"configd", 3101, false},
-    {"dmesg", 3340, false},          {"ftd", 3579, false},
-    {"snmp", 3818, false},           {"netconf", 4296, false},
-    {"wlc_activator", 4535, false},  {"wlc_activator_server", 4774, false},
-    {"bandsteer", 5013, true},       {"captive_portal", 5263, true},
-    {"captive_portal_apbd", 5507, true}, {"captive_portal_tinyproxy", 5750, false},
+    {"networkd", 1400, true},
+    {"monitord", 1643, true},
+    {"skyloom", 1886, true},
+    {"hostapd", 2129, true},
+    {"neighbour_scan", 2858, true},
+    {"configd", 3101, false},
+    {"dmesg", 3340, false},
+    {"ftd", 3579, false},
+    {"snmp", 3818, false},
+    {"netconf", 4296, false},
+    {"wlc_activator", 4535, false},
+    {"wlc_activator_server", 4774, false},
+    {"bandsteer", 5013, true},
+    {"captive_portal", 5263, true},
+    {"captive_portal_apbd", 5507, true},
+    {"captive_portal_tinyproxy", 5750, false},
     {"acsd", 5989, true},
 };
 char const* const kLevels[] = {"error", "warning", "notice", "info", "debug"};
@@ -70,8 +78,15 @@ char const* const kLevels[] = {"error", "warning", "notice", "info", "debug"};
 std::string full_profile() {
     std::string r = profile("p1");
     // What the reader must skip.
-    for (auto [at, width] : {std::pair<size_t, size_t>{0, 4}, {5, 8}, {505, 69}, {2372, 486}, {4057, 239},
-                             {5262, 1}, {6848, 283}, {9509, 1906}, {11419, 45}})
+    for (auto [at, width] : {std::pair<size_t, size_t>{0, 4},
+                             {5, 8},
+                             {505, 69},
+                             {2372, 486},
+                             {4057, 239},
+                             {5262, 1},
+                             {6848, 283},
+                             {9509, 1906},
+                             {11419, 45}})
         for (size_t i = 0; i < width; ++i) r[at + i] = static_cast<char>(0xa5);
     r[4] = '\x01' | '\x40';  // other flags beside the valid one
     put(r, 249, "lobby");
@@ -241,11 +256,8 @@ TEST_F(ap_profiles_hub, empty_fields_and_derived_flag) {
         size_t offset;  // 0: no redirector name set
         bool redefining;
     } const rows[] = {
-        {"none", 0, false},
-        {"original url", 7928, true},
-        {"error url", 8184, true},
-        {"username", 8440, true},
-        {"password", 8696, true},
+        {"none", 0, false},       {"original url", 7928, true}, {"error url", 8184, true},
+        {"username", 8440, true}, {"password", 8696, true},
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);

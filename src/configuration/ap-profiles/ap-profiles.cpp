@@ -21,7 +21,8 @@ struct trace_block {
     level_text level;
 };
 
-#define AP_TRACE(field, prefix, level) {offsetof(QIVconfig_wlc_approfile_s, field), prefix, level}
+#define AP_TRACE(field, prefix, level) \
+    { offsetof(QIVconfig_wlc_approfile_s, field), prefix, level }
 trace_block const kTraceBlocks[] = {
     AP_TRACE(trace_networkd, "networkd", QIVconfig_wlc_approfile_trace_networkd_loglevel_stringize),
     AP_TRACE(trace_monitord, "monitord", QIVconfig_wlc_approfile_trace_monitord_loglevel_stringize),
@@ -181,6 +182,4 @@ bool rpc_ap_profiles_get_all(json const& req, json& resp) { return family_get_al
 bool rpc_ap_profile_get_one(json const& req, json& resp) { return family_get_one(ap_profiles_family(), req, resp); }
 bool rpc_ap_profile_create(json const& req, json& resp) { return family_create(ap_profiles_family(), req, resp); }
 bool rpc_ap_profile_copy(json const& req, json& resp) { return family_copy(ap_profiles_family(), req, resp); }
-bool rpc_ap_profile_max_count(json const& req, json& resp) {
-    return family_max_count(ap_profiles_family(), req, resp);
-}
+bool rpc_ap_profile_max_count(json const& req, json& resp) { return family_max_count(ap_profiles_family(), req, resp); }

@@ -16,4 +16,3 @@ family_desc const& ap_profiles_family();
 // wlc_connections. The three secrets are shown in their stored form with the
 // input mode "ascii-text encrypted".
 json approfile2json(QIVconfig_wlc_approfile_s const& record);
-
