@@ -10,6 +10,8 @@ scripts/build.sh
 port=${PORT:-8080}
 root=${ROOT:-$(mktemp -d -t wlc-device-XXXXXX)}
 scenario=${SCENARIO:-devsim/scenarios/demo.json}
+# The content-filter category and application name libraries.
+export LD_LIBRARY_PATH="$PWD/build/name-libs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 echo "device root: $root"
 echo "scenario:    $scenario"
 

@@ -2,7 +2,11 @@
 // device, checking the one transaction each change sends, the replies and
 // the groups read afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +40,8 @@ texts const kConfiguration = {
     "object-group|urls|u|regexps|#|OBJ_CREATE|^a",
     "object-group|services|#|OBJ_CREATE|s",
     "object-group|services|s|portranges|#|OBJ_CREATE|80",
+    "object-group|applications|#|OBJ_CREATE|ag",
+    "object-group|applications|ag|apps|#|OBJ_CREATE|web",
     "object-group|ap-board-types|#|OBJ_CREATE|apm",
     "object-group|ap-board-types|apm|#|ATTR_SET_BF|ap-board-types|wap-tri",
     "object-group|ap-board-types|apm|#|ATTR_SET_BF|ap-board-types|wap-dual",
@@ -506,6 +512,59 @@ TEST_F(object_groups_change_e2e, ap_models_are_offered_and_replace_the_groups_mo
          {{"status", 400}, {"message", "object group ap models nope not found"}}},
     };
     run("ap-board-types", "apm", rows);
+}
+
+TEST_F(object_groups_change_e2e, names_come_from_their_libraries_and_applications_are_checked_against_them) {
+    // The loader looks in "name-libs" of the working directory: the test's
+    // device root, where the directory is empty at first.
+    namespace fs = std::filesystem;
+    std::string const dir = std::getenv("WLC_DEVICE_ROOT");
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    fs::create_directories(dir + "/name-libs");
+    fs::create_directories(dir + "/etc/names");
+    std::ofstream(dir + "/etc/names/categories") << "1 news\n3 games\n";
+    std::ofstream(dir + "/etc/names/applications") << "1 web\n2 mail\n";
+
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(call("configuration.object_groups.content-filters.caregories"), (json{{"data", json::array()}}));
+        // Each failure is logged, as an error and its debug line.
+        EXPECT_EQ(logged("failed to load libcategories.so"), static_cast<size_t>(2 * i));
+    }
+    // Without the application library every application is refused.
+    seed();
+    json const refused = set_one("applications", "ag", {{"apps", {"web"}}});
+    EXPECT_EQ(
+        refused["error"],
+        one_error("app",
+                  {{"msg", "invalid value"}, {"values", json::array()}, {"type", "RequiredField"}, {"value", "web"}}));
+
+    for (char const* lib : {"libcategories.so", "libdpi_apps.so"})
+        fs::copy_file(std::string(WLC_NAME_LIBS_DIR) + "/" + lib, dir + "/name-libs/" + lib);
+    // Number 2 has no name: two categories. Loaded once, then kept.
+    json const categories = {{"data", {"news", "games"}}};
+    EXPECT_EQ(call("configuration.object_groups.content-filters.caregories"), categories);
+    std::ofstream(dir + "/etc/names/categories") << "1 other\n";
+    EXPECT_EQ(call("configuration.object_groups.content-filters.caregories"), categories);
+    EXPECT_EQ(logged("failed to load libcategories.so"), 4u);
+    EXPECT_EQ(call("configuration.object_groups.applications.applications"), (json{{"data", {"web", "mail"}}}));
+
+    std::string const ag = "object-group|applications|ag|apps";
+    std::vector<change_row> const rows = {
+        {"each current app removed, each requested one created in request order, repeats included",
+         {{"apps", {"mail", "web", "mail"}}},
+         texts{ag + "|web|#|OBJ_DEFAULT", ag + "|#|OBJ_CREATE|mail", ag + "|#|OBJ_CREATE|web",
+               ag + "|#|OBJ_CREATE|mail"},
+         {{"id", "ag"}, {"description", ""}, {"apps", {"mail", "web"}}},
+         nullptr},
+        {"an application the classifier does not know",
+         {{"apps", {"ftp"}}},
+         std::nullopt,
+         nullptr,
+         one_error(
+             "app",
+             {{"msg", "invalid value"}, {"values", {"web", "mail"}}, {"type", "RequiredField"}, {"value", "ftp"}})},
+    };
+    run("applications", "ag", rows);
 }
 
 TEST(object_groups_change_webd, set_one_after_a_login) {

@@ -333,15 +333,24 @@ void check_portranges(json& errors, json const& elements) {
 
 // ------------------------------------------------------------------ AP models
 
-void check_ap_models(json& errors, json const& elements) {
-    std::vector<std::string> const& models = get_ap_board_type_names();
+// Each element one of `names`, checked as field `field`.
+void check_names(json& errors, json const& elements, char const* field, std::vector<std::string> const& names) {
     for (auto const& e : elements) {
         if (!e.is_string()) {
-            wrong_type(errors, "ap_model", e, false);
+            wrong_type(errors, field, e, false);
             continue;
         }
-        web_check_value_in(errors, json{{"ap_model", e}}, "ap_model", models);
+        web_check_value_in(errors, json{{field, e}}, field, names);
     }
+}
+
+void check_ap_models(json& errors, json const& elements) {
+    check_names(errors, elements, "ap_model", get_ap_board_type_names());
+}
+
+void check_apps(json& errors, json const& elements) {
+    init_apps();
+    check_names(errors, elements, "app", application_names());
 }
 
 // Every element in request order, repeats included.
@@ -355,6 +364,16 @@ std::vector<std::string> in_request_order(json const& elements) {
 }  // namespace
 
 // ------------------------------------------------------------------ element rules
+
+object_group_change application_change() {
+    object_group_list_change l;
+    l.arg = "apps";
+    l.list = "apps";
+    l.check = check_apps;
+    l.key = text_key;
+    l.creations = in_request_order;
+    return {"object group application ", "error getting object-group application ", {l}, {}};
+}
 
 object_group_change ap_model_change() {
     object_group_list_change l;
@@ -565,6 +584,10 @@ bool rpc_object_groups_url_set_one(json const& req, json& resp) { return object_
 
 bool rpc_object_groups_service_set_one(json const& req, json& resp) {
     return object_group_set_one("services", req, resp);
+}
+
+bool rpc_object_groups_application_set_one(json const& req, json& resp) {
+    return object_group_set_one("applications", req, resp);
 }
 
 bool rpc_object_groups_ap_board_types_set_one(json const& req, json& resp) {

@@ -1,15 +1,20 @@
 #include "configuration/object-groups/object-groups.h"
 
+#include <dlfcn.h>
+
 #include <cctype>
 #include <map>
 #include <sstream>
 
+#include "classes/wlcbt-context-wrapper.h"
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/log.h"
 #include "core/method-table.h"
 #include "core/object-family.h"
 #include "core/reply.h"
 #include "core/validation.h"
+#include "wlcbt.h"
 
 namespace {
 
@@ -78,7 +83,7 @@ json mac_to_json(std::string const& element) {
 std::vector<object_group_type> const& object_group_types() {
     static std::vector<object_group_type> const types = {
         {"address-ports", {"pairs"}, 500, {{"address_port_max_count", 64}}, address_port_change()},
-        {"applications", {"apps"}, 50, {{"apps_max_count", 128}}, {}},
+        {"applications", {"apps"}, 50, {{"apps_max_count", 128}}, application_change()},
         {"ap-board-types", {"ap-board-types"}, 64, {{"board_types_max_count", 30}}, ap_model_change()},
         {"macs", {"addresses"}, 500, {{"macs_max_count", 64}}, mac_change()},
         {"networks",
@@ -259,4 +264,99 @@ bool rpc_object_groups_max_count(json const& req, json& resp) {
         for (auto const& l : t->member_limits) limits[l.key] = l.value;
     }
     return rpc_success(resp, limits);
+}
+
+// ------------------------------------------------------------------ name sources
+//
+// Categories and applications come from two libraries opened at run time;
+// their names are copied before the library is closed. A list that was
+// filled stays for the life of the process; a failed load is tried again on
+// the next call. Requests are served one at a time, so the lists need no
+// lock beyond their thread-safe first initialisation.
+
+namespace {
+
+struct name_library {
+    char const* file;
+    char const* name_symbol;
+    char const* last_symbol;
+    char const* already;
+};
+
+bool load_names(name_library const& lib, std::vector<std::string>& names, bool& loaded) {
+    if (loaded) {
+        WEB_LOG_DEBUG("%s", lib.already);
+        return true;
+    }
+    void* handle = dlopen(lib.file, RTLD_LAZY);
+    if (handle == nullptr) {
+        WEB_LOG_ERROR("failed to load %s", lib.file);
+        return false;
+    }
+    dlerror();
+    auto name_of = reinterpret_cast<char const* (*)(int)>(dlsym(handle, lib.name_symbol));
+    if (dlerror() != nullptr || name_of == nullptr) {
+        WEB_LOG_ERROR("failed to load %s", lib.name_symbol);
+        dlclose(handle);
+        return false;
+    }
+    auto last = reinterpret_cast<int (*)()>(dlsym(handle, lib.last_symbol));
+    if (dlerror() != nullptr || last == nullptr) {
+        WEB_LOG_ERROR("failed to load %s", lib.last_symbol);
+        dlclose(handle);
+        return false;
+    }
+    for (int i = 1, n = last(); i <= n; ++i)
+        if (char const* name = name_of(i)) names.emplace_back(name);
+    dlclose(handle);
+    loaded = true;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string>& category_names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+std::vector<std::string>& application_names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool init_categories() {
+    static bool loaded = false;
+    static name_library const lib = {"libcategories.so", "lcat_get_category_name", "lcat_get_last_category",
+                                     "categories already inited"};
+    return load_names(lib, category_names(), loaded);
+}
+
+bool init_apps() {
+    static bool loaded = false;
+    static name_library const lib = {"libdpi_apps.so", "ldpi_apps_get_app_name", "ldpi_apps_get_last_app",
+                                     "apps already inited"};
+    return load_names(lib, application_names(), loaded);
+}
+
+std::vector<std::string> const& get_ap_board_type_names() {
+    static std::vector<std::string> names;
+    if (names.empty()) fill_vector_from_wlcbt_list(wlcbt_get_board_type_names(nweb::getWlcbtCtx()), names);
+    return names;
+}
+
+bool rpc_object_groups_content_filter_get_categories(json const& /*req*/, json& resp) {
+    init_categories();
+    return rpc_success(resp, category_names());
+}
+
+bool rpc_object_groups_applications_get_applications(json const& /*req*/, json& resp) {
+    init_apps();
+    return rpc_success(resp, application_names());
+}
+
+bool rpc_object_groups_ap_board_types_get_ap_models(json const& /*req*/, json& resp) {
+    static json models = json::array();
+    if (models.empty()) models = get_ap_board_type_names();
+    return rpc_success(resp, models);
 }

@@ -124,10 +124,21 @@ bool rpc_object_groups_address_port_set_one(json const& req, json& resp);
 bool rpc_object_groups_url_set_one(json const& req, json& resp);
 bool rpc_object_groups_service_set_one(json const& req, json& resp);
 bool rpc_object_groups_ap_board_types_set_one(json const& req, json& resp);
+bool rpc_object_groups_application_set_one(json const& req, json& resp);
 
 // The AP model names of the board-type tables, in their order; fetched
 // again while empty.
 std::vector<std::string> const& get_ap_board_type_names();
+// The content-filter categories of "libcategories.so" and the applications
+// of "libdpi_apps.so", in number order; filled once by their loaders, which
+// return whether the list is filled.
+std::vector<std::string>& category_names();
+std::vector<std::string>& application_names();
+bool init_categories();
+bool init_apps();
+// "data": the category names, the application names (each loader run first).
+bool rpc_object_groups_content_filter_get_categories(json const& req, json& resp);
+bool rpc_object_groups_applications_get_applications(json const& req, json& resp);
 // "data": the AP model names (kept once they are not empty).
 bool rpc_object_groups_ap_board_types_get_ap_models(json const& req, json& resp);
 
@@ -139,6 +150,7 @@ object_group_change address_port_change();
 object_group_change url_change();
 object_group_change service_change();
 object_group_change ap_model_change();
+object_group_change application_change();
 
 // Keys of an address-port pair {"ip_addr", "port", "ip_version"}:
 // "<address>:<port>" and "[<address>]:<port>", the texts as they are.
