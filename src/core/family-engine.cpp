@@ -503,41 +503,74 @@ bool family_max_count(family_desc const& f, json const& /*req*/, json& resp) {
 
 // ------------------------------------------------------------------ singletons
 
-bool singleton_read(singleton_desc const& s, std::string const& mode, json& out) {
+namespace {
+
+// The object of datastore `mode`; false with error the read's error object
+// (null when no reply came, or for a decoded record refused).
+bool read_object(singleton_desc const& s, std::string const& mode, json& out, json& error) {
+    if (s.read) {
+        json object;
+        if (!s.read(object, mode)) {
+            error = object.is_object() ? std::move(object) : rpc_error_response(500, kNoReply);
+            return false;
+        }
+        out = std::move(object);
+        return true;
+    }
     attr_params p{mode, s.area, s.object};
     json object;
-    if (!query_record_single(p.perform_operation(OBJ_GET), s.record_size, object, s.decode)) return false;
+    if (!query_record_single(p.perform_operation(OBJ_GET), s.record_size, object, s.decode)) {
+        error = rpc_error_response(500, s.read_error);
+        return false;
+    }
     out = std::move(object);
     return true;
 }
 
+}  // namespace
+
+bool singleton_read(singleton_desc const& s, std::string const& mode, json& out) {
+    json error;
+    return read_object(s, mode, out, error);
+}
+
 bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
-    json object;
-    if (!singleton_read(s, mode_of(args_of(req)), object)) return rpc_internal_error(resp, s.read_error);
+    json object, error;
+    if (!read_object(s, mode_of(args_of(req)), object, error)) return rpc_read_error(resp, error);
     return rpc_success(resp, object);
 }
 
 bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
-    if (!change_allowed(resp, mode_of(args_of(req)))) return false;
+    std::string const mode = mode_of(args_of(req));
+    if (!s.check_before_edit_mode && !change_allowed(resp, mode)) return false;
     json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
 
     json errors = json::array();
-    for (auto const& m : s.members) walk_checks(m, args, errors);
+    if (s.check_order.empty()) {
+        for (auto const& m : s.members) walk_checks(m, args, errors);
+    } else {
+        for (auto const& name : s.check_order) {
+            family_member const* m = find_member(s.members, name);
+            if (m != nullptr) walk_checks(*m, args, errors);
+        }
+    }
+    if (s.check) s.check(errors, args);
     if (!errors.empty()) return rpc_errors_array(resp, errors);
+    if (s.check_before_edit_mode && !change_allowed(resp, mode)) return false;
     // The object as it was, for the audit of a change whose read back fails;
     // the change goes to the candidate, whatever the edit mode.
-    json before;
-    if (!singleton_read(s, "CA", before)) return rpc_internal_error(resp, s.read_error);
+    json before, error;
+    if (!read_object(s, "CA", before, error)) return rpc_read_error(resp, error);
 
     std::vector<std::string> commands;
     for (auto const& m : s.members) walk_commands(m, args, attr_params{"", s.area, s.object}, commands);
     if (!send_change(stringize_transaction(commands), {}, resp)) return false;
 
     json reply = json::object();
-    if (singleton_get_one(s, req, reply)) {
+    if (s.get_one ? s.get_one(req, reply) : singleton_get_one(s, req, reply)) {
         resp = std::move(reply);
         return true;
     }

@@ -251,8 +251,19 @@ struct singleton_desc {
     std::string object;  // "": the area itself
     size_t record_size = 0;
     std::function<json(unsigned char const* record)> decode;
-    std::string read_error;              // status 500
-    std::vector<family_member> members;  // in command order; checks in the same order
+    std::string read_error;                // status 500
+    std::vector<family_member> members;    // in command order
+    std::vector<std::string> check_order;  // member names; empty: table order
+    family_check check;                    // after the member checks (optional)
+    // An object assembled from several reads gives its whole reader instead
+    // of decode: true with the object, false with the error object of the
+    // read that failed (left null when no reply came). get_one answers that
+    // error (500 when no reply came) instead of read_error.
+    std::function<bool(json& out, std::string const& mode)> read;
+    // set_one runs its checks before the edit-mode refusal.
+    bool check_before_edit_mode = false;
+    // set_one's answer after the change; null: singleton_get_one.
+    rpc_handler get_one;
 };
 
 // Reads the object of datastore `mode` into out. False: out is unchanged.

@@ -574,6 +574,9 @@ outcome read(tree& store, command const& c) {
         element_view v{std::string(), *t.data, *t.desc};
         if (a->set_valued) {
             for (auto const& m : v.members(a->name)) out.payload += m + " ";
+        } else if (a->binary) {
+            out.text = false;
+            out.payload = a->binary(v.value(a->name));
         } else {
             out.payload = shown_value(*a, v.value(a->name));
         }

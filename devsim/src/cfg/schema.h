@@ -63,6 +63,9 @@ struct attr_desc {
     // text: the stored form of a value that passed its check (such as a
     // duration kept in one spelling); the value as given when unset.
     std::function<std::string(std::string const& value)> canonical;
+    // The binary form ATTR_GET answers instead of the text (an address
+    // record); unset: the text.
+    std::function<std::string(std::string const& stored)> binary;
 };
 
 struct node;
