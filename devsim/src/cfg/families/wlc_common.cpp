@@ -25,45 +25,17 @@
 //   16    time       end-time
 //   18    u8         allow-update-with-clients
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
+#include "cfg/time_of_day.h"
 #include "devsim.h"
 #include "network_ip.h"
 
 namespace devsim::cfg {
 
 namespace {
-
-// "HH:MM" with 0 <= HH < 24 and 0 <= MM < 60.
-bool parse_time(std::string const& text, int& hour, int& minute) {
-    if (text.size() != 5 || text[2] != ':') return false;
-    for (size_t i : {0u, 1u, 3u, 4u})
-        if (text[i] < '0' || text[i] > '9') return false;
-    hour = std::atoi(text.substr(0, 2).c_str());
-    minute = std::atoi(text.substr(3, 2).c_str());
-    return hour < 24 && minute < 60;
-}
-
-attr_desc time_attr(std::string name, std::string default_value) {
-    attr_desc a = text_attr(std::move(name), 5, std::move(default_value));
-    a.check = [](std::string const& value, std::string& why) {
-        int h = 0, m = 0;
-        if (parse_time(value, h, m)) return true;
-        why = "invalid time of day";
-        return false;
-    };
-    return a;
-}
-
-void put_time(unsigned char* at, std::string const& text) {
-    int h = 0, m = 0;
-    if (!parse_time(text, h, m)) return;
-    at[0] = static_cast<unsigned char>(h);
-    at[1] = static_cast<unsigned char>(m);
-}
 
 attr_desc address_attr(std::string name) {
     attr_desc a = text_attr(std::move(name), 45);
@@ -102,13 +74,13 @@ void register_wlc_common() {
 
     node_desc skyloom = object_desc();
     skyloom.attrs = {bool_attr("enable", true), int_attr("port", 0, 65535, 8045),
-                     time_attr("report-delete-time", "03:00"), bool_attr("cross-location-roaming", false)};
+                     time_of_day_attr("report-delete-time", "03:00"), bool_attr("cross-location-roaming", false)};
     skyloom.record_size = 19;
     skyloom.valid_flag = false;
     skyloom.encode = [](element_view const& e, unsigned char* r) {
         r[13] = e.flag("enable") ? 1 : 0;
         put_number(r + 14, static_cast<uint16_t>(e.integer("port")));
-        put_time(r + 16, e.value("report-delete-time"));
+        put_time_of_day(r + 16, e.value("report-delete-time"));
         r[18] = e.flag("cross-location-roaming") ? 1 : 0;
     };
     register_family("wlc|skyloom", std::move(skyloom));
@@ -128,14 +100,14 @@ void register_wlc_common() {
     register_family("wlc|wids", std::move(wids));
 
     node_desc update = object_desc();
-    update.attrs = {bool_attr("scheduled", false), time_attr("start-time", "02:00"), time_attr("end-time", "04:00"),
-                    bool_attr("allow-update-with-clients", false)};
+    update.attrs = {bool_attr("scheduled", false), time_of_day_attr("start-time", "02:00"),
+                    time_of_day_attr("end-time", "04:00"), bool_attr("allow-update-with-clients", false)};
     update.record_size = 19;
     update.valid_flag = false;
     update.encode = [](element_view const& e, unsigned char* r) {
         r[13] = e.flag("scheduled") ? 1 : 0;
-        put_time(r + 14, e.value("start-time"));
-        put_time(r + 16, e.value("end-time"));
+        put_time_of_day(r + 14, e.value("start-time"));
+        put_time_of_day(r + 16, e.value("end-time"));
         r[18] = e.flag("allow-update-with-clients") ? 1 : 0;
     };
     register_family("wlc|update-mgr", std::move(update));
