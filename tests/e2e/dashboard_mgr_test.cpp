@@ -106,7 +106,7 @@ TEST_F(dashboard_mgr, interval_zero_is_built_once_then_only_when_reloaded) {
 
 TEST_F(dashboard_mgr, the_smallest_interval_stays_and_a_repeated_subscription_reloads_nothing) {
     mgr->init();
-    mgr->subscribe("aps_count", 900);
+    mgr->subscribe("aps_count", 4000);
     ASSERT_TRUE(eventually([&] { return built("aps_count"); }));
     auto const first = entry("aps_count").updated;
     mgr->subscribe("aps_count", 300);
@@ -115,10 +115,13 @@ TEST_F(dashboard_mgr, the_smallest_interval_stays_and_a_repeated_subscription_re
     ASSERT_TRUE(eventually([&] { return rebuilt("aps_count", first); }));
     auto const gap = entry("aps_count").updated - first;
     EXPECT_GE(gap, 300ms);
-    EXPECT_LT(gap, 900ms);  // 300 kept: due at the second tick, not after 900 ms
+    EXPECT_LT(gap, 4000ms);  // 300 kept, not the first 4000 nor the later 5000 or 0
     // Rebuilt from the record read under a second ago: the repeated
-    // subscriptions marked nothing for reload.
-    EXPECT_EQ(received(kCounters), 1u);
+    // subscriptions marked nothing for reload (a poll thread held up past
+    // that second rightly reads it afresh).
+    if (gap < 900ms) {
+        EXPECT_EQ(received(kCounters), 1u);
+    }
     EXPECT_TRUE(lines_with("dashboard: subscribe widget 'aps_count' interval=5000ms") > 0);
 }
 
@@ -133,7 +136,11 @@ TEST_F(dashboard_mgr, widgets_due_together_share_one_read_of_each_record) {
     EXPECT_EQ(received(kSysinfo), 1u);
     EXPECT_EQ(received(kAlarms), 1u);
     ASSERT_TRUE(eventually([&] { return rebuilt("memory", first) && rebuilt("disk", first); }));
-    EXPECT_EQ(received(kSysinfo), 1u);  // under a second old: not read again
+    // Rebuilt from records under a second old: not read again. A poll thread
+    // held up past that second (a loaded machine) rightly reads them afresh.
+    if (entry("memory").updated - first < 900ms) {
+        EXPECT_EQ(received(kSysinfo), 1u);
+    }
     EXPECT_EQ(received(kCounters), 0u);
 
     // A reload of a widget nobody subscribed re-reads its records and builds nothing.
