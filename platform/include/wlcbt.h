@@ -89,3 +89,19 @@ bool wlcbt_cast_date_from_seconds_to_str(uint32_t seconds, char* buf, size_t siz
 
 // Stand-in helper for tests: the next `count` date casts fail (-1: all, 0: none).
 void wlcbt_fail_date_casts(int count);
+
+// Radio-profile options. Band codes: 0 2.4 GHz, 1 5 GHz, 2 6 GHz; DFS codes:
+// 0 off, 1 auto, 2 forced. Null where the library offers nothing for the
+// question (an unknown band or country); texts are the caller's, unchanged.
+const wlcbt_list_t* wlcbt_get_valid_radio_profile_countries(wlcbt_context_t* ctx, int band);
+const wlcbt_list_t* wlcbt_get_valid_radio_profile_workmodes(wlcbt_context_t* ctx, int band, const char* country);
+const wlcbt_array_t* wlcbt_get_valid_radio_profile_channels(wlcbt_context_t* ctx, int band, const char* country,
+                                                            const char* work_mode, const char* bandwidth, int dfs);
+// 1 when the channel width is valid for the other values, else 0.
+int wlcbt_validate_radio_profile_bandwidth(int band, const char* country, const char* work_mode, int dfs,
+                                           const char* bandwidth);
+
+// Stand-in helpers for tests: how many radio-profile option calls ran, and
+// the band and DFS codes of the last one (-1 when it took none).
+int wlcbt_radio_option_calls();
+void wlcbt_last_radio_option_codes(int* band, int* dfs);

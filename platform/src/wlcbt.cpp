@@ -188,3 +188,122 @@ bool wlcbt_cast_date_from_seconds_to_str(uint32_t seconds, char* buf, size_t siz
 }
 
 void wlcbt_fail_date_casts(int count) { g_date_failures = count; }
+
+// ------------------------------------------------------------------ radio-profile options
+
+namespace {
+
+std::atomic<int> g_option_calls{0};
+std::atomic<int> g_option_band{-1};
+std::atomic<int> g_option_dfs{-1};
+
+void note_option_call(int band, int dfs) {
+    ++g_option_calls;
+    g_option_band = band;
+    g_option_dfs = dfs;
+}
+
+bool same(const char* a, const char* b) { return a != nullptr && std::strcmp(a, b) == 0; }
+
+// Countries per band: "RU", "US", "DE" on every band; 6 GHz only "US" and "DE".
+const wlcbt_list_t kCountryDe = {"DE", nullptr};
+const wlcbt_list_t kCountryUs = {"US", &kCountryDe};
+const wlcbt_list_t kCountryRu = {"RU", &kCountryUs};
+
+const wlcbt_list_t kModes2gN = {"n", nullptr};
+const wlcbt_list_t kModes2gGn = {"g/n", &kModes2gN};
+const wlcbt_list_t kModes2g = {"b/g/n", &kModes2gGn};
+const wlcbt_list_t kModes5gAx = {"ax", nullptr};
+const wlcbt_list_t kModes5gAc = {"ac", &kModes5gAx};
+const wlcbt_list_t kModes5g = {"a/n/ac", &kModes5gAc};
+const wlcbt_list_t kModes6g = {"ax", nullptr};
+
+bool known_country(int band, const char* country) {
+    if (same(country, "US") || same(country, "DE")) return band >= 0 && band <= 2;
+    return same(country, "RU") && (band == 0 || band == 1);
+}
+
+const int32_t kRadio5gNoDfs[] = {36, 40, 44, 48, 149, 153, 157, 161, 165};
+const int32_t kRadio6gPsc[] = {5, 21, 37, 53, 69, 85, 101, 117, 133, 149, 165, 181, 197, 213, 229};
+const wlcbt_array_t kArray2g = {kChannels2g, sizeof(kChannels2g) / sizeof(kChannels2g[0])};
+const wlcbt_array_t kArray2gUs = {kChannels2g, 11};
+const wlcbt_array_t kArray5gDfs = {kChannels5g, sizeof(kChannels5g) / sizeof(kChannels5g[0])};
+const wlcbt_array_t kArray5gNoDfs = {kRadio5gNoDfs, sizeof(kRadio5gNoDfs) / sizeof(kRadio5gNoDfs[0])};
+const wlcbt_array_t kArray6g = {kRadio6gPsc, sizeof(kRadio6gPsc) / sizeof(kRadio6gPsc[0])};
+// A combination the library knows but offers no channel for.
+const wlcbt_array_t kArrayNone = {nullptr, 0};
+
+bool width_valid(int band, const char* country, const char* work_mode, const char* bandwidth);
+
+}  // namespace
+
+const wlcbt_list_t* wlcbt_get_valid_radio_profile_countries(wlcbt_context_t* ctx, int band) {
+    note_option_call(band, -1);
+    if (ctx == nullptr) return nullptr;
+    switch (band) {
+        case 0:
+        case 1:
+            return &kCountryRu;
+        case 2:
+            return &kCountryUs;
+        default:
+            return nullptr;
+    }
+}
+
+const wlcbt_list_t* wlcbt_get_valid_radio_profile_workmodes(wlcbt_context_t* ctx, int band, const char* country) {
+    note_option_call(band, -1);
+    if (ctx == nullptr || !known_country(band, country)) return nullptr;
+    switch (band) {
+        case 0:
+            return &kModes2g;
+        case 1:
+            return &kModes5g;
+        default:
+            return &kModes6g;
+    }
+}
+
+const wlcbt_array_t* wlcbt_get_valid_radio_profile_channels(wlcbt_context_t* ctx, int band, const char* country,
+                                                            const char* work_mode, const char* bandwidth, int dfs) {
+    note_option_call(band, dfs);
+    if (ctx == nullptr || !known_country(band, country) || work_mode == nullptr || bandwidth == nullptr) return nullptr;
+    if (!width_valid(band, country, work_mode, bandwidth)) return &kArrayNone;
+    switch (band) {
+        case 0:
+            return same(country, "US") ? &kArray2gUs : &kArray2g;
+        case 1:
+            return dfs == 0 ? &kArray5gNoDfs : &kArray5gDfs;
+        default:
+            return &kArray6g;
+    }
+}
+
+namespace {
+bool width_valid(int band, const char* country, const char* work_mode, const char* bandwidth) {
+    if (!known_country(band, country) || work_mode == nullptr || bandwidth == nullptr) return false;
+    static const char* const kWidths[] = {"20", "40L", "40U", "80", "160", "320L", "320U"};
+    // The widths of each band are a prefix of kWidths.
+    const size_t per_band[] = {3, 5, 7};
+    if (band < 0 || band > 2) return false;
+    for (size_t i = 0; i < per_band[band]; ++i) {
+        if (!same(bandwidth, kWidths[i])) continue;
+        // 160 MHz channels are not allowed on 5 GHz in "RU".
+        return !(band == 1 && same(country, "RU") && i == 4);
+    }
+    return false;
+}
+}  // namespace
+
+int wlcbt_validate_radio_profile_bandwidth(int band, const char* country, const char* work_mode, int dfs,
+                                           const char* bandwidth) {
+    note_option_call(band, dfs);
+    return width_valid(band, country, work_mode, bandwidth) ? 1 : 0;
+}
+
+int wlcbt_radio_option_calls() { return g_option_calls.load(); }
+
+void wlcbt_last_radio_option_codes(int* band, int* dfs) {
+    if (band != nullptr) *band = g_option_band.load();
+    if (dfs != nullptr) *dfs = g_option_dfs.load();
+}
