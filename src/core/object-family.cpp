@@ -54,9 +54,8 @@ bool send_deletion(std::string const& command, json& out) {
     return ok;
 }
 
-// The elements of a list request, checked before anything is sent. Every
-// element must be a non-empty string that may stand in a path slot; each
-// one that is not gives one validation error named after its position.
+}  // namespace
+
 bool check_elements(json const& elements, std::string const& key, json& errors) {
     for (size_t i = 0; i < elements.size(); ++i) {
         json const& element = elements[i];
@@ -81,6 +80,8 @@ bool check_elements(json const& elements, std::string const& key, json& errors) 
     }
     return errors.empty();
 }
+
+namespace {
 
 // What a list operation takes from its request.
 struct list_request {

@@ -21,6 +21,12 @@
 // the location's attribute. Built when the library loads.
 std::map<std::string, std::string> const& get_profile_kinds();
 
+// The elements of a list request, checked before anything is sent. Every
+// element must be a non-empty string that may stand in a path slot; each
+// one that is not gives one validation error named after its position
+// (key.<index>) in errors. True when all are.
+bool check_elements(json const& elements, std::string const& key, json& errors);
+
 // Single-element deletions. Each sends one OBJ_DEFAULT command and returns
 // whether the device accepted it; `out` becomes the device's message ("ok")
 // or its refusal text. A name that is empty or holds "|", "#" or a control

@@ -42,6 +42,16 @@ std::string record_text(char const (&field)[N]) {
     return record_text(field, N);
 }
 
+// The non-zero entries of a number array of a record, in their order (all
+// zeros give []). Takes a copy of the numbers, which may be unaligned.
+template <size_t N>
+json get_attr_array(int const (&values)[N]) {
+    json out = json::array();
+    for (int v : values)
+        if (v != 0) out.push_back(v);
+    return out;
+}
+
 // A read-only view over `count` records of type T laid out back to back
 // (T is a packed record layout: its alignment is 1 and sizeof(T) is S).
 // Built on a reply frame, the count is the payload length divided by S,

@@ -1,0 +1,403 @@
+// Radio profiles on the family engine: one descriptor per band for reads,
+// create and copy, with the lookups, the delete and the relationships that
+// span the three lists.
+#include "configuration/radio-profiles/radio-profiles.h"
+
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "configuration/ap-location/ap-location.h"
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/family-engine.h"
+#include "core/log.h"
+#include "core/object-family.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "core/validation.h"
+#include "utils/relationships.h"
+
+namespace {
+
+// Where each field of a band's record is; 0: the band has no such field.
+struct radio_layout {
+    char const* band;
+    size_t dfs;
+    size_t obss, work_mode, country_code, bandwidth;
+    size_t tx_power, eirp, channels, dhcp;
+    size_t replication;  // then ARP suppression and drop unknown ARP, one byte each
+    size_t supported_rates, basic_rates;
+};
+
+template <typename R>
+constexpr radio_layout layout_of(char const* band, size_t dfs, size_t replication) {
+    return radio_layout{band,
+                        dfs,
+                        offsetof(R, obss_coexistence),
+                        offsetof(R, work_mode),
+                        offsetof(R, country_code),
+                        offsetof(R, bandwidth),
+                        offsetof(R, tx_power),
+                        offsetof(R, eirp),
+                        offsetof(R, limit_channels),
+                        offsetof(R, dhcp),
+                        replication,
+                        offsetof(R, supported_rates),
+                        offsetof(R, basic_rates)};
+}
+
+radio_layout const kLayout2g = layout_of<QIVconfig_wlc_radio_2g_profile_s>(
+    "2g", 0, offsetof(QIVconfig_wlc_radio_2g_profile_s, dhcp_replication_mode));
+radio_layout const kLayout5g =
+    layout_of<QIVconfig_wlc_radio_5g_profile_s>("5g", offsetof(QIVconfig_wlc_radio_5g_profile_s, dfs),
+                                                offsetof(QIVconfig_wlc_radio_5g_profile_s, dhcp_replication_mode));
+radio_layout const kLayout6g = layout_of<QIVconfig_wlc_radio_6g_profile_s>("6g", 0, 0);
+
+template <typename T>
+T number_at(unsigned char const* r, size_t offset) {
+    T v;
+    std::memcpy(&v, r + offset, sizeof v);
+    return v;
+}
+
+// A stored number's text; a number the library does not name shows as its first word.
+std::string text_of_enum(char const* (*stringize)(uint32_t), uint32_t value) {
+    char const* text = stringize(value);
+    if (text == nullptr) text = stringize(0);
+    return text != nullptr ? text : "";
+}
+
+// The words of a template, joined with one blank; never more than the 64
+// codes the record holds.
+std::string words_at(unsigned char const* r, size_t offset, char const* (*stringize)(uint32_t)) {
+    QIVconfig_wlc_radio_profile_words_s words;
+    std::memcpy(&words, r + offset, sizeof words);
+    uint64_t count = words.count;
+    size_t const n = count > 64 ? 64 : static_cast<size_t>(count);
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        if (i != 0) out += ' ';
+        out += text_of_enum(stringize, words.codes[i]);
+    }
+    return out;
+}
+
+template <size_t N>
+json numbers_at(unsigned char const* r, size_t offset) {
+    int values[N];
+    std::memcpy(values, r + offset, sizeof values);
+    return get_attr_array(values);
+}
+
+json decode(unsigned char const* r, radio_layout const& l) {
+    using D = QIVconfig_wlc_radio_profile_dhcp_opt_s;
+    size_t const d = l.dhcp;
+    json o = {
+        {"id", record_text(reinterpret_cast<char const*>(r + 13), 236)},
+        {"band", l.band},
+        {"disable", r[249] != 0},
+        {"description", record_text(reinterpret_cast<char const*>(r + 250), 256)},
+        {"obss_coexistence", number_at<uint32_t>(r, l.obss) == 0},
+        {"work_mode", record_text(reinterpret_cast<char const*>(r + l.work_mode), 10)},
+        {"country_code", record_text(reinterpret_cast<char const*>(r + l.country_code), 10)},
+        {"bandwidth", record_text(reinterpret_cast<char const*>(r + l.bandwidth), 10)},
+        {"tx_power",
+         text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power))},
+        {"tx_power_min",
+         text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power + 4))},
+        {"tx_power_max",
+         text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power + 8))},
+        {"eirp", number_at<int32_t>(r, l.eirp)},
+        {"eirp_min", number_at<int32_t>(r, l.eirp + 4)},
+        {"eirp_max", number_at<int32_t>(r, l.eirp + 8)},
+        {"limit_channels", numbers_at<60>(r, l.channels)},
+        {"dhcp_opt_action", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_action_stringize,
+                                         number_at<uint32_t>(r, d + offsetof(D, action)))},
+        {"dhcp_opt_format_cid", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_cid_stringize,
+                                             number_at<uint32_t>(r, d + offsetof(D, format_cid)))},
+        {"dhcp_opt_custom_cid", record_text(reinterpret_cast<char const*>(r + d + offsetof(D, custom_cid)), 53)},
+        {"dhcp_opt_custom_cid_delimiter", text_of_enum(QIVconfig_wlc_radio_Xg_profile_custom_delimiter_stringize,
+                                                       number_at<uint32_t>(r, d + offsetof(D, cid_delimiter)))},
+        {"dhcp_opt_custom_cid_template",
+         words_at(r, d + offsetof(D, cid_template), QIVconfig_wlc_radio_Xg_profile_custom_cid_wildcard_stringize)},
+        {"dhcp_opt_format_rid", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_rid_stringize,
+                                             number_at<uint32_t>(r, d + offsetof(D, format_rid)))},
+        {"dhcp_opt_custom_rid", record_text(reinterpret_cast<char const*>(r + d + offsetof(D, custom_rid)), 64)},
+        {"dhcp_opt_custom_rid_delimiter", text_of_enum(QIVconfig_wlc_radio_Xg_profile_custom_delimiter_stringize,
+                                                       number_at<uint32_t>(r, d + offsetof(D, rid_delimiter)))},
+        {"dhcp_opt_custom_rid_template",
+         words_at(r, d + offsetof(D, rid_template), QIVconfig_wlc_radio_Xg_profile_custom_rid_wildcard_stringize)},
+        {"dhcp_opt_format_mac", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_mac_stringize,
+                                             number_at<uint32_t>(r, d + offsetof(D, format_mac)))},
+        {"supported_rates", numbers_at<20>(r, l.supported_rates)},
+        {"basic_rates", numbers_at<20>(r, l.basic_rates)},
+    };
+    if (l.dfs != 0)
+        o["dfs"] = text_of_enum(QIVconfig_wlc_radio_5g_profile_dfs_stringize, number_at<uint32_t>(r, l.dfs));
+    if (l.replication != 0) {
+        o["dhcp_replication_mode"] = r[l.replication] != 0;
+        o["arp_suppression_enable"] = r[l.replication + 1] != 0;
+        o["arp_suppression_drop_unknown_arp_ip_disable"] = r[l.replication + 2] != 0;
+    }
+    return o;
+}
+
+char const* const kBands[] = {"2g", "5g", "6g"};
+
+family_desc make_band(radio_layout const& l, size_t record_size) {
+    family_desc f;
+    f.prefix = "configuration.wlc.radio_profiles";
+    f.list = radio_profile_list_name(l.band);
+    f.record_size = record_size;
+    f.reader_limit = QIVCONFIG_WLC_RADIO_PROFILES_MAX;
+    f.max_count = QIVCONFIG_WLC_RADIO_PROFILES_MAX;
+    f.decode = [&l](unsigned char const* record) { return decode(record, l); };
+    // A new profile starts at the full transmit power range.
+    f.follow_up = [](json const& /*args*/, attr_params const& path, std::vector<std::string>& commands,
+                     json& /*errors*/) {
+        for (auto const& [attribute, value] : {std::pair<char const*, char const*>{"tx-power", "maximal"},
+                                               {"tx-power-min", "minimal"},
+                                               {"tx-power-max", "maximal"}}) {
+            attr_params p = path;
+            p.attribute = attribute;
+            p.value2 = value;
+            commands.push_back(p.perform_operation(ATTR_SET));
+        }
+    };
+    return f;
+}
+
+// The band's descriptor; null for a text that names no band.
+family_desc const* band_family(std::string const& band) {
+    static family_desc const b2g = make_band(kLayout2g, sizeof(QIVconfig_wlc_radio_2g_profile_s));
+    static family_desc const b5g = make_band(kLayout5g, sizeof(QIVconfig_wlc_radio_5g_profile_s));
+    static family_desc const b6g = make_band(kLayout6g, sizeof(QIVconfig_wlc_radio_6g_profile_s));
+    if (band == "2g") return &b2g;
+    if (band == "5g") return &b5g;
+    if (band == "6g") return &b6g;
+    return nullptr;
+}
+
+bool read_band(std::string const& band, json& out, std::string const& edit_mode) {
+    return family_read(*band_family(band), edit_mode, json::object(), out);
+}
+
+json const* find_in(json const& list, std::string const& id) {
+    for (auto const& o : list)
+        if (o.is_object() && o.contains("id") && o["id"] == id) return &o;
+    return nullptr;
+}
+
+// The existence test of create and copy: true when every band could be
+// read, with found telling whether one holds id; false with the failed
+// read's error object.
+bool exists_anywhere(std::string const& id, std::string const& mode, bool& found, json& error) {
+    found = false;
+    for (char const* band : kBands) {
+        json list;
+        if (!read_band(band, list, mode)) {
+            error = list;
+            return false;
+        }
+        if (find_in(list, id) != nullptr) found = true;
+    }
+    return true;
+}
+
+std::string arg_text(json const& req, char const* name) { return get_value_from_args(req["args"], name); }
+std::string mode_arg(json const& req) { return get_value_from_args(req["args"]["user"], "edit_mode"); }
+
+std::vector<std::string> const& band_texts() {
+    static std::vector<std::string> const texts = {"2g", "5g", "6g"};
+    return texts;
+}
+
+}  // namespace
+
+std::string radio_profile_list_name(std::string const& band) {
+    if (band == "2g" || band == "5g" || band == "6g") return "radio-" + band + "-profiles";
+    return "";
+}
+
+std::vector<std::string> split_words(std::string const& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+bool get_all_2g_profiles(json& out, std::string const& edit_mode) { return read_band("2g", out, edit_mode); }
+bool get_all_5g_profiles(json& out, std::string const& edit_mode) { return read_band("5g", out, edit_mode); }
+bool get_all_6g_profiles(json& out, std::string const& edit_mode) { return read_band("6g", out, edit_mode); }
+
+json radio_2g_profile2json(QIVconfig_wlc_radio_2g_profile_s const& record) {
+    return decode(reinterpret_cast<unsigned char const*>(&record), kLayout2g);
+}
+json radio_5g_profile2json(QIVconfig_wlc_radio_5g_profile_s const& record) {
+    return decode(reinterpret_cast<unsigned char const*>(&record), kLayout5g);
+}
+json radio_6g_profile2json(QIVconfig_wlc_radio_6g_profile_s const& record) {
+    return decode(reinterpret_cast<unsigned char const*>(&record), kLayout6g);
+}
+
+bool find_radio_profile(std::string const& id, std::string const& edit_mode, json& out) {
+    for (char const* band : kBands) {
+        json list;
+        if (!read_band(band, list, edit_mode)) continue;
+        if (json const* found = find_in(list, id)) {
+            out = *found;
+            return true;
+        }
+    }
+    return false;
+}
+
+json get_relationships_radio_profiles_locations(json const& profiles, json const& locations) {
+    return get_relationships(
+        profiles, locations,
+        [](json const& profile, json const& location) {
+            if (!profile.is_object() || !location.is_object() || !profile.contains("band") ||
+                !profile["band"].is_string())
+                return false;
+            std::string const member = "radio_" + profile["band"].get<std::string>() + "_profile";
+            return location.contains(member) && profile.contains("id") && location[member] == profile["id"];
+        },
+        [](json const& location) {
+            return json{{"location", location.value("id", json())},
+                        {"description", location.value("description", json())}};
+        },
+        [](json const& profile) { return profile["id"].get_ref<std::string const&>().c_str(); });
+}
+
+bool rpc_radio_profiles_get_all(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_arg(req);
+    json all = json::array();
+    for (char const* band : kBands) {
+        json list;
+        if (!read_band(band, list, mode)) return rpc_read_error(resp, list);
+        for (auto& o : list) all.push_back(std::move(o));
+    }
+    return rpc_success(resp, all);
+}
+
+bool rpc_radio_profile_get_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    json found;
+    if (!find_radio_profile(arg_text(req, "id"), mode_arg(req), found))
+        return rpc_generic_error(resp, "profile not found");
+    return rpc_success(resp, found);
+}
+
+bool rpc_radio_profile_create(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.radio_band", ""}, {"args.user.edit_mode", ""}}))
+        return false;
+    std::string const mode = mode_arg(req);
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json const& args = req["args"];
+    json errors = json::array();
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
+    qiv_check_value_in(errors, args, "radio_band", band_texts());
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    bool found = false;
+    json error;
+    if (!exists_anywhere(arg_text(req, "id"), mode, found, error)) return rpc_read_error(resp, error);
+    if (found) return rpc_generic_error(resp, "profile already created");
+    // The create and its transmit powers in one transaction.
+    return family_create(*band_family(arg_text(req, "radio_band")), req, resp);
+}
+
+bool rpc_radio_profile_copy(json const& req, json& resp) {
+    if (!check_contains(req, resp,
+                        {{"args.id", ""}, {"args.new_id", ""}, {"args.radio_band", ""}, {"args.user.edit_mode", ""}}))
+        return false;
+    std::string const mode = mode_arg(req);
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json const& args = req["args"];
+    json errors = json::array();
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
+    qiv_check_args_and_validate_field_value_by_xml(errors, args, "new_id", "TYPE_STRING_COMMUNITY");
+    qiv_check_value_in(errors, args, "radio_band", band_texts());
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    // The source may be of any band: the command names the list of
+    // radio_band and the device decides.
+    copy_lookup lookup = [&mode](std::string const& name, bool& found, json& error) {
+        return exists_anywhere(name, mode, found, error);
+    };
+    if (!copy_profiles(req, resp, radio_profile_list_name(arg_text(req, "radio_band")), "wlc", lookup,
+                       {"profile already created", "profile being copied does not exist"}))
+        return false;
+    resp = json::object();
+    return rpc_radio_profiles_get_all(req, resp);
+}
+
+bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.ids", json::array()}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_arg(req);
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json const& args = req["args"];
+    json errors = json::array();
+    if (!check_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
+    std::string const breadcrumbs = get_value_from_args(args, "breadcrumbs");
+
+    json deleted = {{"radio-2g-profiles", json::array()},
+                    {"radio-5g-profiles", json::array()},
+                    {"radio-6g-profiles", json::array()}};
+    json failed = json::array();
+    for (auto const& element : args["ids"]) {
+        std::string const& id = element.get_ref<std::string const&>();
+        json profile;
+        if (!find_radio_profile(id, mode, profile)) {
+            failed.push_back("object '" + id + "' not found");
+            continue;
+        }
+        std::string const band = profile["band"].get<std::string>();
+        std::string const list = radio_profile_list_name(band);
+        json message;
+        if (delete_entry_by_id(list, args["user"], id, message, breadcrumbs)) {
+            deleted[list].push_back(id);
+            continue;
+        }
+        WEB_LOG_ERROR("removing '%s' %s is failed", ("radio-" + band + "-profile").c_str(), element.dump().c_str());
+        failed.push_back(message);
+    }
+    resp["data"] = deleted;
+    if (failed.empty()) return true;
+    return rpc_errors_array(resp, failed);
+}
+
+bool rpc_radio_profile_max_count(json const& /*req*/, json& resp) {
+    size_t const n = QIVCONFIG_WLC_RADIO_PROFILES_MAX;
+    return rpc_success(resp, json{{"max_count_2g", n}, {"max_count_5g", n}, {"max_count_6g", n}});
+}
+
+bool rpc_radio_profile_relationship_locations(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}})) return false;
+    if (!rpc_radio_profile_get_one(req, resp)) return false;
+    json profiles = json::array({resp["data"]});
+    resp = json::object();
+    if (!rpc_wlc_configuration_ap_locations_relationship_all(req, resp)) return false;
+    json locations = resp["data"];
+    resp = json{{"data", get_relationships_radio_profiles_locations(profiles, locations)}};
+    return true;
+}
+
+bool rpc_radio_profile_relationship_locations_all(json const& req, json& resp) {
+    if (!rpc_wlc_configuration_ap_locations_relationship_all(req, resp)) return false;
+    json locations = resp["data"];
+    resp = json::object();
+    if (!rpc_radio_profiles_get_all(req, resp)) return false;
+    json profiles = resp["data"];
+    resp = json{{"data", get_relationships_radio_profiles_locations(profiles, locations)}};
+    return true;
+}
