@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "configuration/ap-personal-settings/ap-personal-settings.h"
 #include "configuration/radio-profiles/radio-options.h"
 #include "wlcbt.h"
 

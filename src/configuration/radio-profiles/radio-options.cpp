@@ -3,20 +3,9 @@
 #include <cstdint>
 
 #include "classes/wlcbt-context-wrapper.h"
+#include "configuration/ap-personal-settings/ap-personal-settings.h"
 #include "core/checks.h"
 #include "core/reply.h"
-
-int radio_band_code(std::string const& band) {
-    if (band == "5g") return 1;
-    if (band == "6g") return 2;
-    return 0;
-}
-
-int radio_dfs_code(std::string const& dfs) {
-    if (dfs == "auto") return 1;
-    if (dfs == "forced") return 2;
-    return 0;
-}
 
 std::vector<std::string> const& radio_width_candidates(std::string const& band) {
     static std::vector<std::string> const w2g = {"20", "40L", "40U"};

@@ -8,10 +8,8 @@
 
 #include "core/json.h"
 
-// The board-type library's band number: "5g" 1, "6g" 2, any other text 0.
-int radio_band_code(std::string const& band);
-// The library's DFS number: "auto" 1, "forced" 2, any other text 0.
-int radio_dfs_code(std::string const& dfs);
+// The band and DFS codes of the library are radio_band_code and
+// radio_dfs_code (ap-personal-settings.h).
 // The channel widths offered on a band, in the order they are tested; none
 // for an unknown band.
 std::vector<std::string> const& radio_width_candidates(std::string const& band);
