@@ -42,6 +42,9 @@ texts const kConfiguration = {
     "object-group|services|s|portranges|#|OBJ_CREATE|80",
     "object-group|applications|#|OBJ_CREATE|ag",
     "object-group|applications|ag|apps|#|OBJ_CREATE|web",
+    "object-group|content-filters|#|OBJ_CREATE|cf",
+    "object-group|cf-vendors|#|OBJ_CREATE|cf acme",
+    "object-group|cf-categories|#|OBJ_CREATE|cf acme news",
     "object-group|ap-board-types|#|OBJ_CREATE|apm",
     "object-group|ap-board-types|apm|#|ATTR_SET_BF|ap-board-types|wap-tri",
     "object-group|ap-board-types|apm|#|ATTR_SET_BF|ap-board-types|wap-dual",
@@ -565,6 +568,41 @@ TEST_F(object_groups_change_e2e, names_come_from_their_libraries_and_application
              {{"msg", "invalid value"}, {"values", {"web", "mail"}}, {"type", "RequiredField"}, {"value", "ftp"}})},
     };
     run("applications", "ag", rows);
+
+    std::string const vendors = "object-group|cf-vendors|";
+    std::string const categories_of = "object-group|cf-categories|#|OBJ_CREATE|cf ";
+    std::vector<change_row> const vendor_rows = {
+        {"current vendors removed; vendors created in name order within an element, their categories after",
+         {{"vendors", {{{"zeta", {"games"}}, {"acme", {"news", "games"}}}}}},
+         texts{vendors + "cf acme|#|OBJ_DEFAULT", vendors + "#|OBJ_CREATE|cf acme", vendors + "#|OBJ_CREATE|cf zeta",
+               categories_of + "acme news", categories_of + "acme games", categories_of + "zeta games"},
+         {{"id", "cf"}, {"description", ""}, {"vendors", {{{"acme", {"games", "news"}}}, {{"zeta", {"games"}}}}}},
+         nullptr},
+        {"no vendors: each current one removed, nothing created",
+         {{"vendors", json::array()}},
+         texts{vendors + "cf acme|#|OBJ_DEFAULT"},
+         {{"id", "cf"}, {"description", ""}, {"vendors", json::array()}},
+         nullptr},
+        {"a vendor without categories; its old ones do not come back",
+         {{"vendors", {{{"acme", json::array()}}}}},
+         texts{vendors + "cf acme|#|OBJ_DEFAULT", vendors + "#|OBJ_CREATE|cf acme"},
+         {{"id", "cf"}, {"description", ""}, {"vendors", {{{"acme", json::array()}}}}},
+         nullptr},
+        {"a category that is not offered",
+         {{"vendors", {{{"acme", {"sports"}}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("category", {{"msg", "invalid value"},
+                                {"values", {"news", "games"}},
+                                {"type", "RequiredField"},
+                                {"value", "sports"}})},
+        {"a category that is an object",
+         {{"vendors", {{{"acme", {{{"x", "y"}}}}}}}},
+         std::nullopt,
+         nullptr,
+         one_error("category", {{"msg", "must be a string"}, {"type", "TYPE_STRING"}, {"value", R"({"x":"y"})"}})},
+    };
+    run("content-filters", "cf", vendor_rows);
 }
 
 TEST(object_groups_change_webd, set_one_after_a_login) {

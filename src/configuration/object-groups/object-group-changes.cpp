@@ -353,6 +353,78 @@ void check_apps(json& errors, json const& elements) {
     check_names(errors, elements, "app", application_names());
 }
 
+// ------------------------------------------------------------------ content-filter vendors
+
+// The categories a vendor's value names: an array's elements, a text, or an
+// object's values; false (with an error) when one of them is not a text.
+bool vendor_categories(json const& value, std::vector<std::string>& out, json& errors) {
+    out.clear();
+    if (value.is_string()) {
+        out.push_back(value.get<std::string>());
+        return true;
+    }
+    bool texts = true;
+    for (auto const& c : value) {
+        if (c.is_string()) {
+            out.push_back(c.get<std::string>());
+        } else {
+            wrong_type(errors, "category", c, false);
+            texts = false;
+        }
+    }
+    return texts;
+}
+
+void check_vendors(json& errors, json const& elements) {
+    std::vector<std::string> categories;
+    for (auto const& e : elements) {
+        if (!e.is_object()) {
+            wrong_type(errors, "vendors", e, true);
+            continue;
+        }
+        for (auto const& [vendor, value] : e.items()) {
+            qiv_check_args_and_validate_field_value_by_xml(errors, json{{"vendor", vendor}}, "vendor",
+                                                           "TYPE_OBJECT_GROUP_CF_VENDOR");
+            if (!vendor_categories(value, categories, errors)) continue;
+            init_categories();
+            for (auto const& c : categories)
+                web_check_value_in(errors, json{{"category", c}}, "category", category_names());
+        }
+    }
+}
+
+// Every current vendor removed (its categories go with it), then every
+// requested vendor created, then their categories.
+void vendor_commands(std::vector<std::string>& commands, json const& elements, json const& current,
+                     std::string const& id) {
+    std::string const current_id =
+        current.contains("id") && current["id"].is_string() ? current["id"].get<std::string>() : id;
+    if (current.contains("vendors") && current["vendors"].is_array())
+        for (auto const& v : current["vendors"])
+            if (v.is_object())
+                for (auto const& member : v.items()) {
+                    attr_params remove{"", kArea, "cf-vendors", current_id + " " + member.key()};
+                    commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+                }
+    for (auto const& e : elements)
+        for (auto const& member : e.items()) {
+            attr_params create{"", kArea, "cf-vendors"};
+            create.value2 = id + " " + member.key();
+            commands.push_back(create.perform_operation(OBJ_CREATE));
+        }
+    json unused = json::array();
+    std::vector<std::string> categories;
+    for (auto const& e : elements)
+        for (auto const& [vendor, value] : e.items()) {
+            vendor_categories(value, categories, unused);
+            for (auto const& c : categories) {
+                attr_params create{"", kArea, "cf-categories"};
+                create.value2 = id + " " + vendor + " " + c;
+                commands.push_back(create.perform_operation(OBJ_CREATE));
+            }
+        }
+}
+
 // Every element in request order, repeats included.
 std::vector<std::string> in_request_order(json const& elements) {
     std::vector<std::string> keys;
@@ -364,6 +436,15 @@ std::vector<std::string> in_request_order(json const& elements) {
 }  // namespace
 
 // ------------------------------------------------------------------ element rules
+
+object_group_change content_filter_change() {
+    object_group_list_change l;
+    l.arg = "vendors";
+    l.check = check_vendors;
+    l.key = text_key;
+    l.commands = vendor_commands;
+    return {"object group content filter ", "error getting object-group content-filter ", {l}, {}};
+}
 
 object_group_change application_change() {
     object_group_list_change l;
@@ -400,14 +481,14 @@ object_group_change service_change() {
 object_group_change domain_name_change() {
     return {"object group domain name ",
             "error getting object-group domain-name ",
-            {{"entries", "entries", check_domains, text_key, nullptr, nullptr, false, nullptr, ""}},
+            {{"entries", "entries", check_domains, text_key, nullptr, nullptr, false, nullptr, "", nullptr}},
             {}};
 }
 
 object_group_change mac_change() {
     return {"object group mac ",
             "error getting object-group mac ",
-            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr, false, nullptr, ""}},
+            {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr, false, nullptr, "", nullptr}},
             {}};
 }
 
@@ -415,9 +496,9 @@ object_group_change network_change() {
     return {"object group network ",
             "error getting object-group network ",
             {{"prefixes", "prefixes", check_prefixes, [](json const& e) { return unit_key(e, prefix_text(e), false); },
-              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr, false, nullptr, ""},
+              [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr, false, nullptr, "", nullptr},
              {"ipranges", "ipranges", check_ipranges, [](json const& e) { return unit_key(e, range_text(e), false); },
-              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr, false, nullptr, ""}},
+              [](json const& e) { return unit_key(e, range_text(e), true); }, nullptr, false, nullptr, "", nullptr}},
             // The device refuses an element that overlaps another one of the
             // group; the element it names is shown on its field.
             {{"it intersects with",
@@ -430,7 +511,7 @@ object_group_change network_change() {
 object_group_change address_port_change() {
     return {"object group address port ",
             "error getting object-group address-port ",
-            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations, false, nullptr, ""}},
+            {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations, false, nullptr, "", nullptr}},
             {}};
 }
 
@@ -520,6 +601,10 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
     for (auto const& l : change.lists) {
         if (!args.contains(l.arg) || !args[l.arg].is_array()) continue;
         json const& elements = args[l.arg];
+        if (l.commands) {
+            l.commands(commands, elements, current, id);
+            continue;
+        }
         auto const& current_key = l.current_key ? l.current_key : l.key;
         if (l.remove_whole) {
             attr_params remove = path;
@@ -584,6 +669,10 @@ bool rpc_object_groups_url_set_one(json const& req, json& resp) { return object_
 
 bool rpc_object_groups_service_set_one(json const& req, json& resp) {
     return object_group_set_one("services", req, resp);
+}
+
+bool rpc_object_groups_content_filter_set_one(json const& req, json& resp) {
+    return object_group_set_one("content-filters", req, resp);
 }
 
 bool rpc_object_groups_application_set_one(json const& req, json& resp) {

@@ -94,7 +94,11 @@ std::vector<object_group_type> const& object_group_types() {
         {"domain-names", {"entries"}, 32, {{"domains_max_count", 32}}, domain_name_change()},
         {"services", {"portranges"}, 500, {{"portranges_max_count", 64}}, service_change()},
         {"urls", {"urls", "regexps"}, 31, {{"urls_max_count", 128}, {"regexps_max_count", 128}}, url_change()},
-        {"content-filters", {}, 64, {{"vendors_max_count", 64}, {"categories_max_count", 500}}, {}},
+        {"content-filters",
+         {},
+         64,
+         {{"vendors_max_count", 64}, {"categories_max_count", 500}},
+         content_filter_change()},
     };
     return types;
 }

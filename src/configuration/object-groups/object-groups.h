@@ -50,6 +50,12 @@ struct object_group_list_change {
     // Not a list but a set-valued attribute of the group: each key is
     // cleared (ATTR_CLEAR_BF) or set (ATTR_SET_BF) as one of its values.
     std::string bit_field;
+    // Members kept outside the group (lists of their own): the commands of
+    // the request's elements against the current group, in place of the
+    // removals and creations above; null: none.
+    std::function<void(std::vector<std::string>& commands, json const& elements, json const& current,
+                       std::string const& id)>
+        commands;
 };
 
 // What a set_one of a type changes and says.
@@ -125,6 +131,7 @@ bool rpc_object_groups_url_set_one(json const& req, json& resp);
 bool rpc_object_groups_service_set_one(json const& req, json& resp);
 bool rpc_object_groups_ap_board_types_set_one(json const& req, json& resp);
 bool rpc_object_groups_application_set_one(json const& req, json& resp);
+bool rpc_object_groups_content_filter_set_one(json const& req, json& resp);
 
 // The AP model names of the board-type tables, in their order; fetched
 // again while empty.
@@ -151,6 +158,7 @@ object_group_change url_change();
 object_group_change service_change();
 object_group_change ap_model_change();
 object_group_change application_change();
+object_group_change content_filter_change();
 
 // Keys of an address-port pair {"ip_addr", "port", "ip_version"}:
 // "<address>:<port>" and "[<address>]:<port>", the texts as they are.
