@@ -163,6 +163,42 @@ TEST_F(radio_profiles_e2e, delete_clears_the_locations_and_relations_follow_the_
     EXPECT_TRUE(commands().empty()) << commands();
 }
 
+TEST_F(radio_profiles_e2e, relationships_edit_moves_locations_within_a_band) {
+    json resp;
+    ASSERT_TRUE(call("create", {{"id", "b"}, {"radio_band", "5g"}}, resp)) << resp;
+    ASSERT_TRUE(call("relationships.edit", {{"relationships", json::array()}}, resp)) << resp;
+    EXPECT_EQ(resp, (json{{"data", {{"message", "ok"}, {"status", 200}}}}));
+
+    // Refused: a profile of another band, a to in no band (once per location
+    // of a), a from in no band. Nothing is changed.
+    device.control({{"cmd", "cfg_log_clear"}});
+    json const refused = {
+        {{"from", "a"}, {"to", "two"}}, {{"from", "a"}, {"to", "none"}}, {{"from", "nope"}, {"to", "b"}}};
+    EXPECT_FALSE(call("relationships.edit", {{"relationships", refused}}, resp));
+    EXPECT_EQ(resp["error"]["status"], 400) << resp;
+    EXPECT_EQ(resp["error"]["errors"],
+              (json{{{"message", "profile 'two' of band 2g cannot replace profile 'a' of band 5g"}, {"status", 400}},
+                    "profile none doesn't exists",
+                    "profile none doesn't exists",
+                    {{"message", "profile not found"}, {"status", 400}}}));
+    for (auto const& c : commands())
+        EXPECT_NE(c.get<std::string>().find("OBJ_GET"), std::string::npos) << "sent: " << c;
+    EXPECT_EQ(location("l1")["radio_5g_profile"], "a");
+    EXPECT_EQ(location("l2")["radio_2g_profile"], "a");
+
+    size_t const before = audit_lines().size();
+    ASSERT_TRUE(call("relationships.edit", {{"relationships", {{{"from", "a"}, {"to", "b"}}}}}, resp)) << resp;
+    EXPECT_EQ(resp, (json{{"data", {{"message", "ok"}, {"status", 200}}}}));
+    EXPECT_EQ(location("l1")["radio_5g_profile"], "b");
+    EXPECT_EQ(location("l2")["radio_5g_profile"], "b");
+    EXPECT_EQ(location("l2")["radio_2g_profile"], "a") << "the 2g member is not a's";
+    EXPECT_EQ(location("l3")["radio_5g_profile"], "");
+    texts const lines = audit_lines();
+    ASSERT_EQ(lines.size(), before + 2) << json(lines);
+    for (size_t i = before; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find("radio_5g_profile from \"a\" to \"b\""), std::string::npos) << lines[i];
+}
+
 TEST(radio_profiles, list_names_and_words) {
     for (auto const& [band, list] : std::vector<std::pair<std::string, std::string>>{{"2g", "radio-2g-profiles"},
                                                                                      {"5g", "radio-5g-profiles"},

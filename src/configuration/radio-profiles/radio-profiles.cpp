@@ -18,6 +18,7 @@
 #include "core/reply.h"
 #include "core/validation.h"
 #include "utils/relationships.h"
+#include "web-log/web-log.h"
 
 namespace {
 
@@ -400,4 +401,50 @@ bool rpc_radio_profile_relationship_locations_all(json const& req, json& resp) {
     json profiles = resp["data"];
     resp = json{{"data", get_relationships_radio_profiles_locations(profiles, locations)}};
     return true;
+}
+
+bool rpc_radio_profile_relationships_profile_edit(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.relationships", json::array()}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_arg(req);
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json const& args = req["args"];
+    json errors = json::array();
+    if (!validate_relationships_changes_obj(args["relationships"], errors)) return rpc_errors_array(resp, errors);
+
+    rpc_handler const audited =
+        audited_set_one(req, rpc_wlc_configuration_ap_locations_set_one, rpc_wlc_configuration_ap_locations_get_one);
+    for (auto const& change : args["relationships"]) {
+        std::string const from = change["from"].get<std::string>();
+        std::string const to = change["to"].get<std::string>();
+        json source, target;
+        bool const has_source = find_radio_profile(from, mode, source);
+        bool const has_target = find_radio_profile(to, mode, target);
+        // A location names one profile per band: a profile of another band
+        // cannot take the place of from.
+        if (has_source && has_target && source["band"] != target["band"]) {
+            errors.push_back(rpc_error_response(
+                400, "profile '" + to + "' of band " + target["band"].get<std::string>() + " cannot replace profile '" +
+                         from + "' of band " + source["band"].get<std::string>()));
+            continue;
+        }
+        std::string const member = has_target ? "radio_" + target["band"].get<std::string>() + "_profile" : "";
+        relationship_build_set const set_reference = [&member](json& a, json const& location, char const*,
+                                                               char const* to_id) {
+            a["id"] = location.value("location", json());
+            if (!member.empty()) a[member] = to_id;
+        };
+        // A to in no band changes none of from's locations: each is reported.
+        relationship_handler const set_one = [&](json const& q, json& s) {
+            if (has_target) return audited(q, s);
+            s = json{{"error", "profile " + to + " doesn't exists"}};
+            return false;
+        };
+        json element_errors;
+        change_relationship_for_profile(
+            args["user"], json::array({change}), [](json& a, std::string const& id) { a["id"] = id; },
+            rpc_radio_profile_relationship_locations, set_reference, set_one, element_errors);
+        for (auto& e : element_errors) errors.push_back(std::move(e));
+    }
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    return rpc_generic_success(resp);
 }
