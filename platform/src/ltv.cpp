@@ -457,7 +457,7 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_STRING_31", text(1, 31, charset::token)},
         {"TYPE_STRING_235", text(1, 235, charset::raw)},
         {"TYPE_STRING_255", text(1, 255, charset::raw)},
-        {"TYPE_SNMP_COMMUNITY_NAME", text(1, 32, charset::token)},
+        {"TYPE_SNMP_COMMUNITY_NAME", text(0, 32, charset::token)},  // "": no community
         {"TYPE_RESTRICTED_NAME", name(31)},
         {"TYPE_RESTRICTED_NAME_NO_ANY", name(31, "any")},
         {"TYPE_ZONE_NAME_NO_ALL", name(31, "all")},

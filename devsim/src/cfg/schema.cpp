@@ -248,4 +248,10 @@ std::vector<std::string> element_view::inner_ids(std::string const& list) const 
     return ids;
 }
 
+element_view element_view::child(std::string const& object) const {
+    static node const unset;
+    auto it = data.objects.find(object);
+    return element_view{id, it != data.objects.end() ? it->second : unset, desc.children.at(object)};
+}
+
 }  // namespace devsim::cfg

@@ -84,6 +84,8 @@ struct element_view {
     std::vector<std::string> members(std::string const& attr) const;
     // Ids of the elements of an inner list, in order.
     std::vector<std::string> inner_ids(std::string const& list) const;
+    // The view of a described child object (its defaults when never set).
+    element_view child(std::string const& object) const;
 };
 
 struct node_desc {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "configuration/ap-location/location-relationships.h"
 #include "core/records.h"
 #include "utils/conversions.h"
 
@@ -91,6 +92,11 @@ family_desc make_family() {
     return f;
 }
 
+family_relationship const& locations_relationship() {
+    static family_relationship const r = locations_naming("ap_profile");
+    return r;
+}
+
 }  // namespace
 
 json approfile2json(QIVconfig_wlc_approfile_s const& r) {
@@ -173,6 +179,10 @@ json approfile2json(QIVconfig_wlc_approfile_s const& r) {
     };
 }
 
+json get_relationships_ap_profiles_locations(json const& profiles, json const& locations) {
+    return get_relationships_profiles_locations(profiles, locations, "ap_profile");
+}
+
 family_desc const& ap_profiles_family() {
     static family_desc const family = make_family();
     return family;
@@ -183,3 +193,12 @@ bool rpc_ap_profile_get_one(json const& req, json& resp) { return family_get_one
 bool rpc_ap_profile_create(json const& req, json& resp) { return family_create(ap_profiles_family(), req, resp); }
 bool rpc_ap_profile_copy(json const& req, json& resp) { return family_copy(ap_profiles_family(), req, resp); }
 bool rpc_ap_profile_max_count(json const& req, json& resp) { return family_max_count(ap_profiles_family(), req, resp); }
+bool rpc_ap_profile_relationship_locations(json const& req, json& resp) {
+    return family_relationship_one(ap_profiles_family(), locations_relationship(), req, resp);
+}
+bool rpc_ap_profile_relationship_locations_all(json const& req, json& resp) {
+    return family_relationship_all(ap_profiles_family(), locations_relationship(), req, resp);
+}
+bool rpc_ap_profile_relationships_profile_edit(json const& req, json& resp) {
+    return family_relationships_edit(ap_profiles_family(), locations_relationship(), req, resp);
+}

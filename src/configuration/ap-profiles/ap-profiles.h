@@ -16,3 +16,7 @@ family_desc const& ap_profiles_family();
 // wlc_connections. The three secrets are shown in their stored form with the
 // input mode "ascii-text encrypted".
 json approfile2json(QIVconfig_wlc_approfile_s const& record);
+
+// {profile id: [{"location", "description"} of every location whose
+// "ap_profile" is the profile's id]} for every profile, in order.
+json get_relationships_ap_profiles_locations(json const& profiles, json const& locations);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration/ap-location/ap-location.h"
+#include "configuration/ap-location/location-relationships.h"
 #include "core/records.h"
 #include "utils/conversions.h"
 
@@ -112,20 +112,6 @@ member_check check_of(std::string const& name) {
     return nullptr;
 }
 
-bool profile_names(json const& profile, json const& location) {
-    return profile.contains("id") && location.contains("skyloom_profile") &&
-           profile["id"] == location["skyloom_profile"];
-}
-
-json location_entry(json const& location) {
-    return json{{"location", location.value("id", json())}, {"description", location.value("description", json())}};
-}
-
-char const* id_of(json const& profile) {
-    return profile.contains("id") && profile["id"].is_string() ? profile["id"].get_ref<std::string const&>().c_str()
-                                                               : "";
-}
-
 family_desc make_family() {
     family_desc f;
     f.prefix = "configuration.wlc.skyloom_profiles";
@@ -145,19 +131,7 @@ family_desc make_family() {
 }
 
 family_relationship const& locations_relationship() {
-    static family_relationship const r = [] {
-        family_relationship r;
-        r.referrers_get_all = rpc_wlc_configuration_ap_locations_relationship_all;
-        r.match = profile_names;
-        r.project = location_entry;
-        r.set_reference = [](json& args, json const& related, char const*, char const* to) {
-            args["id"] = related.value("location", json());
-            args["skyloom_profile"] = to;
-        };
-        r.referrer_set_one = rpc_wlc_configuration_ap_locations_set_one;
-        r.referrer_get_one = rpc_wlc_configuration_ap_locations_get_one;
-        return r;
-    }();
+    static family_relationship const r = locations_naming("skyloom_profile");
     return r;
 }
 
@@ -207,7 +181,7 @@ json skyloom_profile2json(QIVconfig_wlc_skyloom_profile_s const& r) {
 }
 
 json get_relationships_skyloom_profiles_locations(json const& profiles, json const& locations) {
-    return get_relationships(profiles, locations, profile_names, location_entry, id_of);
+    return get_relationships_profiles_locations(profiles, locations, "skyloom_profile");
 }
 
 family_desc const& skyloom_profiles_family() {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cfg/address_fields.h"
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "cfg/time_of_day.h"
@@ -36,24 +37,6 @@
 namespace devsim::cfg {
 
 namespace {
-
-attr_desc address_attr(std::string name) {
-    attr_desc a = text_attr(std::move(name), 45);
-    a.check = [](std::string const& value, std::string& why) {
-        network_ip_address_s address{};
-        if (network_ip_parse_address(value.c_str(), &address) == 0 &&
-            (address.version == NETWORK_IP_VERSION_4 || address.version == NETWORK_IP_VERSION_6))
-            return true;
-        why = "invalid ip address";
-        return false;
-    };
-    a.binary = [](std::string const& stored) {
-        network_ip_address_s address{};
-        if (!stored.empty() && network_ip_parse_address(stored.c_str(), &address) != 0) address = {};
-        return std::string(reinterpret_cast<char const*>(&address), sizeof address);
-    };
-    return a;
-}
 
 void register_wlc_common() {
     node_desc area = object_desc();
