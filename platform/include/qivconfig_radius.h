@@ -1,6 +1,7 @@
 // Records of the configuration manager's built-in RADIUS server: the global
 // object "radius", its lists "nases", "upstream-servers", "upstream-pools"
-// (each pool with its inner list "upstream-servers") and "domains". Only the
+// (each pool with its inner list "upstream-servers"), "domains" and
+// "virtual-servers" (with its inner list "ssid-profiles"). Only the
 // bytes the management front-end reads are named; the rest is the
 // configuration library's. Text fields are NUL-terminated within their width;
 // numbers are little-endian and, the records being packed, may be unaligned.
@@ -16,6 +17,14 @@ constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_SERVERS_MAX = 40;
 constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_POOLS_MAX = 10;
 constexpr size_t QIVCONFIG_RADIUS_UPSTREAM_POOL_MEMBERS_MAX = 4;
 constexpr size_t QIVCONFIG_RADIUS_DOMAINS_MAX = 64;
+constexpr size_t QIVCONFIG_RADIUS_VSERVERS_MAX = 1;
+constexpr size_t QIVCONFIG_RADIUS_VSERVER_SSID_PROFILES_MAX = 100;
+
+// How the virtual server answers: itself, or through its upstream pool.
+enum QIVconfig_radius_vserver_mode_e : uint32_t {
+    QIVCONFIG_RADIUS_VSERVER_MODE_LOCAL = 0,
+    QIVCONFIG_RADIUS_VSERVER_MODE_PROXY = 1,
+};
 
 // What an upstream server is asked for.
 enum QIVconfig_radius_upstream_server_server_type_e : uint32_t {
@@ -94,6 +103,37 @@ struct QIVconfig_radius_domain_s {
     uint32_t tls_mode;  // 1: on; any other value: off
     uint8_t reserved253[32781];
 };
+
+// The virtual server, the one element of "radius|virtual-servers".
+struct QIVconfig_radius_vserver_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds a virtual server
+    uint8_t reserved5[8];
+    char id[236];
+    uint8_t enable;
+    network_ip_port_e auth_port;
+    network_ip_port_e acct_port;
+    network_ip_port_e das_port;
+    uint8_t das_enable;
+    char nas_object_group[32];  // "" when the NAS address is given directly
+    network_ip_address_s nas_ip_address;
+    uint32_t mode;  // QIVconfig_radius_vserver_mode_e
+    char proxy_pool[236];
+    uint8_t reserved571[813];
+};
+
+// One SSID override of the virtual server's "ssid-profiles", named after
+// the WLAN SSID profile it overrides.
+struct QIVconfig_radius_vserver_ssid_profile_s {
+    uint8_t reserved0[4];
+    uint8_t flags;  // bit 0: the record holds an override
+    uint8_t reserved5[8];
+    char id[236];
+    char nas_object_group[32];
+    network_ip_address_s nas_ip_address;
+    uint32_t mode;  // QIVconfig_radius_vserver_mode_e
+    char proxy_pool[236];
+};
 #pragma pack(pop)
 
 static_assert(sizeof(QIVconfig_radius_s) == 1931, "RADIUS server record is 1931 bytes");
@@ -132,6 +172,30 @@ static_assert(sizeof(QIVconfig_radius_domain_s) == 33034, "domain record is 3303
 static_assert(offsetof(QIVconfig_radius_domain_s, flags) == 4, "flags at 4");
 static_assert(offsetof(QIVconfig_radius_domain_s, id) == 13, "id at 13");
 static_assert(offsetof(QIVconfig_radius_domain_s, tls_mode) == 249, "TLS mode at 249");
+
+static_assert(sizeof(QIVconfig_radius_vserver_s) == 1384, "virtual server record is 1384 bytes");
+static_assert(offsetof(QIVconfig_radius_vserver_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_vserver_s, id) == 13, "id at 13");
+static_assert(offsetof(QIVconfig_radius_vserver_s, enable) == 249, "enable at 249");
+static_assert(offsetof(QIVconfig_radius_vserver_s, auth_port) == 250, "authentication port at 250");
+static_assert(offsetof(QIVconfig_radius_vserver_s, acct_port) == 254, "accounting port at 254");
+static_assert(offsetof(QIVconfig_radius_vserver_s, das_port) == 258, "DAS port at 258");
+static_assert(offsetof(QIVconfig_radius_vserver_s, das_enable) == 262, "DAS switch at 262");
+static_assert(offsetof(QIVconfig_radius_vserver_s, nas_object_group) == 263, "NAS group at 263");
+static_assert(offsetof(QIVconfig_radius_vserver_s, nas_ip_address) == 295, "NAS address at 295");
+static_assert(offsetof(QIVconfig_radius_vserver_s, mode) == 331, "mode at 331");
+static_assert(offsetof(QIVconfig_radius_vserver_s, proxy_pool) == 335, "pool at 335");
+
+static_assert(sizeof(QIVconfig_radius_vserver_ssid_profile_s) == 557, "SSID override record is 557 bytes");
+static_assert(offsetof(QIVconfig_radius_vserver_ssid_profile_s, flags) == 4, "flags at 4");
+static_assert(offsetof(QIVconfig_radius_vserver_ssid_profile_s, id) == 13, "id at 13");
+static_assert(offsetof(QIVconfig_radius_vserver_ssid_profile_s, nas_object_group) == 249, "NAS group at 249");
+static_assert(offsetof(QIVconfig_radius_vserver_ssid_profile_s, nas_ip_address) == 281, "NAS address at 281");
+static_assert(offsetof(QIVconfig_radius_vserver_ssid_profile_s, mode) == 317, "mode at 317");
+static_assert(offsetof(QIVconfig_radius_vserver_ssid_profile_s, proxy_pool) == 321, "pool at 321");
+
+// "local" or "proxy"; NULL for a value outside the enumeration.
+char const* QIVconfig_radius_vserver_mode_stringize(uint32_t value);
 
 // "auth", "acct" or "all"; NULL for a value outside the enumeration.
 char const* QIVconfig_radius_upstream_server_server_type_stringize(uint32_t value);

@@ -14,6 +14,10 @@
 //     services         inner list "portranges"
 //     urls             inner lists "urls" and "regexps"
 //     content-filters  no members of its own
+// The address ranges of a networks group are also read as records (89
+// bytes; byte 4 the flags, bit 0 valid, set by the machinery; the unit as
+// i32 at 13, the first and last address at 17 and 53 as 36-byte address
+// records), answered to the filter "all;all" (network_ranges.h).
 // Application groups also have a binary record form (1338 bytes; byte 4 the
 // flags, bit 0 valid, set by the machinery; the name as char[32] at 13), in
 // which the bridge page lists them.
@@ -37,9 +41,11 @@
 // a removed group or vendor comes back through what was left of it.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "cfg/datastore.h"
+#include "cfg/families/network_ranges.h"
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
@@ -57,6 +63,7 @@ constexpr size_t kMemberLength = 255;
 constexpr size_t kVendorsPerGroup = 64;
 constexpr size_t kCategoriesPerGroup = 500;
 constexpr size_t kApplicationRecordSize = 1338;
+constexpr size_t kRangeRecordSize = 89;
 
 struct member_list {
     char const* name;
@@ -240,6 +247,46 @@ auto admit_network_element(bool prefix) {
     };
 }
 
+}  // namespace
+
+unit_range parse_unit_range(std::string const& id) {
+    unit_range out;
+    size_t const blank = id.find(' ');
+    std::string word = id.substr(0, blank);
+    if (!word.empty() && (word[0] == 'u' || word[0] == 'U')) word.erase(0, 1);
+    if (!word.empty() && word.size() < 6 && word.find_first_not_of("0123456789") == std::string::npos) {
+        out.unit_known = true;
+        out.unit = std::stoi(word);
+    }
+    out.text = blank == std::string::npos ? std::string() : id.substr(blank + 1);
+    network_ip_address_range_s r;
+    if (network_ip_address_range_parse(out.text.c_str(), &r) == 0) {
+        out.parsed = true;
+        out.first = r.first;
+        out.last = r.last;
+    } else if (network_ip_parse_address(out.text.c_str(), &out.first) == 0 && network_ip_address_is_valid(&out.first)) {
+        out.parsed = true;
+        out.last = out.first;
+    }
+    return out;
+}
+
+bool network_group_ranges(node const& root, std::string const& group, std::vector<std::string>& ranges) {
+    auto area = root.objects.find("object-group");
+    if (area == root.objects.end()) return false;
+    element_list const* groups = list_of(area->second, "networks");
+    if (groups == nullptr) return false;
+    for (auto const& [id, data] : *groups) {
+        if (id != group) continue;
+        if (element_list const* list = list_of(data, "ipranges"))
+            for (auto const& e : *list) ranges.push_back(e.first);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 void register_object_groups() {
     for (auto const& t : kTypes) {
         node_desc d = list_desc(t.max_groups, kGroupIdLength);
@@ -247,7 +294,20 @@ void register_object_groups() {
         for (auto const& l : t.lists) d.children[l.name] = list_desc(l.max_count, kMemberLength);
         if (std::string(t.type) == "networks") {
             d.children["prefixes"].admit = admit_network_element(true);
-            d.children["ipranges"].admit = admit_network_element(false);
+            node_desc& ranges = d.children["ipranges"];
+            ranges.admit = admit_network_element(false);
+            ranges.record_size = kRangeRecordSize;
+            ranges.encode = [](element_view const& e, unsigned char* r) {
+                unit_range const range = parse_unit_range(e.id);
+                put_number(r + 13, static_cast<int32_t>(range.unit));
+                if (!range.parsed) return;
+                std::memcpy(r + 17, &range.first, sizeof range.first);
+                std::memcpy(r + 53, &range.last, sizeof range.last);
+            };
+            ranges.match_filter = [](element_view const&, std::string const& filter) -> std::optional<bool> {
+                if (filter == "all;all") return true;
+                return std::nullopt;
+            };
         }
         if (std::string(t.type) == "applications") {
             d.record_size = kApplicationRecordSize;

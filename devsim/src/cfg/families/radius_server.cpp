@@ -1,12 +1,23 @@
 // The built-in RADIUS server of the configuration manager: the object
 // "radius" and its lists "radius|nases", "radius|upstream-servers",
 // "radius|upstream-pools" (each pool with its inner list "upstream-servers",
-// at most four) and "radius|domains".
+// at most four), "radius|domains" and "radius|virtual-servers" (at most one,
+// with its inner list "ssid-profiles" of at most 100 overrides, each named
+// after a WLAN SSID profile).
 //
 // A change that leaves two NAS clients with overlapping networks is refused
 // ("network already in use by radius nas <the other's id>: <network>"), and
 // so is one that leaves a pool member naming no upstream server of the
 // datastore.
+//
+// Setting a NAS object group (the virtual server's or an override's
+// "nas-object-group" to another group) checks the networks group: it must
+// exist, hold at least one address range and at most one per unit, each
+// range a single address of unit 0 to 4. The refusals name the group:
+//   "nas object group <g>: more than one address in ip range <range>"
+//   "nas object group <g> must contain ip range and number of ip ranges must not exceed 1"
+//   "nas object group <g> cannot use ip address <range> of unit <unit word>"
+//   "nas object group <g> not found"
 //
 // Server record, 1931 bytes:
 //   13    u8         enable (1 true)
@@ -43,12 +54,34 @@
 //   4     u8         flags: bit 0 valid (set by the machinery)
 //   13    char[236]  name
 //   249   u32        TLS mode: 1 on, 0 off
+//
+// Virtual-server record, 1384 bytes (little-endian):
+//   4     u8         flags: bit 0 valid (set by the machinery)
+//   13    char[236]  name
+//   249   u8         enable (1 true)
+//   250   u32        auth-port
+//   254   u32        acct-port
+//   258   u32        das-port
+//   262   u8         das-enable (1 true)
+//   263   char[32]   nas-object-group
+//   295   36 bytes   nas-ip-address (version 0 when unset)
+//   331   u32        mode: 0 local, 1 proxy
+//   335   char[236]  proxy-pool
+// Override record, 557 bytes:
+//   4     u8         flags: bit 0 valid (set by the machinery)
+//   13    char[236]  the WLAN SSID profile's name
+//   249   char[32]   nas-object-group
+//   281   36 bytes   nas-ip-address
+//   317   u32        mode, as above
+//   321   char[236]  proxy-pool
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cfg/datastore.h"
+#include "cfg/families/network_ranges.h"
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "devsim.h"
@@ -64,11 +97,16 @@ constexpr size_t kUpstreamRecordSize = 1715;
 constexpr size_t kPoolRecordSize = 298;
 constexpr size_t kPoolMemberRecordSize = 249;
 constexpr size_t kDomainRecordSize = 33034;
+constexpr size_t kVserverRecordSize = 1384;
+constexpr size_t kOverrideRecordSize = 557;
+constexpr size_t kGroupNameLength = 31;
+constexpr int kLastUnit = 4;
 constexpr size_t kNameLength = 235;
 constexpr size_t kProfileNameLength = 31;
 char const kAnyNetwork[] = "0.0.0.0/0";
 
 std::vector<std::string> const kServerTypes = {"auth", "acct", "all"};
+std::vector<std::string> const kVserverModes = {"local", "proxy"};
 
 bool parse_ipv4_prefix(std::string const& text, network_ip_prefix_s& prefix) {
     network_ip_prefix_init(&prefix);
@@ -108,9 +146,9 @@ bool nases_apart(node const& root, std::string& error) {
     return true;
 }
 
-uint32_t server_type_number(std::string const& word) {
-    for (size_t i = 0; i < kServerTypes.size(); ++i)
-        if (kServerTypes[i] == word) return static_cast<uint32_t>(i);
+uint32_t word_number(std::vector<std::string> const& words, std::string const& word) {
+    for (size_t i = 0; i < words.size(); ++i)
+        if (words[i] == word) return static_cast<uint32_t>(i);
     return 0;
 }
 
@@ -136,6 +174,112 @@ bool pool_members_known(node const& root, std::string& error) {
             error = "upstream server " + member.first + " of pool " + pool + " not found";
             return false;
         }
+    }
+    return true;
+}
+
+bool parse_ipv4_address(std::string const& text, network_ip_address_s& address) {
+    return network_ip_parse_address(text.c_str(), &address) == 0 && address.version == NETWORK_IP_VERSION_4;
+}
+
+attr_desc nas_address_attr() {
+    attr_desc a = text_attr("nas-ip-address", 15);
+    a.check = [](std::string const& value, std::string& why) {
+        network_ip_address_s address{};
+        if (parse_ipv4_address(value, address)) return true;
+        why = "not an IPv4 address";
+        return false;
+    };
+    return a;
+}
+
+void put_nas_address(unsigned char* at, std::string const& text) {
+    network_ip_address_s address{};
+    if (parse_ipv4_address(text, address)) std::memcpy(at, &address, sizeof address);
+}
+
+// Whether networks group `group` can give a NAS address.
+bool nas_group_usable(node const& root, std::string const& group, std::string& error) {
+    std::string const name = "nas object group " + group;
+    std::vector<std::string> ids;
+    if (!network_group_ranges(root, group, ids)) {
+        error = name + " not found";
+        return false;
+    }
+    std::string const each_unit = name + " must contain ip range and number of ip ranges must not exceed 1";
+    if (ids.empty()) {
+        error = each_unit;
+        return false;
+    }
+    std::vector<int> units;
+    for (auto const& id : ids) {
+        unit_range const range = parse_unit_range(id);
+        if (!range.unit_known || range.unit < 0 || range.unit > kLastUnit) {
+            error = name + " cannot use ip address " + range.text + " of unit " + id.substr(0, id.find(' '));
+            return false;
+        }
+        if (range.parsed && std::memcmp(&range.first, &range.last, sizeof range.first) != 0) {
+            error = name + ": more than one address in ip range " + range.text;
+            return false;
+        }
+        if (std::find(units.begin(), units.end(), range.unit) != units.end()) {
+            error = each_unit;
+            return false;
+        }
+        units.push_back(range.unit);
+    }
+    return true;
+}
+
+using element_list = std::vector<std::pair<std::string, node>>;
+
+element_list const* inner_list(node const& owner, char const* name) {
+    auto it = owner.lists.find(name);
+    return it == owner.lists.end() ? nullptr : &it->second;
+}
+
+std::string group_of(node const& n) {
+    auto it = n.attrs.find("nas-object-group");
+    return it == n.attrs.end() ? std::string() : it->second;
+}
+
+// The group an element had in the candidate before the change ("" when it
+// had none or is new).
+std::string group_before(element_list const* before, std::string const& id) {
+    if (before == nullptr) return std::string();
+    for (auto const& e : *before)
+        if (e.first == id) return group_of(e.second);
+    return std::string();
+}
+
+bool groups_set_usable(node const& root, element_list const& now, element_list const* before, std::string& error) {
+    for (auto const& [id, data] : now) {
+        std::string const group = group_of(data);
+        if (!group.empty() && group != group_before(before, id) && !nas_group_usable(root, group, error)) return false;
+    }
+    return true;
+}
+
+element_list const* vservers_of(node const& root) {
+    auto area = root.objects.find("radius");
+    return area == root.objects.end() ? nullptr : inner_list(area->second, "virtual-servers");
+}
+
+// A NAS object group that a change sets, on the virtual server or on one of
+// its overrides, must be usable.
+bool vserver_groups_usable(node const& root, std::string& error) {
+    element_list const* servers = vservers_of(root);
+    if (servers == nullptr) return true;
+    element_list const* servers_before = vservers_of(candidate());
+    if (!groups_set_usable(root, *servers, servers_before, error)) return false;
+    for (auto const& [id, data] : *servers) {
+        element_list const* overrides = inner_list(data, "ssid-profiles");
+        if (overrides == nullptr) continue;
+        element_list const* overrides_before = nullptr;
+        if (servers_before != nullptr)
+            for (auto const& e : *servers_before)
+                if (e.first == id) overrides_before = inner_list(e.second, "ssid-profiles");
+        if (!groups_set_usable(root, *overrides, overrides_before, error)) return false;
     }
     return true;
 }
@@ -197,7 +341,7 @@ void register_radius_server() {
     upstream.record_size = kUpstreamRecordSize;
     upstream.encode = [](element_view const& e, unsigned char* r) {
         put_text(r + 13, 236, e.id);
-        put_number(r + 249, server_type_number(e.value("server-type")));
+        put_number(r + 249, word_number(kServerTypes, e.value("server-type")));
         put_number(r + 254, static_cast<uint32_t>(e.integer("port")));
         put_text(r + 262, 517, e.value("key"));
         put_number(r + 782, static_cast<uint32_t>(e.integer("priority")));
@@ -215,7 +359,7 @@ void register_radius_server() {
     pools.record_size = kPoolRecordSize;
     pools.encode = [](element_view const& e, unsigned char* r) {
         put_text(r + 13, 236, e.id);
-        put_number(r + 249, server_type_number(e.value("server-type")));
+        put_number(r + 249, word_number(kServerTypes, e.value("server-type")));
     };
     register_family("radius|upstream-pools", std::move(pools));
 
@@ -227,6 +371,50 @@ void register_radius_server() {
         put_number(r + 249, uint32_t{e.flag("tls-mode") ? 1u : 0u});
     };
     register_family("radius|domains", std::move(domains));
+
+    node_desc overrides = list_desc(100, kNameLength);
+    overrides.attrs = {
+        word_attr("mode", kVserverModes, "local"),
+        nas_address_attr(),
+        text_attr("proxy-pool", kNameLength),
+        text_attr("nas-object-group", kGroupNameLength),
+    };
+    overrides.record_size = kOverrideRecordSize;
+    overrides.encode = [](element_view const& e, unsigned char* r) {
+        put_text(r + 13, 236, e.id);
+        put_text(r + 249, 32, e.value("nas-object-group"));
+        put_nas_address(r + 281, e.value("nas-ip-address"));
+        put_number(r + 317, word_number(kVserverModes, e.value("mode")));
+        put_text(r + 321, 236, e.value("proxy-pool"));
+    };
+    node_desc vservers = list_desc(1, kNameLength);
+    vservers.attrs = {
+        bool_attr("enable", false),
+        int_attr("auth-port", 1, 65535, 1812),
+        int_attr("acct-port", 1, 65535, 1813),
+        int_attr("das-port", 1, 65535, 3799),
+        bool_attr("das-enable", false),
+        text_attr("nas-object-group", kGroupNameLength),
+        nas_address_attr(),
+        word_attr("mode", kVserverModes, "local"),
+        text_attr("proxy-pool", kNameLength),
+    };
+    vservers.children["ssid-profiles"] = std::move(overrides);
+    vservers.check = vserver_groups_usable;
+    vservers.record_size = kVserverRecordSize;
+    vservers.encode = [](element_view const& e, unsigned char* r) {
+        put_text(r + 13, 236, e.id);
+        r[249] = e.flag("enable") ? 1 : 0;
+        put_number(r + 250, static_cast<uint32_t>(e.integer("auth-port")));
+        put_number(r + 254, static_cast<uint32_t>(e.integer("acct-port")));
+        put_number(r + 258, static_cast<uint32_t>(e.integer("das-port")));
+        r[262] = e.flag("das-enable") ? 1 : 0;
+        put_text(r + 263, 32, e.value("nas-object-group"));
+        put_nas_address(r + 295, e.value("nas-ip-address"));
+        put_number(r + 331, word_number(kVserverModes, e.value("mode")));
+        put_text(r + 335, 236, e.value("proxy-pool"));
+    };
+    register_family("radius|virtual-servers", std::move(vservers));
 }
 
 devsim::module const radius_server_module("RADIUS server", register_radius_server);
