@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
+#include "support/approfile_layout.h"
 #include "support/scripted_hub.h"
 #include "support/temp_root.h"
 #include "syslog_lib.h"
@@ -46,31 +47,7 @@ std::string profile(std::string const& name) {
     return r;
 }
 
-struct daemon_block {
-    char const* prefix;
-    size_t offset;
-    bool level;
-};
-// The trace blocks in record order.
-daemon_block const kBlocks[] = {
-    {"networkd", 1400, true},
-    {"monitord", 1643, true},
-    {"skyloom", 1886, true},
-    {"hostapd", 2129, true},
-    {"neighbour_scan", 2858, true},
-    {"configd", 3101, false},
-    {"dmesg", 3340, false},
-    {"ftd", 3579, false},
-    {"snmp", 3818, false},
-    {"netconf", 4296, false},
-    {"wlc_activator", 4535, false},
-    {"wlc_activator_server", 4774, false},
-    {"bandsteer", 5013, true},
-    {"captive_portal", 5263, true},
-    {"captive_portal_apbd", 5507, true},
-    {"captive_portal_tinyproxy", 5750, false},
-    {"acsd", 5989, true},
-};
+constexpr auto& kBlocks = testing_support::kApTraceBlocks;
 char const* const kLevels[] = {"error", "warning", "notice", "info", "debug"};
 
 // Block i: enabled when i is odd, log file "log-<prefix>", limit 100 + i,

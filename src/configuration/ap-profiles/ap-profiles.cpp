@@ -7,6 +7,7 @@
 #include <string>
 
 #include "configuration/ap-location/location-relationships.h"
+#include "configuration/ap-profiles/ap-profile-settings.h"
 #include "core/records.h"
 #include "utils/conversions.h"
 
@@ -89,6 +90,8 @@ family_desc make_family() {
     f.decode = [](unsigned char const* record) {
         return approfile2json(*reinterpret_cast<QIVconfig_wlc_approfile_s const*>(record));
     };
+    f.members = ap_profile_members();
+    f.check = ap_profile_checks;
     return f;
 }
 
@@ -181,6 +184,15 @@ json approfile2json(QIVconfig_wlc_approfile_s const& r) {
 
 json get_relationships_ap_profiles_locations(json const& profiles, json const& locations) {
     return get_relationships_profiles_locations(profiles, locations, "ap_profile");
+}
+
+std::vector<ap_trace_daemon> const& ap_trace_daemons() {
+    static std::vector<ap_trace_daemon> const daemons = [] {
+        std::vector<ap_trace_daemon> out;
+        for (auto const& b : kTraceBlocks) out.push_back({b.prefix, b.level != nullptr});
+        return out;
+    }();
+    return daemons;
 }
 
 family_desc const& ap_profiles_family() {

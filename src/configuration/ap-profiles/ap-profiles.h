@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/family-engine.h"
 #include "core/json.h"
@@ -20,3 +21,11 @@ json approfile2json(QIVconfig_wlc_approfile_s const& record);
 // {profile id: [{"location", "description"} of every location whose
 // "ap_profile" is the profile's id]} for every profile, in order.
 json get_relationships_ap_profiles_locations(json const& profiles, json const& locations);
+
+// One daemon whose traces a profile holds: the prefix of its keys in the
+// section "traces" and whether it has a log level. In record order.
+struct ap_trace_daemon {
+    std::string prefix;
+    bool has_level;
+};
+std::vector<ap_trace_daemon> const& ap_trace_daemons();
