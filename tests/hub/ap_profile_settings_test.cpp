@@ -457,7 +457,7 @@ TEST_F(ap_profile_settings_hub, errors_of_all_sections_together) {
     json resp = call({
         {"wlc_connections", {{"keepalive", 0}, {"require_time_sync", "yes"}}},
         {"captive_portal", {{"proxy_https", "x"}, {"ap_ip_alias", "no alias!"}}},
-        {"services", {{"snmp_rwcommunity", ""}, {"telnet_port", 0}, {"telnet_enable", "on"}}},
+        {"services", {{"snmp_rwcommunity", std::string(33, 'c')}, {"telnet_port", 0}, {"telnet_enable", "on"}}},
         {"traces",
          {{"neighbour_scan_enable", "x"},
           {"acsd_debug_5g", "x"},
