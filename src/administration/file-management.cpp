@@ -40,25 +40,6 @@ char const* const kFixedConfigs[] = {"running-config", "default-config", "candid
 
 constexpr char kEsc = '\x1b';
 
-// The entries of a directory sorted with alphasort; false when it cannot be read.
-struct dirent_list {
-    dirent** entries = nullptr;
-    int count = 0;
-    ~dirent_list() {
-        for (int i = 0; i < count; ++i) std::free(entries[i]);
-        std::free(entries);
-    }
-};
-
-bool list_sorted(std::string const& dir, dirent_list& out) {
-    out.count = ::scandir(dir.c_str(), &out.entries, nullptr, alphasort);
-    if (out.count < 0) {
-        out.count = 0;
-        return false;
-    }
-    return true;
-}
-
 // Whether the entry is a regular file (symbolic links are not); the entry's
 // own type when the file system gives one, lstat's otherwise.
 bool is_regular_entry(std::string const& dir, dirent const* entry) {
@@ -164,6 +145,20 @@ bool resolve_config_source(std::string const& id, std::string& source) {
         }
     }
     return false;
+}
+
+dirent_list::~dirent_list() {
+    for (int i = 0; i < count; ++i) std::free(entries[i]);
+    std::free(entries);
+}
+
+bool list_sorted(std::string const& dir, dirent_list& out) {
+    out.count = ::scandir(dir.c_str(), &out.entries, nullptr, alphasort);
+    if (out.count < 0) {
+        out.count = 0;
+        return false;
+    }
+    return true;
 }
 
 bool is_plain_file_name(std::string const& name, bool blanks_allowed) {

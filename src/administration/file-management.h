@@ -14,6 +14,18 @@
 // regular file of the backup directory; false when the id names neither.
 bool resolve_config_source(std::string const& id, std::string& source);
 
+// The entries of a directory, sorted with alphasort.
+struct dirent_list {
+    struct dirent** entries = nullptr;
+    int count = 0;
+    dirent_list() = default;
+    dirent_list(dirent_list const&) = delete;
+    dirent_list& operator=(dirent_list const&) = delete;
+    ~dirent_list();
+};
+// False when the directory cannot be read (errno says why); out is then empty.
+bool list_sorted(std::string const& dir, dirent_list& out);
+
 // A file name without a directory part: not empty, not "." or "..", no "/",
 // no NUL (and, when blanks_allowed is false, no blank and no control character).
 bool is_plain_file_name(std::string const& name, bool blanks_allowed);
