@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "qivconfig_text.h"
+#include "qivconfig_words.h"
 
 constexpr size_t QIVCONFIG_WLC_SKYLOOM_PROFILES_MAX = 100;
 
@@ -26,20 +27,14 @@ enum QIVconfig_wlc_skyloom_optimization_candidate_e : uint32_t {
     QIVCONFIG_WLC_SKYLOOM_CANDIDATE_ALL = 1,
 };
 
-// The words of the two enumerations, {value, text}; the first pair is what a
-// value outside the table is shown as. The simulated device reads the same
-// tables backwards.
-struct QIVconfig_wlc_skyloom_word_s {
-    uint32_t value;
-    char const* text;
-};
-inline constexpr QIVconfig_wlc_skyloom_word_s QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_MODES[] = {
+// The words of the two enumerations (qivconfig_words.h).
+inline constexpr QIVconfig_word_s QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_MODES[] = {
     {QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_EVENT, "event"},
     {QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_TIME, "time"},
     {QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_FULL, "full"},
     {QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_NONE, "none"},
 };
-inline constexpr QIVconfig_wlc_skyloom_word_s QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_CANDIDATES[] = {
+inline constexpr QIVconfig_word_s QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_CANDIDATES[] = {
     {QIVCONFIG_WLC_SKYLOOM_CANDIDATE_NEIGHBORS, "neighbors"},
     {QIVCONFIG_WLC_SKYLOOM_CANDIDATE_ALL, "all"},
 };

@@ -593,35 +593,37 @@ json relationships_of(family_desc const& f, family_relationship const& r, json c
 
 json data_of(json const& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : json(); }
 
+// One read of a relationship method into reply; false with resp its reply.
+bool read_into(rpc_handler const& read, json const& req, json& reply, json& resp) {
+    reply = json::object();
+    if (read(req, reply)) return true;
+    resp = std::move(reply);
+    return false;
+}
+
 }  // namespace
 
 bool family_relationship_one(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args." + f.key, ""}})) return false;
-    json referrers = json::object();
-    if (!r.referrers_get_all(req, referrers)) {
-        resp = std::move(referrers);
-        return false;
-    }
-    json object = json::object();
-    if (!family_get_one(f, req, object)) {
-        resp = std::move(object);
-        return false;
-    }
+    rpc_handler const get_one = [&f](json const& q, json& s) { return family_get_one(f, q, s); };
+    json referrers, object;
+    bool const read =
+        r.reads_reversed
+            ? read_into(get_one, req, object, resp) && read_into(r.referrers_get_all, req, referrers, resp)
+            : read_into(r.referrers_get_all, req, referrers, resp) && read_into(get_one, req, object, resp);
+    if (!read) return false;
     resp = json{{"data", relationships_of(f, r, json::array({data_of(object)}), data_of(referrers))}};
     return true;
 }
 
 bool family_relationship_all(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
-    json objects = json::object();
-    if (!family_get_all(f, req, objects)) {
-        resp = std::move(objects);
-        return false;
-    }
-    json referrers = json::object();
-    if (!r.referrers_get_all(req, referrers)) {
-        resp = std::move(referrers);
-        return false;
-    }
+    rpc_handler const get_all = [&f](json const& q, json& s) { return family_get_all(f, q, s); };
+    json objects, referrers;
+    bool const read =
+        r.reads_reversed
+            ? read_into(r.referrers_get_all, req, referrers, resp) && read_into(get_all, req, objects, resp)
+            : read_into(get_all, req, objects, resp) && read_into(r.referrers_get_all, req, referrers, resp);
+    if (!read) return false;
     resp = json{{"data", relationships_of(f, r, data_of(objects), data_of(referrers))}};
     return true;
 }

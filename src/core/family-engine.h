@@ -286,6 +286,10 @@ struct family_relationship {
     rpc_handler referrer_get_one;
     // The edit-mode refusal of relationships.edit (check_edit_mode when null).
     std::function<bool(json& resp, std::string const& mode)> edit_mode_check;
+    // The two reads in the other order: relationship_X reads the object
+    // before its referrers, relationship_X_all the referrers before the
+    // objects (which read's failure answers when both would fail).
+    bool reads_reversed = false;
 };
 
 // relationship_X: {"data": {id: [referrers]}} for args.<key>.

@@ -1,7 +1,8 @@
 // Value tables of the configuration records: an enumerated field shown as a
 // word through a static table of value/text pairs, and a number field whose
 // "unset" value is shown as the empty text. The record readers of the
-// network families (access lists, VRRP, bridge DHCP options) share them.
+// network families (access lists, VRRP, bridge DHCP options) share them, and
+// the profile families read their record library's word tables with them.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,10 @@ struct value_text {
 };
 
 // The text paired with value; a value the table does not hold shows as the
-// text of the table's first pair.
-template <typename E, size_t N>
-std::string text_of_value(value_text<E> const (&table)[N], E value) {
+// text of the table's first pair. Any table of {value, text} pairs serves
+// (the record libraries' word tables too).
+template <typename Pair, size_t N, typename E>
+std::string text_of_value(Pair const (&table)[N], E value) {
     static_assert(N > 0, "a value table holds at least one pair");
     for (auto const& pair : table)
         if (pair.value == value) return pair.text;

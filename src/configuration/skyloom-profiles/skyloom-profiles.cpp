@@ -10,17 +10,11 @@
 #include "configuration/ap-location/location-relationships.h"
 #include "core/records.h"
 #include "utils/conversions.h"
+#include "utils/value-tables.h"
 
 namespace {
 
-// The text of value in a word table; a value outside it shows as the first word.
-template <size_t N>
-char const* word_of(QIVconfig_wlc_skyloom_word_s const (&table)[N], uint32_t value) {
-    static_assert(N > 0, "a word table holds at least one pair");
-    for (auto const& pair : table)
-        if (pair.value == value) return pair.text;
-    return table[0].text;
-}
+using nweb::utils::text_of_value;
 
 char const* const kFlags[] = {
     "ozmar_rrm_scan_disable",
@@ -155,9 +149,9 @@ json skyloom_profile2json(QIVconfig_wlc_skyloom_profile_s const& r) {
         {"hysteresis_5g", int32_t{r.hysteresis_5g}},
         {"hysteresis_6g", int32_t{r.hysteresis_6g}},
         {"optimization_time", nweb::utils::stringize_time_of_day(time)},
-        {"optimization_mode", word_of(QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_MODES, uint32_t{r.optimization_mode})},
+        {"optimization_mode", text_of_value(QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_MODES, uint32_t{r.optimization_mode})},
         {"optimization_candidate",
-         word_of(QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_CANDIDATES, uint32_t{r.optimization_candidate})},
+         text_of_value(QIVCONFIG_WLC_SKYLOOM_OPTIMIZATION_CANDIDATES, uint32_t{r.optimization_candidate})},
         {"away_timeout", int32_t{r.away_timeout}},
         {"blacklist_threshold_low", int32_t{r.blacklist_threshold_low}},
         {"blacklist_threshold_high", int32_t{r.blacklist_threshold_high}},

@@ -19,6 +19,7 @@
 #include "cfg/record_fields.h"
 #include "cfg/schema.h"
 #include "cfg/time_of_day.h"
+#include "cfg/words.h"
 #include "devsim.h"
 #include "qivconfig_wlc_skyloom_profile.h"
 
@@ -27,21 +28,6 @@ namespace devsim::cfg {
 namespace {
 
 using record = QIVconfig_wlc_skyloom_profile_s;
-
-template <size_t N>
-std::vector<std::string> words_of(QIVconfig_wlc_skyloom_word_s const (&table)[N]) {
-    std::vector<std::string> out;
-    for (auto const& pair : table) out.push_back(pair.text);
-    return out;
-}
-
-// The value of a stored word (the first pair's for a word not in the table).
-template <size_t N>
-uint32_t value_of(QIVconfig_wlc_skyloom_word_s const (&table)[N], std::string const& word) {
-    for (auto const& pair : table)
-        if (word == pair.text) return pair.value;
-    return table[0].value;
-}
 
 struct number_field {
     char const* attr;

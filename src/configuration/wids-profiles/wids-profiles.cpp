@@ -1,0 +1,266 @@
+// WIDS profiles on the family engine: the record's decoder with its three
+// word tables, the member table of the nested settings (the two "wips"
+// members are attributes of the profile itself, the other three sub-objects
+// nested objects of it on the device), and the three kinds of referrer:
+// locations (listed and re-pointed), per-AP settings (listed) and the
+// common settings (named or not).
+#include "configuration/wids-profiles/wids-profiles.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "configuration/ap-location/ap-location.h"
+#include "configuration/ap-personal-settings/ap-personal-settings.h"
+#include "configuration/common-settings/common-settings.h"
+#include "core/checks.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "core/validation.h"
+#include "utils/value-tables.h"
+
+using nweb::utils::text_of_value;
+
+namespace {
+
+// The flood thresholds in record and command order.
+char const* const kThresholds[QIVCONFIG_WLC_WIDS_DOS_THRESHOLDS] = {
+    "threshold_leap",   "threshold_assoc",    "threshold_reassoc",      "threshold_disassoc", "threshold_probe",
+    "threshold_beacon", "threshold_blockack", "threshold_blockack_req", "threshold_ps_poll",  "threshold_auth",
+    "threshold_deauth", "threshold_rts",      "threshold_cts",
+};
+
+// The sub-objects with their members in the order they are checked (the
+// member table holds the order they are sent in).
+struct sub_object {
+    char const* name;
+    std::vector<std::string> check_order;
+};
+
+std::vector<sub_object> const& sub_objects() {
+    static std::vector<sub_object> const subs = [] {
+        std::vector<std::string> dos{"enable", "interval", "trap_send_period"};
+        for (char const* t : kThresholds) dos.push_back(t);
+        return std::vector<sub_object>{
+            {"wips", {"prevention_mode", "attack_stats_trap_send_period"}},
+            {"scan", {"mode", "interface", "passive_interval", "passive_time", "sentry_time"}},
+            {"bruteforce_detection", {"enable", "threshold", "interval", "mac_ban_enable", "mac_ban_timeout"}},
+            {"dos_detection", dos},
+        };
+    }();
+    return subs;
+}
+
+family_member const* find_inner(family_member const& outer, std::string const& name) {
+    for (auto const& m : outer.inner)
+        if (m.name == name) return &m;
+    return nullptr;
+}
+
+// Each sub-object args hold: an error of its own when it is no object, else
+// its members' checks, each error named by the member alone.
+void check_sub_objects(json& errors, json const& args) {
+    for (auto const& sub : sub_objects()) {
+        if (!args.contains(sub.name)) continue;
+        json const& obj = args[sub.name];
+        if (!obj.is_object()) {
+            errors.push_back(validation_error(
+                sub.name, json{{"msg", std::string(sub.name) + " must be object"}, {"type", "TYPE_OBJECT_WEB"}}));
+            continue;
+        }
+        family_member const* outer = nullptr;
+        for (auto const& m : wids_profiles_family().members)
+            if (m.name == sub.name) outer = &m;
+        if (outer == nullptr) continue;
+        for (auto const& name : sub.check_order) {
+            family_member const* m = find_inner(*outer, name);
+            if (m != nullptr && m->check && (!obj.contains(name) || obj[name].is_string())) m->check(errors, obj, name);
+        }
+    }
+}
+
+family_desc make_family() {
+    family_desc f;
+    f.prefix = "configuration.wlc.wids_profiles";
+    f.list = "wids-profiles";
+    f.record_size = sizeof(QIVconfig_wlc_wids_profile_s);
+    f.reader_limit = QIVCONFIG_WLC_WIDS_PROFILES_MAX;
+    f.max_count = QIVCONFIG_WLC_WIDS_PROFILES_MAX;
+    f.decode = [](unsigned char const* record) {
+        return wids_profile2json(*reinterpret_cast<QIVconfig_wlc_wids_profile_s const*>(record));
+    };
+    std::vector<family_member> dos{plain("interval", check_type("TYPE_WIDS_DOS_INTERVAL")),
+                                   plain("trap_send_period", check_type("TYPE_WIDS_DOS_TRAP_SEND_PERIOD"))};
+    for (char const* t : kThresholds) dos.push_back(plain(t, check_type("TYPE_WIDS_DOS_THRESHOLD")));
+    dos.push_back(required("enable", check_bool()));
+    f.members = {
+        hex("description", check_description()),
+        nested("wips", "",
+               {required("prevention_mode", check_type("TYPE_WIDS_PREVENTION_MODE")),
+                required("attack_stats_trap_send_period", check_type("TYPE_WIDS_ATTACK_STATS_TRAP_SEND_PERIOD"))}),
+        nested("scan", "scan",
+               {plain("mode", check_type("TYPE_WIDS_SCAN_MODE")),
+                plain("interface", check_type("TYPE_WIDS_SCAN_INTERFACE")),
+                plain("passive_interval", check_type("TYPE_WIDS_PASSIVE_INTERVAL")),
+                plain("passive_time", check_type("TYPE_WIDS_PASSIVE_TIME")),
+                plain("sentry_time", check_type("TYPE_WIDS_SENTRY_TIME"))}),
+        nested("bruteforce_detection", "bruteforce-detection",
+               {required("mac_ban_enable", check_bool()), required("enable", check_bool()),
+                plain("threshold", check_type("TYPE_WIDS_THRESHOLD")),
+                plain("interval", check_type("TYPE_WIDS_BRUTEFORCE_INTERVAL")),
+                plain("mac_ban_timeout", check_type("TYPE_WIDS_MAC_BAN_TIMEOUT"))}),
+        nested("dos_detection", "dos-detection", std::move(dos)),
+    };
+    // The description first; the sub-objects after it, in their own orders.
+    f.check_order = {"description"};
+    f.check = check_sub_objects;
+    return f;
+}
+
+// A referrer names the profile in "wids"."wids_profile".
+bool names_profile(json const& profile, json const& referrer) {
+    if (!profile.contains("id") || !referrer.contains("wids") || !referrer["wids"].is_object()) return false;
+    json const& wids = referrer["wids"];
+    return wids.contains("wids_profile") && wids["wids_profile"] == profile["id"];
+}
+
+json location_entry(json const& location) {
+    return json{{"location", location.value("id", json())}, {"description", location.value("description", json())}};
+}
+
+json ap_entry(json const& ap) {
+    return json{{"ap_personal_settings", ap.value("mac", json())}, {"description", ap.value("description", json())}};
+}
+
+char const* id_of(json const& profile) {
+    return profile.contains("id") && profile["id"].is_string() ? profile["id"].get_ref<std::string const&>().c_str()
+                                                               : "";
+}
+
+family_relationship const& locations_relationship() {
+    static family_relationship const r = [] {
+        family_relationship r;
+        r.referrers_get_all = rpc_wlc_configuration_ap_locations_relationship_all;
+        r.match = names_profile;
+        r.project = location_entry;
+        r.set_reference = [](json& args, json const& related, char const*, char const* to) {
+            args["id"] = related.value("location", json());
+            args["wids"] = json{{"wids_profile", to}};
+        };
+        r.referrer_set_one = rpc_wlc_configuration_ap_locations_set_one;
+        r.referrer_get_one = rpc_wlc_configuration_ap_locations_get_one;
+        r.reads_reversed = true;
+        return r;
+    }();
+    return r;
+}
+
+family_relationship const& aps_relationship() {
+    static family_relationship const r = [] {
+        family_relationship r;
+        r.referrers_get_all = rpc_ap_personal_settings_get_all;
+        r.match = names_profile;
+        r.project = ap_entry;
+        r.reads_reversed = true;
+        return r;
+    }();
+    return r;
+}
+
+std::string text_at(json const& obj, char const* name) {
+    return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
+                                                                          : std::string();
+}
+
+}  // namespace
+
+// The numbers of the packed record are copied out (int32_t{...}), never bound by reference.
+json wids_profile2json(QIVconfig_wlc_wids_profile_s const& r) {
+    json dos = {
+        {"enable", r.dos_enable != 0},
+        {"interval", int32_t{r.dos_interval}},
+        {"trap_send_period", int32_t{r.dos_trap_send_period}},
+    };
+    for (size_t i = 0; i < QIVCONFIG_WLC_WIDS_DOS_THRESHOLDS; ++i) dos[kThresholds[i]] = int32_t{r.dos_thresholds[i]};
+    return json{
+        {"id", record_text(r.name)},
+        {"description", record_text(r.description)},
+        {"wips",
+         {{"prevention_mode", text_of_value(QIVCONFIG_WLC_WIDS_PREVENTION_MODES, uint32_t{r.prevention_mode})},
+          {"attack_stats_trap_send_period", int32_t{r.attack_stats_trap_send_period}}}},
+        {"scan",
+         {{"mode", text_of_value(QIVCONFIG_WLC_WIDS_SCAN_MODES, uint32_t{r.scan_mode})},
+          {"interface", text_of_value(QIVCONFIG_WLC_WIDS_SCAN_INTERFACES, uint32_t{r.scan_interface})},
+          {"passive_interval", int32_t{r.passive_interval}},
+          {"passive_time", int32_t{r.passive_time}},
+          {"sentry_time", int32_t{r.sentry_time}}}},
+        {"bruteforce_detection",
+         {{"enable", r.bruteforce_enable != 0},
+          {"threshold", int32_t{r.bruteforce_threshold}},
+          {"interval", int32_t{r.bruteforce_interval}},
+          {"mac_ban_enable", r.mac_ban_enable != 0},
+          {"mac_ban_timeout", int32_t{r.mac_ban_timeout}}}},
+        {"dos_detection", std::move(dos)},
+    };
+}
+
+json get_relationships_wids_profiles_locations(json const& profiles, json const& locations) {
+    return get_relationships(profiles, locations, names_profile, location_entry, id_of);
+}
+
+json get_relationships_wids_profiles_ap_personal_settings(json const& profiles, json const& aps) {
+    return get_relationships(profiles, aps, names_profile, ap_entry, id_of);
+}
+
+family_desc const& wids_profiles_family() {
+    static family_desc const family = make_family();
+    return family;
+}
+
+bool rpc_wids_profiles_get_all(json const& req, json& resp) {
+    return family_get_all(wids_profiles_family(), req, resp);
+}
+bool rpc_wids_profile_get_one(json const& req, json& resp) { return family_get_one(wids_profiles_family(), req, resp); }
+bool rpc_wids_profile_create(json const& req, json& resp) { return family_create(wids_profiles_family(), req, resp); }
+bool rpc_wids_profile_set_one(json const& req, json& resp) { return family_set_one(wids_profiles_family(), req, resp); }
+bool rpc_wids_profile_copy(json const& req, json& resp) { return family_copy(wids_profiles_family(), req, resp); }
+bool rpc_wids_profile_max_count(json const& req, json& resp) {
+    return family_max_count(wids_profiles_family(), req, resp);
+}
+bool rpc_wids_profile_relationship_locations(json const& req, json& resp) {
+    return family_relationship_one(wids_profiles_family(), locations_relationship(), req, resp);
+}
+bool rpc_wids_profile_relationship_locations_all(json const& req, json& resp) {
+    return family_relationship_all(wids_profiles_family(), locations_relationship(), req, resp);
+}
+bool rpc_wids_profile_relationship_ap_personal_settings(json const& req, json& resp) {
+    return family_relationship_one(wids_profiles_family(), aps_relationship(), req, resp);
+}
+bool rpc_wids_profile_relationship_ap_personal_settings_all(json const& req, json& resp) {
+    return family_relationship_all(wids_profiles_family(), aps_relationship(), req, resp);
+}
+bool rpc_wids_profile_relationships_profile_edit(json const& req, json& resp) {
+    return family_relationships_edit(wids_profiles_family(), locations_relationship(), req, resp);
+}
+
+// Whether the common settings name the profile; a failed read of either
+// ends the request with that read's reply.
+bool rpc_wids_profile_relationship_common_settings(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}})) return false;
+    json profile = json::object();
+    if (!rpc_wids_profile_get_one(req, profile)) {
+        resp = std::move(profile);
+        return false;
+    }
+    json settings = json::object();
+    if (!rpc_common_settings_get(req, settings)) {
+        resp = std::move(settings);
+        return false;
+    }
+    json const& data = settings.contains("data") ? settings["data"] : json::object();
+    std::string const named = data.is_object() && data.contains("wids") ? text_at(data["wids"], "wids_profile") : "";
+    std::string const id = profile.contains("data") ? text_at(profile["data"], "id") : "";
+    resp = json{{"data", {{"is_used_in_common_settings", named == id}}}};
+    return true;
+}
