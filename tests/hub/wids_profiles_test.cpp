@@ -197,4 +197,12 @@ TEST_F(wids_profiles_hub, relationship_reads_profile_before_referrers_and_referr
     EXPECT_EQ(profile_reads(), before) << "the profiles are not read after the access points failed";
 }
 
+// The common settings' objects answer nothing of their length here.
+TEST_F(wids_profiles_hub, unreadable_common_settings_end_the_request) {
+    answer(kRead, profile("corp"));
+    json resp = call("relationship_common_settings", {{"id", "corp"}});
+    EXPECT_FALSE(resp.contains("data")) << resp.dump();
+    EXPECT_EQ(resp["error"]["status"], 500) << resp.dump();
+}
+
 }  // namespace
