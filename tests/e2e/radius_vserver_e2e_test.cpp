@@ -112,6 +112,12 @@ TEST_F(radius_vserver_e2e, created_enabled_in_one_transaction_and_only_once) {
     EXPECT_EQ(call_as(in_mode("RU"), kVserver + "create", {{"id", "vs3"}})["error"]["message"],
               "Edit Mode not enabled");
     EXPECT_EQ(call(kVserver + "max_count", json::object()), (json{{"data", {{"max_count", 1}}}}));
+
+    clear_log();
+    EXPECT_EQ(data(kVserver + "delete_by_ids_list", {{"ids", {"vs1"}}, {"qiv_profiles_name", "virtual-servers"}}),
+              (json{{"virtual-servers", {"vs1"}}}));
+    EXPECT_EQ(changes(), texts{"CA|radius|virtual-servers|vs1|#|OBJ_DEFAULT"});
+    EXPECT_EQ(data(kVserver + "get_all"), json::array());
 }
 
 TEST_F(radius_vserver_e2e, set_one_sends_what_is_given_in_one_transaction) {
