@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "configuration/ap-location/ap-location.h"
+#include "configuration/radio-profiles/radio-profile-changes.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/family-engine.h"
@@ -167,6 +168,10 @@ family_desc make_band(radio_layout const& l, size_t record_size) {
             commands.push_back(p.perform_operation(ATTR_SET));
         }
     };
+    std::string const band = l.band;
+    f.members = radio_profile_members(band);
+    f.check = [band](json& errors, json const& args) { validate_radio_profile_fields(args, errors, band); };
+    f.commands = radio_profile_list_commands;
     return f;
 }
 
@@ -340,6 +345,17 @@ bool rpc_radio_profile_copy(json const& req, json& resp) {
         return false;
     resp = json::object();
     return rpc_radio_profiles_get_all(req, resp);
+}
+
+// The band is that of the stored profile; the engine's set_one then checks,
+// sends and reads back on that band's list.
+bool rpc_radio_profile_set_one(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_arg(req);
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json profile;
+    if (!find_radio_profile(arg_text(req, "id"), mode, profile)) return rpc_generic_error(resp, "profile not found");
+    return family_set_one(*band_family(profile["band"].get<std::string>()), req, resp);
 }
 
 bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {

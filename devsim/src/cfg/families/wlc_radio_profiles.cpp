@@ -2,8 +2,9 @@
 // "wlc|radio-2g-profiles", "wlc|radio-5g-profiles", "wlc|radio-6g-profiles"
 // (400 each), with the record layouts of qivconfig_wlc_radio_profile.h.
 // Enumerations are stored by the position of their word (the texts of the
-// device library's stringizers); OBSS coexistence is stored inverted (0:
-// on). The channel and rate lists are numbers separated by "," or blanks,
+// device library's stringizers); OBSS coexistence ("on" or "off") is
+// stored inverted (0: on). The custom circuit and remote ids travel
+// hexadecimal, as descriptions do. The channel and rate lists are numbers separated by "," or blanks,
 // the two option-82 templates words separated by blanks.
 #include <cstdint>
 #include <cstdlib>
@@ -106,7 +107,7 @@ void register_band(band_layout const& l) {
     d.attrs = {
         hex_attr("description", 255),
         bool_attr("disable", false),
-        bool_attr("obss-coexistence", true),
+        word_attr("obss-coexistence", {"on", "off"}, "on"),
         text_attr("work-mode", 9),
         text_attr("country-code", 9),
         text_attr("bandwidth", 9, "20"),
@@ -120,12 +121,12 @@ void register_band(band_layout const& l) {
         word_attr("dhcp-opt-action", words_of(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_action_stringize), "keep"),
         word_attr("dhcp-opt-format-cid", words_of(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_cid_stringize),
                   "default"),
-        text_attr("dhcp-opt-custom-cid", 52),
+        hex_attr("dhcp-opt-custom-cid", 52),
         word_attr("dhcp-opt-custom-cid-delimiter", delimiters, "colon"),
         template_attr("dhcp-opt-custom-cid-template", QIVconfig_wlc_radio_Xg_profile_custom_cid_wildcard_stringize),
         word_attr("dhcp-opt-format-rid", words_of(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_rid_stringize),
                   "default"),
-        text_attr("dhcp-opt-custom-rid", 63),
+        hex_attr("dhcp-opt-custom-rid", 63),
         word_attr("dhcp-opt-custom-rid-delimiter", delimiters, "colon"),
         template_attr("dhcp-opt-custom-rid-template", QIVconfig_wlc_radio_Xg_profile_custom_rid_wildcard_stringize),
         word_attr("dhcp-opt-format-mac", words_of(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_mac_stringize),
@@ -146,7 +147,7 @@ void register_band(band_layout const& l) {
         r[249] = e.flag("disable") ? 1 : 0;
         put_text(r + 250, 256, e.value("description"));
         if (l.dfs != 0) put_word(r + l.dfs, e, "dfs", QIVconfig_wlc_radio_5g_profile_dfs_stringize);
-        put_number(r + l.obss, uint32_t{e.flag("obss-coexistence") ? 0u : 3u});
+        put_number(r + l.obss, uint32_t{e.value("obss-coexistence") == "on" ? 0u : 3u});
         put_text(r + l.work_mode, 10, e.value("work-mode"));
         put_text(r + l.work_mode + 10, 10, e.value("country-code"));
         put_text(r + l.work_mode + 20, 10, e.value("bandwidth"));
