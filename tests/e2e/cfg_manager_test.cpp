@@ -279,11 +279,11 @@ TEST_F(cfg_manager, FaultsOfTheControlSocket) {
         EXPECT_FALSE(query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), kSampleSize, 400, out, sample_record));
     }
     EXPECT_EQ(out, rpc_error_invalid_header_len());
-    testing_support::reset_plugin_sockets();  // the crafted length leaves the stream out of step
+    apply_ok("CA|devsim-test|samples|#|OBJ_COPY|p1|p7");  // the connection is still in step
 
     json counts = device.control({{"cmd", "cfg_counts"}})["counts"];
     EXPECT_EQ(counts["OBJ_CREATE"], 4);
-    EXPECT_EQ(counts["OBJ_COPY"], 3);
+    EXPECT_EQ(counts["OBJ_COPY"], 4);
     EXPECT_EQ(counts["OBJ_GET_BY_FILTER"], 1);
 }
 

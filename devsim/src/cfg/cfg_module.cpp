@@ -13,7 +13,8 @@
 //                             shell pattern (fnmatch: "*", "?", "[...]"), such
 //                             as "*|OBJ_COPY|p1|*"
 //   cfg_refuse {clear: true}  removes every refusal and the crafted length
-//   cfg_length {length}       the next query's reply carries this header length
+//   cfg_length {length}       the next query's reply payload is cut or zero-padded
+//                             to this length
 //   cfg_commands              {"commands": the query texts received, in order}
 //   cfg_counts                {"counts": {kind: n}}: kind is the operation
 //                             ("OBJ_GET_BY_FILTER", ...) or "transaction"
@@ -107,7 +108,9 @@ reply on_query(frame const& f) {
     }
     if (!refused) r = answer(apply(text));
     if (fl.length) {
-        r.length = *fl.length;
+        // The payload itself takes the crafted length (cut, or padded with zero
+        // bytes), so the frame stays whole and the connection stays in step.
+        r.payload.resize(static_cast<size_t>(*fl.length), '\0');
         fl.length.reset();
     }
     return r;
