@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "wlcbt_calls.h"
 #include "wlcbt_vocabulary.h"
 
 struct wlcbt_context {
@@ -90,6 +91,7 @@ const wlcbt_array_t* wlcbt_get_all_5g_rates(wlcbt_context_t* ctx) { return ctx ?
 const wlcbt_array_t* wlcbt_get_all_6g_rates(wlcbt_context_t* ctx) { return ctx ? &ctx->rates_6g : nullptr; }
 
 const wlcbt_list_t* wlcbt_get_board_type_names(wlcbt_context_t* ctx) {
+    wlcbt_note_board_query(__func__, ctx == nullptr ? "(null)" : "context");
     if (ctx == nullptr) return nullptr;
     if (g_names_set) return g_name_nodes.empty() ? nullptr : &g_name_nodes[0];
     return ctx->board_names.empty() ? nullptr : &ctx->board_names[0];

@@ -127,17 +127,6 @@ void check_ssids(json& errors, json const& args) {
     }
 }
 
-// The shared key is checked only when it is given, not empty, with its
-// input mode; an empty one returns to the default.
-member_check check_shared_key() {
-    member_check const secret = check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET");
-    return [secret](json& errors, json const& wids, std::string const& name) {
-        std::string const* key = text_member(wids, name);
-        if (key == nullptr || key->empty() || text_member(wids, name + "_input_mode") == nullptr) return;
-        secret(errors, wids, name);
-    };
-}
-
 // The location's WIDS settings (inner object "wids"), in command order.
 family_desc make_wids() {
     family_desc f;
@@ -147,7 +136,7 @@ family_desc make_wids() {
                             plain("whitelist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
                             plain("wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
                             plain("wids_disable", check_bool()),
-                            secret("shared_key", check_shared_key(), false),
+                            secret("shared_key", check_wids_shared_key(), false),
                         })};
     return f;
 }
@@ -235,6 +224,15 @@ bool ip_pool_delete_list(std::string const& name, std::string const& mode, json&
 }
 
 }  // namespace
+
+member_check check_wids_shared_key() {
+    member_check const secret = check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET");
+    return [secret](json& errors, json const& wids, std::string const& name) {
+        std::string const* key = text_member(wids, name);
+        if (key == nullptr || key->empty() || text_member(wids, name + "_input_mode") == nullptr) return;
+        secret(errors, wids, name);
+    };
+}
 
 void location_ssids_commands(std::string const& location, json const& entries, std::vector<std::string>& commands) {
     attr_params p{"", "wlc", "locations", location, "ssids"};

@@ -108,6 +108,7 @@ family_desc make_family() {
     f.copy_exists = "ap personal settings already created";
     f.copy_missing = "ap personal settings being copied does not exist";
     f.get_all_error_status = 400;
+    describe_ap_settings_changes(f);
     return f;
 }
 

@@ -61,3 +61,35 @@ bool rpc_ap_personal_settings_copy(json const& req, json& resp);
 bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp);
 bool rpc_ap_personal_settings_max_count(json const& req, json& resp);
 bool rpc_ap_personal_settings_get_macs(json const& req, json& resp);
+
+// ------------------------------------------------------------------ changes
+
+// The set_one rules of the family (ap-personal-settings-changes.cpp): the
+// member table of the access point's own attributes, then the radio override
+// of each band and the WIDS overrides, checked and sent in one transaction.
+void describe_ap_settings_changes(family_desc& f);
+// Appends the validation errors of one band's override object ("2g", "5g",
+// "6g"), each named after the override's own member ("work_mode").
+void radio_override_validate(json const& override_object, json& errors, std::string const& band);
+// Appends the commands of one band's override object of access point `mac`:
+// with "is_radio_enable" "true" its attributes, channel limits and rates
+// (each list emptied before it is created again); otherwise the one command
+// that resets the whole override.
+void radio_override_commands(std::vector<std::string>& commands, json const& override_object, std::string const& mac,
+                             std::string const& band);
+bool rpc_ap_personal_settings_set_one(json const& req, json& resp);
+
+// ------------------------------------------------------------------ board types
+
+// The work mode that the radio of `board_type` on `band` runs in `country`
+// when asked for `work_mode`; "UNKNOWN" when none applies (a board type the
+// library does not describe included).
+std::string get_applicable_work_mode(std::string const& board_type, std::string const& band, std::string const& country,
+                                     std::string const& work_mode);
+// The settings page's questions to the board-type library (ap-board-queries.cpp).
+bool rpc_ap_personal_settings_get_boards_type(json const& req, json& resp);
+bool rpc_ap_personal_settings_get_country_codes(json const& req, json& resp);
+bool rpc_ap_personal_settings_get_aps_work_modes(json const& req, json& resp);
+bool rpc_ap_personal_settings_get_bandwidth_by_band(json const& req, json& resp);
+bool rpc_ap_personal_settings_get_channels_by_band(json const& req, json& resp);
+bool rpc_ap_personal_settings_get_aps_tx_power(json const& req, json& resp);
