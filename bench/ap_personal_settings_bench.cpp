@@ -3,7 +3,10 @@
 //   - ApSettingsGetAll500: the list (one query of 3.4 MB, no sub-lists);
 //   - ApSettingsGetOne: one access point with its nine sub-lists (ten);
 //   - ApSettingsCreateOnFullFamily: the existence read and the create the
-//     device refuses, the family being full (two).
+//     device refuses, the family being full (two);
+//   - ApSettingsSetOneOnFullFamily: a change of one access point's host name
+//     and 5 GHz override with the dispatcher's pre-read (ten), the existence
+//     read (one), the transaction (one) and the read back (ten).
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", counted by the device (cfg_counts).
 #include <benchmark/benchmark.h>
@@ -65,8 +68,17 @@ void ApSettingsCreateOnFullFamily(benchmark::State& state) {
     state.counters["round_trips"] = round_trips(req);
 }
 
+void ApSettingsSetOneOnFullFamily(benchmark::State& state) {
+    json const req = request(
+        "set_one", {{"mac", mac_of(250)},
+                    {"hostname", "ap-changed"},
+                    {"override_5g", {{"is_radio_enable", "true"}, {"channel", "0"}, {"limit_channels", {36, 40}}}}});
+    run(state, req, 0);
+}
+
 BENCHMARK(ApSettingsGetAll500);
 BENCHMARK(ApSettingsGetOne);
 BENCHMARK(ApSettingsCreateOnFullFamily);
+BENCHMARK(ApSettingsSetOneOnFullFamily);
 
 }  // namespace
