@@ -44,7 +44,7 @@ void check_value_list(json& errors, json const& o, std::string const& name) {
     }
     for (auto const& element : o[name]) {
         if (!element.is_string())
-            errors.push_back(separator_error(name, element, "must be a number"));
+            errors.push_back(separator_error(name, element, "must be a channel number"));
         else if (!mac_text_sendable(element.get<std::string>()))
             errors.push_back(
                 separator_error(name, element, "must not contain '|', a line break or a control character"));
@@ -54,22 +54,23 @@ void check_value_list(json& errors, json const& o, std::string const& name) {
 // "36,40,44,": every element's text followed by a comma.
 std::string comma_list(json const& list) {
     std::string out;
-    for (auto const& element : list) out += element.get<std::string>() + ",";
+    for (auto const& element : list) out += (element.is_string() ? element.get<std::string>() : element.dump()) + ",";
     return out;
 }
 
 // Empties sub-list `list` of the override and, when `elements` is not
-// empty, creates them; `reset_first` empties it once more before the create.
+// empty, creates them with `create`.
 void rebuild_list(std::vector<std::string>& commands, attr_params p, std::string const& list, json const& elements,
-                  bool reset_first, Operation create) {
+                  Operation create) {
     p.included_obj_id = list;
-    if (reset_first) commands.push_back(p.perform_operation(OBJ_DEFAULT));
+    commands.push_back(p.perform_operation(OBJ_DEFAULT));
     if (elements.empty()) return;
     p.value2 = comma_list(elements);
     commands.push_back(p.perform_operation(create));
 }
 
-// The shared key is checked only when it is given, not empty, with its input mode.
+// The WIDS members in their order of checking (the shared key only when it
+// is given, not empty, with its input mode).
 void check_wids(json& errors, json const& args) {
     if (!args.contains("wids") || !args["wids"].is_object()) return;
     json const& wids = args["wids"];
@@ -133,7 +134,7 @@ void radio_override_commands(std::vector<std::string>& commands, json const& o, 
     set_string_params(commands, o,
                       {"work_mode", "bandwidth", "tx_power", "tx_power_min", "tx_power_max", "country_code", "enable"},
                       p);
-    rebuild_list(commands, p, "limit-channels", json::array(), true, OBJ_CREATE);
+    rebuild_list(commands, p, "limit-channels", json::array(), OBJ_CREATE);
     if (is_text(o, "channel")) {
         std::string const channel = text_of(o, "channel");
         bool const reset = channel.empty() || channel == "0";
@@ -144,12 +145,12 @@ void radio_override_commands(std::vector<std::string>& commands, json const& o, 
         p.value2.clear();
     }
     if (o.contains("limit_channels") && o["limit_channels"].is_array() && !o["limit_channels"].empty())
-        rebuild_list(commands, p, "limit-channels", o["limit_channels"], true, OBJ_DEFAULT_OBJ_CREATE);
+        rebuild_list(commands, p, "limit-channels", o["limit_channels"], OBJ_DEFAULT_OBJ_CREATE);
     for (char const* rates : {"basic_rates", "supported_rates"}) {
         if (!o.contains(rates) || !o[rates].is_array()) continue;
         std::string list = rates;
         list[list.find('_')] = '-';
-        rebuild_list(commands, p, list, o[rates], true, OBJ_CREATE);
+        rebuild_list(commands, p, list, o[rates], OBJ_CREATE);
     }
     if (is_text(o, "tx_power") && text_of(o, "tx_power") != "-1")
         set_default_params(commands, o, {"eirp", "eirp_min", "eirp_max"}, p);
