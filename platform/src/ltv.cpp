@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -272,7 +273,7 @@ bool valid(rule const& r, const std::string& v) {
     if (v.empty() && r.empty_ok) return true;
     switch (r.k) {
         case kind::integer:
-            return in_range(v, r.lo, r.hi);
+            return in_range(v, r.lo, r.hi) || std::find(r.words.begin(), r.words.end(), v) != r.words.end();
         case kind::words:
             for (auto const& w : r.words)
                 if (v == w) return true;
@@ -353,8 +354,11 @@ std::string describe(rule const& r) { return (r.empty_ok ? "empty or " : "") + d
 std::string describe_kind(rule const& r) {
     auto num = [](long long v) { return std::to_string(v); };
     switch (r.k) {
-        case kind::integer:
-            return "integer from " + num(r.lo) + " to " + num(r.hi);
+        case kind::integer: {
+            std::string t = "integer from " + num(r.lo) + " to " + num(r.hi);
+            for (auto const& w : r.words) t += " or " + w;
+            return t;
+        }
         case kind::words: {
             std::string t = "one of:";
             for (size_t i = 0; i < r.words.size(); ++i) t += (i ? ", " : " ") + r.words[i];
@@ -441,6 +445,11 @@ rule name(long long hi, std::string except = {}) {
     return r;
 }
 rule of(kind k, long long lo = 0, long long hi = 0) { return make(k, lo, hi); }
+// An integer rule that also takes the given words ("auto").
+rule with_words(rule r, std::vector<std::string> w) {
+    r.words = std::move(w);
+    return r;
+}
 rule or_empty(rule r) {
     r.empty_ok = true;
     return r;
@@ -464,7 +473,8 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_OBJECT_GROUP_CF_VENDOR", name(63)},
         {"TYPE_RADIO_NAME", name(15)},
         {"TYPE_DESCRIPTION_STR", text(0, 255, charset::free_text)},
-        {"TYPE_SSID", text(1, 32, charset::free_text)},
+        // The empty text is a network name not set yet (a new SSID profile's).
+        {"TYPE_SSID", or_empty(text(1, 32, charset::free_text))},
         {"TYPE_ROUTING_DESC", text(1, 235, charset::free_text)},
         {"TYPE_INFO_OPTION_FORMAT_TYPE", text(1, 63, charset::raw)},
         // Host names and URLs.
@@ -509,7 +519,7 @@ std::map<std::string, rule> build_catalogue() {
         {"TYPE_SEL_TIMEOUT_DHCP_CLIENT", integer(0, 60)},
         // Numbers whose bounds are not in their names.
         {"TYPE_VLAN_ID", integer(1, 4094)},
-        {"TYPE_VLAN_PRIORITY", integer(0, 7)},
+        {"TYPE_VLAN_PRIORITY", with_words(integer(0, 7), {"auto"})},
         {"TYPE_QOS_COS", integer(0, 7)},
         {"TYPE_QOS_IPP", integer(0, 7)},
         {"TYPE_QOS_DSCP", integer(0, 63)},

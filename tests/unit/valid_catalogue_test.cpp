@@ -261,9 +261,14 @@ TEST(TypeCatalogue, RulesPerFamily) {
         {"TYPE_DESCRIPTION_STR", "", true},
         {"TYPE_DESCRIPTION_STR", "\xe2\x82\xac 5", true},
         {"TYPE_DESCRIPTION_STR", std::string(256, 'd'), false},
-        {"TYPE_SSID", "", false},
+        // The network name of a new SSID profile is not set yet.
+        {"TYPE_SSID", "", true},
         {"TYPE_SSID", std::string(32, 's'), true},
         {"TYPE_SSID", std::string(33, 's'), false},
+        // The priority of a VLAN is a number or automatic.
+        {"TYPE_VLAN_PRIORITY", "auto", true},
+        {"TYPE_VLAN_PRIORITY", "8", false},
+        {"TYPE_VLAN_PRIORITY", "Auto", false},
         {"TYPE_STRING_235", "\xe2\x82\xac", false},
         // Host names and addresses.
         {"TYPE_DNS_NAME_LONG", "10.0.0.1", true},

@@ -20,7 +20,9 @@
 // records), answered to the filter "all;all" (network_ranges.h).
 // Application groups also have a binary record form (1338 bytes; byte 4 the
 // flags, bit 0 valid, set by the machinery; the name as char[32] at 13), in
-// which the bridge page lists them.
+// which the bridge page lists them; so do MAC groups (2106 bytes; the name as
+// char[32] at 13, the decoded description as char[256] at 45), in which the
+// SSID profile page lists them.
 // Members are inner-list elements keyed by the member text. Each type has its
 // most groups, each member list its most members; more are refused with the
 // machinery's "maximum number ..." text.
@@ -64,6 +66,7 @@ constexpr size_t kVendorsPerGroup = 64;
 constexpr size_t kCategoriesPerGroup = 500;
 constexpr size_t kApplicationRecordSize = 1338;
 constexpr size_t kRangeRecordSize = 89;
+constexpr size_t kMacRecordSize = 2106;
 
 struct member_list {
     char const* name;
@@ -312,6 +315,13 @@ void register_object_groups() {
         if (std::string(t.type) == "applications") {
             d.record_size = kApplicationRecordSize;
             d.encode = [](element_view const& e, unsigned char* r) { put_text(r + 13, 32, e.id); };
+        }
+        if (std::string(t.type) == "macs") {
+            d.record_size = kMacRecordSize;
+            d.encode = [](element_view const& e, unsigned char* r) {
+                put_text(r + 13, 32, e.id);
+                put_text(r + 45, 256, e.value("description"));
+            };
         }
         if (std::string(t.type) == "ap-board-types")
             d.attrs.push_back(set_attr(word_attr("ap-board-types", board_type_names(), "")));

@@ -1,7 +1,7 @@
 // The profile lists that AP locations refer to, in the least form that lets
-// profiles be created, copied and deleted: "wlc|ssids" and
-// "wlc|skyloom-profiles", elements by name with no attributes of their own
-// ("wlc|approfiles" is described in wlc_approfiles.cpp). A
+// profiles be created, copied and deleted: "wlc|skyloom-profiles", elements
+// by name with no attributes of their own ("wlc|ssids" is described in
+// wlc_ssids.cpp, "wlc|approfiles" in wlc_approfiles.cpp). A
 // family that describes one of these lists fully replaces this form, whatever
 // the order of module inits: a list already described is left as it is.
 #include <string>
@@ -20,7 +20,7 @@ bool described(std::string const& area, std::string const& list) {
 }
 
 void register_location_profiles() {
-    for (char const* list : {"ssids", "skyloom-profiles"})
+    for (char const* list : {"skyloom-profiles"})
         if (!described("wlc", list)) register_family(std::string("wlc|") + list, list_desc(400, 235));
 }
 
