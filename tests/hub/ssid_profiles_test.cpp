@@ -1,7 +1,8 @@
 // SSID profiles through the dispatcher against a scripted hub that plays the
 // configuration manager: profile and band records built byte by byte from
 // their layouts (offsets written out here, not taken from the reader's
-// header), the length rules of both reads, and max_count.
+// header), the length rules of both reads, max_count, and the MAC object
+// groups a profile can name.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -117,7 +118,7 @@ protected:
 
     json call(std::string const& op, json args) {
         args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", kPrefix + op}, {"args", args}};
+        json req = {{"method", op.find('.') == std::string::npos ? kPrefix + op : op}, {"args", args}};
         json resp = json::object();
         hubrpc2_rpc_query(&req, &resp);
         return resp;
@@ -262,6 +263,46 @@ TEST_F(ssid_profiles_hub, max_count_whatever_the_request) {
         json resp = json::object();
         hubrpc2_rpc_query(&req, &resp);
         EXPECT_EQ(resp, (json{{"data", {{"max_count", 400}}}}));
+    }
+}
+
+// MAC group record, 2106 bytes: flags at 4, name (32) at 13, description (256) at 45.
+std::string mac_group(std::string const& name, std::string const& description, bool valid = true) {
+    std::string r(2106, '\0');
+    r[4] = valid ? '\x01' : '\x00';
+    put(r, 13, name);
+    put(r, 45, description);
+    put(r, 301, "members");  // not read
+    return r;
+}
+
+TEST_F(ssid_profiles_hub, mac_groups_and_their_length_rule) {
+    std::string const kMacs = "CA|object-group|macs|#|OBJ_GET_BY_FILTER|all";
+    std::string const method = "configuration.object_group_mac.get_all";
+    answer_with(kMacs, mac_group("staff", std::string(255, 'd')) + mac_group("gone", "x", false) +
+                           mac_group(std::string(31, 'n'), ""));
+    EXPECT_EQ(call(method, json::object()), (json{{"data",
+                                                   {{{"name", "staff"}, {"description", std::string(255, 'd')}},
+                                                    {{"name", std::string(31, 'n')}, {"description", ""}}}}}));
+    std::string const full = repeat_record(mac_group("g", ""), 400);
+    struct row {
+        char const* name;
+        std::string payload;
+        bool accepted;
+    } const rows[] = {
+        {"empty", "", true},
+        {"400 records", full, true},
+        {"401 records", full + mac_group("h", ""), false},
+        {"ragged", full.substr(0, 2106 + 7), false},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.name);
+        answer_with(kMacs, r.payload);
+        json resp = call(method, json::object());
+        if (r.accepted)
+            EXPECT_EQ(resp["data"].size(), r.payload.size() / 2106);
+        else
+            EXPECT_EQ(resp, kBadLength);
     }
 }
 

@@ -50,6 +50,8 @@ member_check check_wids_shared_key();
 // args.only_relationships in the request it is given.
 bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp);
 bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp);
+// One location (args.id) in the relationships form.
+bool rpc_wlc_configuration_ap_locations_relationship_by_id(json const& req, json& resp);
 // The location's settings, SSID entries (replaced as a whole; the schedules
 // they name must exist) and WIDS settings in one transaction; the reply is
 // get_one's. Rewrites req's args in place (its scalars become text). The

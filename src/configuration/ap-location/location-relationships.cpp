@@ -12,20 +12,21 @@ relationship_match names_profile(std::string const& member) {
     };
 }
 
-char const* id_of(json const& profile) {
+}  // namespace
+
+char const* relationship_profile_id(json const& profile) {
     return profile.is_object() && profile.contains("id") && profile["id"].is_string()
                ? profile["id"].get_ref<std::string const&>().c_str()
                : "";
 }
-
-}  // namespace
 
 json location_relationship_entry(json const& location) {
     return json{{"location", location.value("id", json())}, {"description", location.value("description", json())}};
 }
 
 json get_relationships_profiles_locations(json const& profiles, json const& locations, std::string const& member) {
-    return get_relationships(profiles, locations, names_profile(member), location_relationship_entry, id_of);
+    return get_relationships(profiles, locations, names_profile(member), location_relationship_entry,
+                             relationship_profile_id);
 }
 
 family_relationship locations_naming(std::string const& member) {

@@ -13,6 +13,8 @@
 // What a relationship map lists of one location: {"location": its id,
 // "description": its description}.
 json location_relationship_entry(json const& location);
+// The key of a profile in a relationship map: its id ("" when not a text).
+char const* relationship_profile_id(json const& profile);
 
 // {profile id: [entry of every location whose `member` is the profile's
 // id]} for every profile, in order (a profile no location names: []).

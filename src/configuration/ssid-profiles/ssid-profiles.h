@@ -21,3 +21,22 @@ json ssid_profile2json(QIVconfig_wlc_ssid_s const& record, json bands);
 // Reads the band names of profile `id` in datastore `mode` into out. False:
 // out is the error object (left null when no reply came).
 bool get_bands_for_ssid_profile(json& out, std::string const& mode, std::string const& id);
+
+// The value type of the WPA key for its input mode: "TYPE_KEY_WPA" for
+// "ascii-text none", "TYPE_KEY_WPA_SECRET" for any other text.
+std::string key_wpa_type_for_mode(std::string const& mode);
+
+// {profile id: [{"location", "description"} of every location with an SSID
+// entry naming the profile, once per location]} for every profile, in order.
+json get_relationships_ssid_profiles_locations(json const& profiles, json const& locations);
+
+// Reads the MAC object groups of datastore `mode` into out, each as
+// {"name", "description"}. False: out is the error object (left as it was
+// when no reply came).
+bool get_all_object_group_mac(json& out, std::string const& mode);
+
+// Handlers that other families call directly. set_one rewrites req's args
+// in place (its scalars become text) and answers with get_one.
+bool rpc_ssid_profiles_get_all(json const& req, json& resp);
+bool rpc_ssid_profile_get_one(json const& req, json& resp);
+bool rpc_ssid_profile_set_one(json const& req, json& resp);
