@@ -51,9 +51,12 @@ bool no_reply(json& resp) {
 // args ask for. False: error is the nested read's error object.
 bool complete(family_desc const& f, json& object, std::string const& mode, json const& args, json& error,
               bool nested = true) {
-    if (f.nested_read && nested) {
+    if ((f.nested_read || f.parent_nested_read) && nested) {
         json failure;
-        if (!f.nested_read(object, mode, failure)) {
+        bool const read = f.parent_nested_read
+                              ? f.parent_nested_read(object, mode, text_of(args, f.parent_arg), failure)
+                              : f.nested_read(object, mode, failure);
+        if (!read) {
             error = failure.is_object() ? std::move(failure) : rpc_error_response(500, kNoReply);
             return false;
         }
@@ -99,6 +102,22 @@ bool look_up(family_desc const& f, std::string const& mode, json const& args, st
         if (!complete(f, found, mode, args, error)) return rpc_read_error(resp, error);
     }
     return true;
+}
+
+// The arguments a handler requires (check_contains samples), with the
+// parent's key of a family under a parent.
+json required_args(family_desc const& f, json sample) {
+    if (!f.parent_list.empty()) sample["args." + f.parent_arg] = "";
+    return sample;
+}
+
+// A family under a parent: the parent's key must be able to stand in a
+// command (the request is answered with a 400 otherwise).
+bool parent_allowed(family_desc const& f, json const& args, json& resp) {
+    if (f.parent_list.empty()) return true;
+    json errors = json::array();
+    if (check_slot_text(errors, args, f.parent_arg)) return true;
+    return rpc_errors_array(resp, errors);
 }
 
 // The edit-mode refusals of every change.
@@ -338,7 +357,10 @@ member_check check_secret(std::string clear_type, std::string stored_type) {
 
 attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id) {
     if (f.parent_list.empty()) return attr_params{mode, f.area, f.list, id};
-    return attr_params{mode, f.area, f.parent_list, text_of(args, f.parent_arg), f.list, id};
+    attr_params p{mode};
+    for (std::string const& slot : {f.area, f.parent_list, text_of(args, f.parent_arg), f.parent_object, f.list, id})
+        if (!slot.empty()) p.append_slot(slot);
+    return p;
 }
 
 bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out) {
@@ -366,8 +388,9 @@ void family_member_commands(family_desc const& f, json const& args, attr_params 
 // ------------------------------------------------------------------ handlers
 
 bool family_get_all(family_desc const& f, json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    if (!check_contains(req, resp, required_args(f, {{"args.user.edit_mode", ""}}))) return false;
     json const& args = args_of(req);
+    if (!parent_allowed(f, args, resp)) return false;
     json list;
     if (!family_read(f, mode_of(args), args, list)) {
         if (f.get_all_error_status != 0 && list.value("message", "") != kNoReply)
@@ -378,8 +401,10 @@ bool family_get_all(family_desc const& f, json const& req, json& resp) {
 }
 
 bool family_get_one(family_desc const& f, json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_contains(req, resp, required_args(f, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})))
+        return false;
     json const& args = args_of(req);
+    if (!parent_allowed(f, args, resp)) return false;
     json object;
     if (!look_up(f, mode_of(args), args, text_of(args, f.key), resp, object, true)) return false;
     if (object.is_null()) return rpc_generic_error(resp, f.not_found);
@@ -387,14 +412,23 @@ bool family_get_one(family_desc const& f, json const& req, json& resp) {
 }
 
 bool family_create(family_desc const& f, json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_contains(req, resp, required_args(f, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})))
+        return false;
     json const& args = args_of(req);
     std::string const mode = mode_of(args);
     if (!change_allowed(resp, mode)) return false;
     std::string const id = text_of(args, f.key);
 
     json errors = json::array();
+    // Below a parent both keys go into every command: neither may end a
+    // slot, and the follow-ups are not built on a key that cannot stand.
+    bool keys_sendable = true;
+    if (!f.parent_list.empty()) {
+        bool const parent_sendable = check_slot_text(errors, args, f.parent_arg);
+        keys_sendable = check_slot_text(errors, args, f.key) && parent_sendable;
+    }
     if (!f.id_type.empty()) qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
+    if (!keys_sendable) return rpc_errors_array(resp, errors);
     std::vector<std::string> follow;
     if (f.follow_up) f.follow_up(args, family_path(f, "", args, id), follow, errors);
     if (!errors.empty()) return rpc_errors_array(resp, errors);
@@ -421,7 +455,7 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
 }
 
 bool family_set_one(family_desc const& f, json const& req, json& resp) {
-    json required = f.set_one_args.is_object() ? f.set_one_args : json::object();
+    json required = required_args(f, f.set_one_args.is_object() ? f.set_one_args : json::object());
     required["args." + f.key] = "";
     required["args.user.edit_mode"] = "";
     if (!check_contains(req, resp, required)) return false;
@@ -432,6 +466,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
     // them, sees them.
     json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
+    if (!parent_allowed(f, args, resp)) return false;
     std::string const id = text_of(args, f.key);
 
     json errors = json::array();
@@ -493,6 +528,8 @@ bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp
             attr_params p = family_path(f, "", args_of(req), "");
             return delete_object_by_ids_list(req, resp, p);
         }
+        case delete_with::parent_list:
+            return delete_inner_objects_by_ids_list(req, resp, family_path(f, "", args_of(req), ""), f.parent_arg);
     }
     return false;
 }

@@ -120,6 +120,7 @@ enum class delete_with {
     wlc_list,     // delete_profiles_by_ids_or_macs_list: "wlc" area, AP-location clean-up
     radius_list,  // radius_delete_profiles_by_ids_list
     object_list,  // delete_object_by_ids_list on <area>|<list> (a list of its own, not an inner list)
+    parent_list,  // a family under a parent: delete_inner_objects_by_ids_list on the list below it
 };
 
 // Commands that follow a create, on the new object's path (as the member
@@ -145,10 +146,20 @@ struct family_desc {
     std::string prefix;        // the methods' prefix, "configuration.wlc.radius_profiles" (for log lines)
     std::string area = "wlc";  // "" for a list without an area
     std::string list;          // "radius-profiles"
-    // An inner list of another list's elements: commands and reads go to
-    // <area>|<parent_list>|args[parent_arg]|<list>|...; empty: none.
+    // A family under a parent object: an inner list of another list's
+    // elements (the SSID overrides of one AP, "wlc|aps|<mac>|ssid-profiles-
+    // override"), optionally inside a container object of the element
+    // (`parent_object`: <area>|<parent_list>|<key>|<parent_object>|<list>).
+    // The parent's key is args[parent_arg], which every handler requires
+    // (check_contains) and refuses, when empty or holding "|", "#" or a
+    // control character, with a 400 named after parent_arg before anything
+    // is read or sent; create refuses such a key of its own the same way.
+    // Reads, commands and deletions go to the path below the parent; paths
+    // deeper than attr_params' slots continue in attr_params::deeper.
+    // Empty parent_list: none.
     std::string parent_list;
     std::string parent_arg;
+    std::string parent_object;
 
     // Identity: the args member that names an object ("id", or "mac") and
     // its type on create ("": not validated; the command guard still refuses
@@ -162,6 +173,10 @@ struct family_desc {
     size_t max_count = 0;     // what max_count answers
     std::function<json(unsigned char const* record)> decode;
     family_nested_read nested_read;  // optional
+    // As nested_read, for a family under a parent: its objects' own reads
+    // are given the parent's key (args[parent_arg]) as well.
+    std::function<bool(json& object, std::string const& mode, std::string const& parent, json& error)>
+        parent_nested_read;
     // The nested read runs only for the object a get_one answers; a list
     // shows its objects without it (lists whose objects' own reads are many).
     bool nested_read_get_one_only = false;

@@ -97,6 +97,7 @@ std::string attr_params::perform_operation(Operation op) const {
     add_slot(command, "id", object_id, command_slot::path);
     add_slot(command, "included_obj", included_obj, command_slot::path);
     add_slot(command, "included_obj_id", included_obj_id, command_slot::path);
+    for (auto const& slot : deeper) add_slot(command, "deeper", slot, command_slot::path);
     command += command.empty() ? "#|" : "|#|";
     command += operation_text(op);
     if (!attribute.empty()) {
@@ -125,9 +126,25 @@ void attr_params::clear_object() {
 void attr_params::clear_included_obj() {
     included_obj.clear();
     included_obj_id.clear();
+    deeper.clear();
     attribute.clear();
     name.clear();
     value2.clear();
+}
+
+void attr_params::append_slot(std::string slot) {
+    if (!deeper.empty()) {
+        deeper.push_back(std::move(slot));
+        return;
+    }
+    std::string* const slots[] = {&area, &object, &object_id, &included_obj, &included_obj_id};
+    size_t next = 0;
+    for (size_t i = 0; i < 5; ++i)
+        if (!slots[i]->empty()) next = i + 1;
+    if (next < 5)
+        *slots[next] = std::move(slot);
+    else
+        deeper.push_back(std::move(slot));
 }
 
 std::string with_attr_set(std::string const& create, std::string const& attribute, std::string const& value) {

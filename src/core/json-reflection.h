@@ -64,6 +64,9 @@ struct attr_params {
     std::string value1{};
     std::string value2{};
     parser_params parser{};
+    // Path slots after included_obj_id, for objects below an inner list's
+    // element (wlc|aps|<mac>|ssid-profiles-override|<id>|bands).
+    std::vector<std::string> deeper{};
 
     // The command text for op. Every field passes the command guard; a
     // refused field is recorded there and nothing of the request is sent.
@@ -71,8 +74,11 @@ struct attr_params {
 
     // Empties object, object_id, attribute, name and value2.
     void clear_object();
-    // Empties included_obj, included_obj_id, attribute, name and value2.
+    // Empties included_obj, included_obj_id, deeper, attribute, name and value2.
     void clear_included_obj();
+    // Puts `slot` right after the last path slot in use (object, object_id,
+    // ..., then deeper), so that a path of any depth can be extended.
+    void append_slot(std::string slot);
 };
 
 // A create command with an attribute set in the same command: `create`

@@ -85,8 +85,10 @@ namespace {
 
 // What a list operation takes from its request.
 struct list_request {
-    bool macs_allowed;      // "macs" is used in place of "ids" when present
-    char const* list_name;  // the list args.qiv_profiles_name must name; null: not asked
+    bool macs_allowed;         // "macs" is used in place of "ids" when present
+    char const* list_name;     // the list args.qiv_profiles_name must name; null: not asked
+    bool any_name = false;     // args.qiv_profiles_name required, whatever list it names
+    std::string parent_arg{};  // the args member naming the parent object ("": none)
 };
 
 // The checks every list operation makes before the first deletion. On
@@ -96,7 +98,8 @@ bool prepare_list(json const& req, json& resp, list_request const& how, json& el
     bool macs = how.macs_allowed && args.is_object() && args.contains("macs");
     std::string key = macs ? "macs" : "ids";
     json spec = {{"args." + key, json::array()}, {"args.user.edit_mode", ""}};
-    if (how.list_name != nullptr) spec["args.qiv_profiles_name"] = "";
+    if (how.list_name != nullptr || how.any_name) spec["args.qiv_profiles_name"] = "";
+    if (!how.parent_arg.empty()) spec["args." + how.parent_arg] = "";
     if (!check_contains(req, resp, spec)) return false;
     if (how.list_name != nullptr) {
         std::string const& named = args["qiv_profiles_name"].get_ref<std::string const&>();
@@ -108,6 +111,8 @@ bool prepare_list(json const& req, json& resp, list_request const& how, json& el
     mode = args["user"]["edit_mode"].get<std::string>();
     if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
     json errors = json::array();
+    if (!how.parent_arg.empty() && !check_slot_text(errors, args, how.parent_arg))
+        return rpc_errors_array(resp, errors);
     if (!check_elements(args[key], key, errors)) return rpc_errors_array(resp, errors);
     elements = args[key];
     return true;
@@ -231,6 +236,39 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
 }  // namespace
 
 bool apply_deletion(std::string const& command, json& out) { return send_deletion(command, out); }
+
+bool check_slot_text(json& errors, json const& args, std::string const& field) {
+    std::string const text = get_value_from_args(args, field);
+    if (!text.empty() && name_sendable(text)) return true;
+    errors.push_back(validation_error(
+        field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
+                    {"type", "TYPE_STRING"},
+                    {"value", text}}));
+    return false;
+}
+
+bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
+                                      std::string const& parent_arg) {
+    json elements;
+    std::string mode;
+    list_request how{false, nullptr};
+    how.any_name = true;
+    how.parent_arg = parent_arg;
+    if (!prepare_list(req, resp, how, elements, mode)) return false;
+    std::string const name = req["args"]["qiv_profiles_name"].get<std::string>();
+    json deleted = json::array();
+    json failed = json::array();
+    delete_each(
+        elements, name,
+        [&](std::string const& id, json& message) {
+            attr_params p = list;
+            p.mode = mode;
+            p.append_slot(id);
+            return delete_included_object_by_id(p, message);
+        },
+        deleted, failed);
+    return reply_with_deleted(resp, name, deleted, failed);
+}
 
 bool check_list_elements(json const& elements, std::string const& key, json& errors) {
     return check_elements(elements, key, errors);

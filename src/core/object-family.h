@@ -103,6 +103,20 @@ struct copy_texts {
 bool copy_profiles(json const& req, json& resp, std::string const& list, std::string const& area,
                    copy_lookup const& lookup, copy_texts const& texts);
 
+// A family under a parent object (family-engine.h): the elements of
+// args.ids below the parent named by args[parent_arg], each deleted by
+// itself from `list` (the list's path without datastore; the edit mode's
+// datastore goes first and the element last). args.qiv_profiles_name is
+// required and names the reply's member and the failure lines, whatever
+// it says; the parent's key is refused as check_slot_text refuses it.
+bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
+                                      std::string const& parent_arg);
+
+// The text of args[field] as a path slot of a command: when it is empty or
+// holds "|", "#" or a control character, one validation error named after
+// the field is appended to errors and false returned.
+bool check_slot_text(json& errors, json const& args, std::string const& field);
+
 // The edit mode names the datastore in the first slot of every command: an
 // empty one, or one that cannot stand there, is answered with a status-400
 // validation error on user.edit_mode. True when the mode may be sent.

@@ -75,6 +75,23 @@ TEST(FamilyMembers, InnerListPathAndRefusedTexts) {
     family_member_commands(f, args, family_path(f, "", args, "w1"), commands);
     EXPECT_EQ(commands, (texts{"wlc|aps|aa:bb:cc:dd:ee:ff|widgets|w1|#|ATTR_SET|colour|red"}));
 
+    // A container object between the parent element and the list: the path
+    // runs on past the builder's named slots, and extends further still.
+    family_desc boxed = widgets("approfiles", "profile_id");
+    boxed.parent_object = "box";
+    json in_box = {{"profile_id", "p1"}};
+    attr_params deep = family_path(boxed, "CA", in_box, "w1");
+    deep.append_slot("bands");
+    deep.value2 = "all";
+    EXPECT_EQ(deep.perform_operation(OBJ_GET_BY_FILTER),
+              "CA|wlc|approfiles|p1|box|widgets|w1|bands|#|OBJ_GET_BY_FILTER|all");
+    EXPECT_EQ(family_path(boxed, "", in_box, "").perform_operation(OBJ_CREATE),
+              "wlc|approfiles|p1|box|widgets|#|OBJ_CREATE");
+    // Without an area the next slot follows the last one in use.
+    attr_params schedule{"CA", "", "schedulers", "s1"};
+    schedule.append_slot("days");
+    EXPECT_EQ(schedule.perform_operation(OBJ_GET), "CA|schedulers|s1|days|#|OBJ_GET");
+
     // A value that would split the command is recorded, and nothing may be sent.
     commands.clear();
     family_desc const plain_family = widgets();
