@@ -1,12 +1,14 @@
 // RADIUS-client profiles on the family engine: the record's decoder, the
-// member table and the one particular member (the session password, which
-// sets two attributes).
+// member table, the one particular member (the session password, which
+// sets two attributes) and the relationship to the SSID profiles that name
+// a profile (listed and re-pointed through the SSID family).
 #include "configuration/radius-profiles/radius-profiles.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "configuration/ssid-profiles/ssid-relationships.h"
 #include "core/records.h"
 #include "core/validation.h"
 
@@ -88,6 +90,11 @@ family_desc make_family() {
     return f;
 }
 
+family_relationship const& ssids_relationship() {
+    static family_relationship const r = ssids_naming("radius_profile");
+    return r;
+}
+
 }  // namespace
 
 // The numbers of the packed record are copied out (uint32_t{...}), never bound by reference.
@@ -142,4 +149,18 @@ bool rpc_radius_profile_delete_by_ids_list(json const& req, json& resp) {
 }
 bool rpc_radius_profile_max_count(json const& req, json& resp) {
     return family_max_count(radius_profiles_family(), req, resp);
+}
+
+json get_relationships_radius_profiles_ssid_profiles(json const& profiles, json const& ssids) {
+    return get_relationships_profiles_ssids(profiles, ssids, "radius_profile");
+}
+
+bool rpc_radius_relationships_profile_ssids(json const& req, json& resp) {
+    return family_relationship_one(radius_profiles_family(), ssids_relationship(), req, resp);
+}
+bool rpc_radius_relationships_profile_ssids_all(json const& req, json& resp) {
+    return family_relationship_all(radius_profiles_family(), ssids_relationship(), req, resp);
+}
+bool rpc_radius_relationships_profile_edit(json const& req, json& resp) {
+    return family_relationships_edit(radius_profiles_family(), ssids_relationship(), req, resp);
 }

@@ -13,3 +13,7 @@ family_desc const& radius_profiles_family();
 // The JSON object of one profile record (19 members; both secrets in their
 // stored form with the input mode "ascii-text encrypted").
 json radius_profile2json(QIVconfig_wlc_radius_profile_s const& record);
+
+// {profile id: [{"ssid", "description"} of every SSID profile whose
+// "radius_profile" is the profile's id]} for every profile, in order.
+json get_relationships_radius_profiles_ssid_profiles(json const& profiles, json const& ssids);
