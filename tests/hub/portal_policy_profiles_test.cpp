@@ -42,7 +42,7 @@ protected:
         hub_.set_responder([this](hub_request const& r) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (r.text().find("|#|OBJ_GET_BY_FILTER|all") != std::string::npos)
-                return hub_reply{0, payload_, -1, false};
+                return drop_reads_ ? hub_reply{0, "", -1, true} : hub_reply{0, payload_, -1, false};
             return hub_reply{0, "", -1, false};
         });
     }
@@ -74,6 +74,7 @@ protected:
     scripted_hub hub_;
     std::mutex mutex_;
     std::string payload_;
+    bool drop_reads_ = false;
 };
 
 TEST_F(portal_policy_profiles_hub, portal_record_becomes_the_profile_object) {
@@ -159,6 +160,14 @@ TEST_F(portal_policy_profiles_hub, length_rule_of_each_list) {
         SCOPED_TRACE("policy");
         check_length_rule("configuration.wlc.policy_profiles.get_all", kPolicySize, 100);
     }
+}
+
+// A policy read that brings no reply is the engine's 500, for the list and one profile.
+TEST_F(portal_policy_profiles_hub, policy_read_without_reply) {
+    drop_reads_ = true;
+    json const no_reply = {{"error", {{"message", "no reply from the configuration manager"}, {"status", 500}}}};
+    EXPECT_EQ(call("configuration.wlc.policy_profiles.get_all", json::object()), no_reply);
+    EXPECT_EQ(call("configuration.wlc.policy_profiles.get_one", {{"id", "p1"}}), no_reply);
 }
 
 }  // namespace
