@@ -21,9 +21,42 @@ namespace {
 constexpr line_class kCommand = line_class::command;
 constexpr line_class kCritical = line_class::critical;
 
+// How a writer's syslog text opens: who, from which address, on which page.
+// The writers differ in which of the address and the page they quote.
+enum class opening { quoted, bare_ip, bare_page };
+constexpr opening kQuoted = opening::quoted;
+constexpr opening kBareIp = opening::bare_ip;
+constexpr opening kBarePage = opening::bare_page;
+
+std::string who(identity const& id, opening how) {
+    std::string address = how == opening::bare_ip ? id.address : "'" + id.address + "'";
+    std::string page = how == opening::bare_page ? id.page : "'" + id.page + "'";
+    return "user '" + id.user + "' with IP " + address + " on page " + page;
+}
+
+// A line whose syslog text is the opening followed by `what`, and whose
+// accounting action is `what` followed by the page.
+void said(line_class cls, char const* writer, int line, identity const& id, opening how, std::string const& what) {
+    emit(cls, writer, line, id, who(id, how) + " " + what, what + " on page " + id.page);
+}
+
+// One such line for each element of `list`: `verb` and the element's text.
+void said_each(line_class cls, char const* writer, int line, identity const& id, opening how, json const& list,
+               char const* verb) {
+    for (auto const& element : list) said(cls, writer, line, id, how, verb + (" " + plain_text(element)));
+}
+
+// Each writer is named in its local log line.
 #define AUDIT(cls, id, text, action) emit((cls), __func__, __LINE__, (id), (text), (action))
+// A line whose action is not its syslog text on a page.
+#define AUDIT_BY(cls, id, how, what, action) AUDIT((cls), (id), who((id), (how)) + " " + (what), (action))
+#define SAID(cls, id, how, what) said((cls), __func__, __LINE__, (id), (how), (what))
+#define SAID_EACH(cls, id, how, list, verb) said_each((cls), __func__, __LINE__, (id), (how), (list), (verb))
 
 json const& args_of(json const& req) { return member(req, "args"); }
+
+// The list `name` of the reply's data.
+json const& reply_list(json const& resp, char const* name) { return member_list(member(resp, "data"), name); }
 
 // The file name of an upload: args.filename, or args.fileName where the
 // handler takes that one.
@@ -78,130 +111,74 @@ bool read_image_id(json const& value, long long& id) {
 void log_file_mgr_download_started(json const& req) {
     identity id = identity_of(req);
     std::string file = file_name_of(member_text(args_of(req), "path"));
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' started downloading file '%s'", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str(), file.c_str()),
-          "started downloading file " + file + " on page " + id.page);
+    AUDIT_BY(kCommand, id, kQuoted, "started downloading file '" + file + "'",
+             "started downloading file " + file + " on page " + id.page);
 }
 
 void log_file_mgr_download_finished(json const& req) {
     identity id = identity_of(req);
     std::string file = file_name_of(member_text(args_of(req), "path"));
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' successfully downloaded file '%s'", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str(), file.c_str()),
-          "successfully downloaded file " + file + " on page " + id.page);
+    AUDIT_BY(kCommand, id, kQuoted, "successfully downloaded file '" + file + "'",
+             "successfully downloaded file " + file + " on page " + id.page);
 }
 
 void log_file_mgr_get_directory(json const& req) {
-    identity id = identity_of(req);
     std::string path = member_text(args_of(req), "path");
     char const* what = names_storage(path) ? "storage" : "directory";
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page %s opened %s %s", id.user.c_str(), id.address.c_str(), id.page.c_str(),
-                 what, path.c_str()),
-          std::string("opened ") + what + " " + path + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBarePage, std::string("opened ") + what + " " + path);
 }
 
 void log_file_mgr_delete_file(json const& req) {
     identity id = identity_of(req);
-    for (auto const& element : member_list(args_of(req), "paths")) {
-        std::string path = json_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page %s deleted file %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), path.c_str()),
-              "deleted file " + path + " on page " + id.page);
-    }
+    for (auto const& element : member_list(args_of(req), "paths"))
+        SAID(kCommand, id, kBarePage, "deleted file " + json_text(element));
 }
 
 void log_file_mgr_unmount(json const& req) {
-    identity id = identity_of(req);
-    std::string device = json_text(member(args_of(req), "deviceName"));
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page %s unmount storage %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), device.c_str()),
-          "unmount storage " + device + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBarePage, "unmount storage " + json_text(member(args_of(req), "deviceName")));
 }
 
-void log_file_mgr_copy_cancel(json const& req) {
-    identity id = identity_of(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page %s canceled file copying", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str()),
-          "canceled file copying on page " + id.page);
-}
+void log_file_mgr_copy_cancel(json const& req) { SAID(kCommand, identity_of(req), kBarePage, "canceled file copying"); }
 
 void log_file_mgr_copy_file(json const& req) {
     identity id = identity_of(req);
     json const& args = args_of(req);
-    std::string from = json_text(member(args, "from"));
-    std::string to = json_text(member(args, "to"));
+    std::string copied = "copied " + json_text(member(args, "from")) + " to " + json_text(member(args, "to"));
     std::string action =
         "copied " + member_text(args, "from") + " to " + member_text(args, "to") + " on page " + id.page;
     // Runs on the file-copy thread: the record travels on the main socket,
     // which is only used under its mutex.
     std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page %s copied %s to %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), from.c_str(), to.c_str()),
-          action);
+    AUDIT_BY(kCommand, id, kBarePage, copied, action);
 }
 
 // ------------------------------------------------ configuration files, firmware
 
 void log_uploaded_config(json const& req) {
-    identity id = identity_of(req);
-    std::string file = upload_name(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP %s on page '%s' uploaded config %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), file.c_str()),
-          "uploaded config " + file + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBareIp, "uploaded config " + upload_name(req));
 }
 
 void log_uploaded_firmware(json const& req) {
     identity id = identity_of(req);
     std::string file = upload_name(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP %s on page '%s' uploaded firmware %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), file.c_str()),
-          "uploaded firmware  " + file + " on page " + id.page);
+    AUDIT_BY(kCommand, id, kBareIp, "uploaded firmware " + file, "uploaded firmware  " + file + " on page " + id.page);
 }
 
 void log_uploaded_ap_firmware(json const& req) {
-    identity id = identity_of(req);
-    std::string file = member_text(req, "filename");
-    AUDIT(kCommand, id,
-          format("user '%s' with IP %s on page '%s' uploaded ap firmware %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), file.c_str()),
-          "uploaded ap firmware " + file + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBareIp, "uploaded ap firmware " + member_text(req, "filename"));
 }
 
 void log_reset_to_factory(json const& req) {
-    identity id = identity_of(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' copied config \"factory-config\" to \"candidate\"",
-                 id.user.c_str(), id.address.c_str(), id.page.c_str()),
-          "copied config \"factory-config\" to \"candidate\" on page " + id.page);
+    SAID(kCommand, identity_of(req), kQuoted, "copied config \"factory-config\" to \"candidate\"");
 }
 
 void log_archive_config_copy(json const& req, json const& resp) {
-    identity id = identity_of(req);
     std::string file = member_text(member(resp, "data"), "fileName");
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' copied config %s to \"candidate\"", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str(), file.c_str()),
-          "copied config " + file + " to \"candidate\" on page " + id.page);
+    SAID(kCommand, identity_of(req), kQuoted, "copied config " + file + " to \"candidate\"");
 }
 
 void log_archive_config_delete(json const& req, json const& resp) {
-    identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "configs")) {
-        std::string config = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' deleted config %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), config.c_str()),
-              "deleted config " + config + " on page " + id.page);
-    }
+    SAID_EACH(kCommand, identity_of(req), kQuoted, reply_list(resp, "configs"), "deleted config");
 }
 
 void log_active_firmware(json const& req, json const& resp) {
@@ -217,124 +194,63 @@ void log_active_firmware(json const& req, json const& resp) {
         // JSON equality: an unsigned image id matches a signed one of the same value.
         if (member(entry, "imageId") == json(image)) version = member_text(entry, "version");
     }
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' selected firmware with id %lld and version %s as active",
-                 id.user.c_str(), id.address.c_str(), id.page.c_str(), image, version.c_str()),
-          "selected firmware with id  " + std::to_string(image) + " and version " + version + " as active");
+    AUDIT_BY(kCommand, id, kQuoted,
+             "selected firmware with id " + std::to_string(image) + " and version " + version + " as active",
+             "selected firmware with id  " + std::to_string(image) + " and version " + version + " as active");
     // The file manager's own text, when it gave one, as a line of its own.
     std::string message = member_text(data, "message");
     if (message.empty()) return;
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' %s", id.user.c_str(), id.address.c_str(), id.page.c_str(),
-                 message.c_str()),
-          message);
+    AUDIT_BY(kCommand, id, kQuoted, message, message);
 }
 
 void log_ap_firmware_delete(json const& req, json const& resp) {
-    identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "ap-firmwares")) {
-        std::string firmware = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' deleted firmware %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), firmware.c_str()),
-              "deleted firmware " + firmware + " on page " + id.page);
-    }
+    SAID_EACH(kCommand, identity_of(req), kQuoted, reply_list(resp, "ap-firmwares"), "deleted firmware");
 }
 
 // ------------------------------------------- access points, clients, networks
 
 void log_update_aps(json const& req, json const& resp) {
     identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "macs")) {
+    for (auto const& element : reply_list(resp, "macs")) {
         std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP %s on page '%s' updated firmware on AP with MAC '%s'", id.user.c_str(),
-                     id.address.c_str(), id.page.c_str(), mac.c_str()),
-              "updated firmware on AP with MAC " + mac + " on page " + id.page);
+        AUDIT_BY(kCommand, id, kBareIp, "updated firmware on AP with MAC '" + mac + "'",
+                 "updated firmware on AP with MAC " + mac + " on page " + id.page);
     }
 }
 
 void log_deauthenticated_client(json const& req, json const& resp) {
-    identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "macs")) {
-        std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' deauthenticated client %s", id.user.c_str(),
-                     id.address.c_str(), id.page.c_str(), mac.c_str()),
-              "deauthenticated client " + mac + " on page " + id.page);
-    }
+    SAID_EACH(kCommand, identity_of(req), kQuoted, reply_list(resp, "macs"), "deauthenticated client");
 }
 
 void log_unregistered_ap(json const& req, json const& resp) {
-    identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "macs")) {
-        std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' unregistered access point %s", id.user.c_str(),
-                     id.address.c_str(), id.page.c_str(), mac.c_str()),
-              "unregistered access point " + mac + " on page " + id.page);
-    }
+    SAID_EACH(kCommand, identity_of(req), kQuoted, reply_list(resp, "macs"), "unregistered access point");
 }
 
 void log_registered_ap(json const& req, json const& resp) {
-    identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "macs")) {
-        std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' registered access point %s", id.user.c_str(),
-                     id.address.c_str(), id.page.c_str(), mac.c_str()),
-              "registered access point " + mac + " on page " + id.page);
-    }
+    SAID_EACH(kCommand, identity_of(req), kQuoted, reply_list(resp, "macs"), "registered access point");
 }
 
-void log_start_optimization(json const& req) {
-    identity id = identity_of(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' started rrm optimization", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str()),
-          "started rrm optimization on page " + id.page);
-}
+void log_start_optimization(json const& req) { SAID(kCommand, identity_of(req), kQuoted, "started rrm optimization"); }
 
 // The sessions that were ended: every MAC asked for, or after a refusal the
 // ones the reply's data lists.
 void log_terminate_session(json const& req, json const& resp) {
-    identity id = identity_of(req);
     bool refused = resp.is_object() && resp.contains("error");
-    json const& macs = refused ? member_list(member(resp, "data"), "macs") : member_list(args_of(req), "session_macs");
-    for (auto const& element : macs) {
-        std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' terminated session %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), mac.c_str()),
-              "terminated session " + mac + " on page " + id.page);
-    }
+    json const& macs = refused ? reply_list(resp, "macs") : member_list(args_of(req), "session_macs");
+    SAID_EACH(kCommand, identity_of(req), kQuoted, macs, "terminated session");
 }
 
-void log_journal_clear(json const& req) {
-    identity id = identity_of(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' cleared journal", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str()),
-          "cleared journal on page " + id.page);
-}
+void log_journal_clear(json const& req) { SAID(kCommand, identity_of(req), kQuoted, "cleared journal"); }
 
 void log_uploaded_cert(json const& req) {
-    identity id = identity_of(req);
-    std::string file = upload_name(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP %s on page '%s' uploaded certificate %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), file.c_str()),
-          "uploaded certificate " + file + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBareIp, "uploaded certificate " + upload_name(req));
 }
 
 void log_edited_vlans(json const& req) {
     identity id = identity_of(req);
     for (auto const& element : member_list(args_of(req), "ids")) {
         std::string vlan = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP %s on page '%s' edited VLAN %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), vlan.c_str()),
-              "edited vlan " + vlan + " on page " + id.page);
+        AUDIT_BY(kCommand, id, kBareIp, "edited VLAN " + vlan, "edited vlan " + vlan + " on page " + id.page);
     }
 }
 
@@ -347,10 +263,7 @@ void log_edited_domains(json const& req) {
                                                                                          : member_list(args, "ids");
     for (auto const& element : names) {
         std::string domain = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP %s on page '%s' edited Domain %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), domain.c_str()),
-              "edited domain " + domain + " on page " + id.page);
+        AUDIT_BY(kCommand, id, kBareIp, "edited Domain " + domain, "edited domain " + domain + " on page " + id.page);
     }
 }
 
@@ -372,32 +285,18 @@ std::string format_reload_time(std::string const& year, std::string const& month
     return year + "-" + pad_one(month) + "-" + pad_one(day) + " " + pad_one(hours) + ":" + pad_one(minutes);
 }
 
-void log_cancel_reload(json const& req) {
-    identity id = identity_of(req);
-    AUDIT(kCritical, id,
-          format("user '%s' with IP '%s' on page '%s' canceled device reload", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str()),
-          "canceled device reload on page " + id.page);
-}
+void log_cancel_reload(json const& req) { SAID(kCritical, identity_of(req), kQuoted, "canceled device reload"); }
 
 void log_reload_schedule(json const& req, json const& resp) {
-    identity id = identity_of(req);
     json const& data = member(resp, "data");
     auto part = [&](char const* name) { return json_text(member(data, name)); };
     std::string when = format_reload_time(part("year"), part("month"), part("day"), part("hours"), part("minutes"));
-    AUDIT(kCritical, id,
-          format("user '%s' with IP '%s' on page '%s' scheduled device reload at %s", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str(), when.c_str()),
-          "scheduled device reload at " + when + " on page " + id.page);
+    SAID(kCritical, identity_of(req), kQuoted, "scheduled device reload at " + when);
 }
 
 void log_change_password(json const& req) {
-    identity id = identity_of(req);
     // Fixed asterisks: the passwords themselves are never read.
-    AUDIT(kCritical, id,
-          format("user '%s' with IP '%s' on page '%s' changed password from ******** to ********", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str()),
-          "changed password from ******** to ******** on page " + id.page);
+    SAID(kCritical, identity_of(req), kQuoted, "changed password from ******** to ********");
 }
 
 void log_configuration_action(json const& req, int action) {
@@ -419,9 +318,7 @@ void log_configuration_action(json const& req, int action) {
         default:
             break;
     }
-    AUDIT(cls, id,
-          format("user '%s' with IP '%s' on page '%s' %s", id.user.c_str(), id.address.c_str(), id.page.c_str(), what),
-          std::string(what) + " from page " + id.page);
+    AUDIT_BY(cls, id, kQuoted, what, std::string(what) + " from page " + id.page);
 }
 
 // ------------------------------------- changes that the fixed rows do not name
@@ -451,21 +348,11 @@ void log_deleted_vlans(json const& req, json const& resp) {
 }
 
 void log_uploaded_radius_certificate(json const& req) {
-    identity id = identity_of(req);
-    std::string file = upload_name(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP %s on page '%s' uploaded radius server certificate %s", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str(), file.c_str()),
-          "uploaded radius server certificate " + file + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBareIp, "uploaded radius server certificate " + upload_name(req));
 }
 
 void log_uploaded_radius_private_key(json const& req) {
-    identity id = identity_of(req);
-    std::string file = upload_name(req);
-    AUDIT(kCommand, id,
-          format("user '%s' with IP %s on page '%s' uploaded radius server private key %s", id.user.c_str(),
-                 id.address.c_str(), id.page.c_str(), file.c_str()),
-          "uploaded radius server private key " + file + " on page " + id.page);
+    SAID(kCommand, identity_of(req), kBareIp, "uploaded radius server private key " + upload_name(req));
 }
 
 void log_radius_certificates_set(json const& req) {
@@ -481,42 +368,23 @@ void log_radius_certificates_set(json const& req) {
         if (!value.is_string()) continue;
         std::string file = plain_text(value);
         if (file.empty()) file = "NONE";
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' set radius server %s %s", id.user.c_str(), id.address.c_str(),
-                     id.page.c_str(), s.label, file.c_str()),
-              std::string("set radius server ") + s.label + " " + file + " on page " + id.page);
+        SAID(kCommand, id, kQuoted, std::string("set radius server ") + s.label + " " + file);
     }
 }
 
 void log_rebooted_aps(json const& req, json const& resp) {
-    identity id = identity_of(req);
-    for (auto const& element : member_list(member(resp, "data"), "macs")) {
-        std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' rebooted access point %s", id.user.c_str(),
-                     id.address.c_str(), id.page.c_str(), mac.c_str()),
-              "rebooted access point " + mac + " on page " + id.page);
-    }
+    SAID_EACH(kCommand, identity_of(req), kQuoted, reply_list(resp, "macs"), "rebooted access point");
 }
 
 void log_relocated_aps(json const& req, json const& resp) {
     identity id = identity_of(req);
-    json const& data = member(resp, "data");
-    std::string location = member_text(data, "location");
-    for (auto const& element : member_list(data, "macs")) {
-        std::string mac = plain_text(element);
-        AUDIT(kCommand, id,
-              format("user '%s' with IP '%s' on page '%s' moved access point %s to location %s", id.user.c_str(),
-                     id.address.c_str(), id.page.c_str(), mac.c_str(), location.c_str()),
-              "moved access point " + mac + " to location " + location + " on page " + id.page);
-    }
+    std::string location = member_text(member(resp, "data"), "location");
+    for (auto const& element : reply_list(resp, "macs"))
+        SAID(kCommand, id, kQuoted, "moved access point " + plain_text(element) + " to location " + location);
 }
 
 void log_added_service_vlan(json const& req) {
     identity id = identity_of(req);
     std::string vlan = member_text(args_of(req), "vlan");
-    AUDIT(kCommand, id,
-          format("user '%s' with IP '%s' on page '%s' added service VLAN %s", id.user.c_str(), id.address.c_str(),
-                 id.page.c_str(), vlan.c_str()),
-          "added service vlan " + vlan + " on page " + id.page);
+    AUDIT_BY(kCommand, id, kQuoted, "added service VLAN " + vlan, "added service vlan " + vlan + " on page " + id.page);
 }
