@@ -84,3 +84,21 @@ void set_bool_param(std::vector<std::string>& commands, json const& args, attr_p
         commands.push_back(p.perform_operation(ATTR_DEFAULT));
     }
 }
+
+void replace_address_list(std::vector<std::string>& commands, attr_params const& p, char const* included,
+                          json const& current, json const& requested) {
+    attr_params list = p;
+    list.included_obj = included;
+    for (auto const& entry : current) {
+        std::string const addr = get_value_from_args(entry, "addr");
+        if (addr.empty()) continue;
+        attr_params remove = list;
+        remove.included_obj_id = addr;
+        commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+    }
+    for (auto const& entry : requested) {
+        attr_params create = list;
+        create.attribute = get_value_from_args(entry, "addr");
+        commands.push_back(create.perform_operation(OBJ_CREATE));
+    }
+}

@@ -34,3 +34,9 @@ void set_password(std::vector<std::string>& commands, json const& args, attr_par
 
 // "true" sets the attribute; any other text returns it to its default.
 void set_bool_param(std::vector<std::string>& commands, json const& args, attr_params p);
+
+// The commands that replace the address list `included` below p's object:
+// every "addr" of `current` removed (an empty one, an address that could not
+// be printed, cannot be named), then every "addr" of `requested` created.
+void replace_address_list(std::vector<std::string>& commands, attr_params const& p, char const* included,
+                          json const& current, json const& requested);

@@ -231,6 +231,21 @@ void web_validate_string_bridge_static_addr(json& errors, json const& obj, std::
         qiv_validate_field_value_by_xml_bridge_static_addr(errors, obj, field.c_str(), type.c_str(), secondary);
 }
 
+void web_validate_entries(json& errors, json const& args, entry_list_rule const& rule,
+                          std::function<bool(json const& entry)> const& also) {
+    if (!args.is_object() || !args.contains(rule.list) || !args[rule.list].is_array()) return;
+    for (auto const& entry : args[rule.list]) {
+        if (string_member(entry, rule.field) == nullptr || (also && !also(entry))) {
+            std::string const* id = string_member(entry, "id");
+            errors.push_back(validation_error(
+                rule.list,
+                json{{"msg", rule.msg}, {"type", rule.entry_type}, {"id", id != nullptr ? *id : std::string()}}));
+            continue;
+        }
+        web_validate_string_bridge_static_addr(errors, entry, rule.field, rule.type, false);
+    }
+}
+
 void web_validate_subnet(json& errors, json const& obj, std::string const& field) {
     std::string const* text = string_member(obj, field);
     if (text == nullptr) return;

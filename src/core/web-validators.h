@@ -58,6 +58,20 @@ void web_validate_array(json& errors, json const& obj, std::string const& field,
 void web_validate_string_bridge_static_addr(json& errors, json const& obj, std::string const& field,
                                             std::string const& type, bool secondary);
 
+// The entries of an array member of args (nothing when it is not an array).
+// An entry without the text `field`, or one that `also` refuses, gets one
+// error under `list`: {"msg": msg, "type": entry_type, "id": its text "id" or
+// ""}. In the others `field` is checked with `type` as above.
+struct entry_list_rule {
+    char const* list;
+    char const* msg;
+    char const* entry_type;
+    char const* field;
+    char const* type;
+};
+void web_validate_entries(json& errors, json const& args, entry_list_rule const& rule,
+                          std::function<bool(json const& entry)> const& also = nullptr);
+
 // Addresses.
 void web_validate_subnet(json& errors, json const& obj, std::string const& field);
 void web_validate_iface_name(json& errors, json const& obj, std::string const& field);

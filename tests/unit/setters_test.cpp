@@ -201,4 +201,17 @@ TEST_F(Setters, RefusedTexts) {
     }
 }
 
+// The current addresses removed (an empty one cannot be named), then the
+// requested ones created.
+TEST_F(Setters, AddressListReplaced) {
+    replace_address_list(commands, p, "addrs", json{{{"addr", "10.0.0.1"}}, {{"addr", ""}}, json::object()},
+                         json{{{"addr", "10.0.0.2"}}, {{"addr", "10.0.0.3"}}});
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"wlc|x|o1|addrs|10.0.0.1|#|OBJ_DEFAULT", "wlc|x|o1|addrs|#|OBJ_CREATE|10.0.0.2",
+                                        "wlc|x|o1|addrs|#|OBJ_CREATE|10.0.0.3"}));
+    commands.clear();
+    replace_address_list(commands, p, "addrs", json::array(), json::array());
+    EXPECT_TRUE(commands.empty());
+}
+
 }  // namespace

@@ -432,4 +432,38 @@ TEST(WebValidators, ArraysAndBridgeAddresses) {
     EXPECT_EQ(errors[0]["desc"]["secondary"], false);
 }
 
+// Lists of entries: an incomplete entry is named by its id, a complete one
+// has its member checked.
+TEST(WebValidators, EntryLists) {
+    entry_list_rule const rule{"virtual_ips", "an entry needs its addr", "TYPE_VRRP_VIRTUAL_IP", "addr",
+                               "TYPE_IP_MASK_OPT"};
+    auto incomplete = [](char const* id) {
+        return json{{"name", "virtual_ips"},
+                    {"desc", {{"msg", "an entry needs its addr"}, {"type", "TYPE_VRRP_VIRTUAL_IP"}, {"id", id}}}};
+    };
+    json errors = json::array();
+    web_validate_entries(errors, json{{"virtual_ips", "10.0.0.1/24"}}, rule);
+    web_validate_entries(errors, json::object(), rule);
+    EXPECT_TRUE(errors.empty()) << errors.dump();
+
+    json const args = {{"virtual_ips",
+                        {{{"addr", "10.0.0.1/24"}, {"id", "1"}},
+                         {{"id", "2"}},
+                         {{"addr", 5}, {"id", 3}},
+                         "10.0.0.4/24",
+                         {{"addr", "10.0.0.5/99"}, {"id", "5"}}}}};
+    web_validate_entries(errors, args, rule);
+    ASSERT_EQ(errors.size(), 4u) << errors.dump();
+    EXPECT_EQ(errors[0], incomplete("2"));
+    EXPECT_EQ(errors[1], incomplete(""));
+    EXPECT_EQ(errors[2], incomplete(""));
+    EXPECT_EQ(errors[3]["desc"]["id"], "5");
+
+    // The extra test refuses an entry that has its member.
+    errors = json::array();
+    web_validate_entries(errors, args, rule, [](json const& entry) { return entry.value("id", "") != "1"; });
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], incomplete("1"));
+}
+
 }  // namespace

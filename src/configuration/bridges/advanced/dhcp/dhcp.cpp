@@ -112,26 +112,13 @@ bool get_helper_addrs(json& out, std::string const& iface, std::string const& mo
 // An id that cannot stand in a command's path names no interface.
 bool iface_id_usable(std::string const& id) { return command_text_allowed(id, command_slot::path); }
 
-bool is_text(json const& obj, char const* name) {
-    return obj.is_object() && obj.contains(name) && obj[name].is_string();
-}
-
 void validate_options(json& errors, json const& args) {
     if (args.contains("ignore_options") && args["ignore_options"].is_array())
         for (auto const& option : args["ignore_options"])
             qiv_check_value_direct(errors, option.is_string() ? option.get<std::string>() : option.dump(),
                                    "ignore_options", kIgnoreOptionNames);
-    if (args.contains("helper_addrs") && args["helper_addrs"].is_array())
-        for (auto const& entry : args["helper_addrs"]) {
-            if (!is_text(entry, "addr")) {
-                json id = entry.is_object() && is_text(entry, "id") ? entry["id"] : json("");
-                errors.push_back(validation_error(
-                    "helper_addrs",
-                    json{{"msg", "an entry is an object with its addr"}, {"type", "TYPE_IP_ADDR"}, {"id", id}}));
-                continue;
-            }
-            web_validate_string_bridge_static_addr(errors, entry, "addr", "TYPE_IP_ADDR", false);
-        }
+    web_validate_entries(
+        errors, args, {"helper_addrs", "an entry is an object with its addr", "TYPE_IP_ADDR", "addr", "TYPE_IP_ADDR"});
     web_validate_string(errors, args, "relay_action", "TYPE_RELAY_ACTION");
     web_validate_string_nullable(errors, args, "circuit_id", "TYPE_INFO_OPTION_FORMAT_TYPE");
     web_validate_string_nullable(errors, args, "remote_id", "TYPE_INFO_OPTION_FORMAT_TYPE");
@@ -142,10 +129,6 @@ void validate_options(json& errors, json const& args) {
     web_validate_string(errors, args, "retry", "TYPE_TIME_SEC_DHCP_CLIENT");
     web_validate_string(errors, args, "select_timeout", "TYPE_SEL_TIMEOUT_DHCP_CLIENT");
     web_validate_string(errors, args, "timeout", "TYPE_TIME_SEC_DHCP_CLIENT");
-}
-
-std::string text_of(json const& obj, char const* name) {
-    return is_text(obj, name) ? obj[name].get<std::string>() : std::string();
 }
 
 // The client's commands: its timers, every ignore flag reset and the
@@ -170,7 +153,7 @@ void add_client_commands(std::vector<std::string>& commands, json const& args, a
         attr_params p = client;
         p.name = name;
         p.attribute = name;
-        p.value2 = text_of(args, name);
+        p.value2 = get_value_from_args(args, name);
         set_string_params(commands, args, p);
     }
 }
@@ -184,21 +167,7 @@ bool add_helper_addrs_commands(std::vector<std::string>& commands, json const& a
     json current;
     if (!get_helper_addrs(current, iface.object_id, args["user"]["edit_mode"].get<std::string>()))
         return rpc_read_error(resp, current);
-    attr_params list = iface;
-    list.included_obj = "helper-addrs";
-    for (auto const& entry : current) {
-        // An address that could not be printed cannot be named.
-        std::string const addr = entry["addr"].get<std::string>();
-        if (addr.empty()) continue;
-        attr_params remove = list;
-        remove.included_obj_id = addr;
-        commands.push_back(remove.perform_operation(OBJ_DEFAULT));
-    }
-    for (auto const& entry : args["helper_addrs"]) {
-        attr_params create = list;
-        create.attribute = entry["addr"].get<std::string>();
-        commands.push_back(create.perform_operation(OBJ_CREATE));
-    }
+    replace_address_list(commands, iface, "helper-addrs", current, args["helper_addrs"]);
     return true;
 }
 

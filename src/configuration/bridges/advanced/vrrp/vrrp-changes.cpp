@@ -64,27 +64,12 @@ std::string password_type(std::string const& mode) {
 // The entries of `priorities` and `virtual_ips`: each an object with the
 // members its commands need.
 void validate_entries(json& errors, json const& args) {
-    if (args.contains("virtual_ips") && args["virtual_ips"].is_array())
-        for (auto const& entry : args["virtual_ips"]) {
-            if (!has_text(entry, "addr")) {
-                errors.push_back(validation_error("virtual_ips", json{{"msg", "an entry needs its addr"},
-                                                                      {"type", "TYPE_VRRP_VIRTUAL_IP"},
-                                                                      {"id", text_of(entry, "id")}}));
-                continue;
-            }
-            web_validate_string_bridge_static_addr(errors, entry, "addr", "TYPE_IP_MASK_OPT", false);
-        }
-    if (args.contains("priorities") && args["priorities"].is_array())
-        for (auto const& entry : args["priorities"]) {
-            if (!has_text(entry, "priority") || !canonical_decimal(text_of(entry, "unit"))) {
-                errors.push_back(validation_error(
-                    "priorities", json{{"msg", "an entry needs a unit (a whole decimal number) and a priority"},
-                                       {"type", "TYPE_VRRP_PRIORITY"},
-                                       {"id", text_of(entry, "id")}}));
-                continue;
-            }
-            web_validate_string_bridge_static_addr(errors, entry, "priority", "TYPE_VRRP_ROUTER_PRIORITY", false);
-        }
+    web_validate_entries(
+        errors, args, {"virtual_ips", "an entry needs its addr", "TYPE_VRRP_VIRTUAL_IP", "addr", "TYPE_IP_MASK_OPT"});
+    web_validate_entries(errors, args,
+                         {"priorities", "an entry needs a unit (a whole decimal number) and a priority",
+                          "TYPE_VRRP_PRIORITY", "priority", "TYPE_VRRP_ROUTER_PRIORITY"},
+                         [](json const& entry) { return canonical_decimal(text_of(entry, "unit")); });
 }
 
 void validate_instance(json& errors, json const& args) {
@@ -151,25 +136,6 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
     }
 }
 
-// Every current virtual address removed and the requested ones created;
-// nothing when the request carries no list (an empty list removes them all).
-void add_virtual_ips(std::vector<std::string>& commands, json const& args, json const& current,
-                     attr_params const& instance) {
-    if (!args.contains("virtual_ips") || !args["virtual_ips"].is_array()) return;
-    attr_params list = instance;
-    list.included_obj = "virtual-ips";
-    for (auto const& entry : current) {
-        attr_params remove = list;
-        remove.included_obj_id = text_of(entry, "addr");
-        commands.push_back(remove.perform_operation(OBJ_DEFAULT));
-    }
-    for (auto const& entry : args["virtual_ips"]) {
-        attr_params create = list;
-        create.attribute = text_of(entry, "addr");
-        commands.push_back(create.perform_operation(OBJ_CREATE));
-    }
-}
-
 }  // namespace
 
 bool rpc_vrrp_create(json const& req, json& resp) {
@@ -231,7 +197,9 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
     enable.name = "enable";
     set_bool_param(commands, args, enable);
     add_priorities(commands, args, before["priorities"], instance);
-    add_virtual_ips(commands, args, before["virtual_ips"], instance);
+    // An empty list removes every address; no list leaves them.
+    if (args.contains("virtual_ips") && args["virtual_ips"].is_array())
+        replace_address_list(commands, instance, "virtual-ips", before["virtual_ips"], args["virtual_ips"]);
 
     if (!apply_command(stringize_transaction(commands), resp)) return false;
     resp = json::object();
