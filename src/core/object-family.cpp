@@ -247,15 +247,20 @@ bool check_slot_text(json& errors, json const& args, std::string const& field) {
     return false;
 }
 
-bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
-                                      std::string const& parent_arg) {
+namespace {
+
+// The deletions below a parent; `name` empty: args.qiv_profiles_name names
+// the reply, `datastore` empty: the edit mode's.
+bool delete_below_parent(json const& req, json& resp, attr_params const& list, std::string const& parent_arg,
+                         std::string name, std::string const& datastore) {
     json elements;
     std::string mode;
     list_request how{false, nullptr};
-    how.any_name = true;
+    how.any_name = name.empty();
     how.parent_arg = parent_arg;
     if (!prepare_list(req, resp, how, elements, mode)) return false;
-    std::string const name = req["args"]["qiv_profiles_name"].get<std::string>();
+    if (name.empty()) name = req["args"]["qiv_profiles_name"].get<std::string>();
+    if (!datastore.empty()) mode = datastore;
     json deleted = json::array();
     json failed = json::array();
     delete_each(
@@ -268,6 +273,19 @@ bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params c
         },
         deleted, failed);
     return reply_with_deleted(resp, name, deleted, failed);
+}
+
+}  // namespace
+
+bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
+                                      std::string const& parent_arg) {
+    return delete_below_parent(req, resp, list, parent_arg, "", "");
+}
+
+bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
+                                      std::string const& parent_arg, std::string const& name,
+                                      std::string const& datastore) {
+    return delete_below_parent(req, resp, list, parent_arg, name, datastore);
 }
 
 bool check_list_elements(json const& elements, std::string const& key, json& errors) {

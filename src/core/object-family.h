@@ -111,6 +111,13 @@ bool copy_profiles(json const& req, json& resp, std::string const& list, std::st
 // it says; the parent's key is refused as check_slot_text refuses it.
 bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
                                       std::string const& parent_arg);
+// The same for a list whose request names none: the reply's member and the
+// failure lines are `name` (args.qiv_profiles_name is not asked), and every
+// deletion goes to `datastore` whatever the edit mode (which is still
+// refused as above).
+bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params const& list,
+                                      std::string const& parent_arg, std::string const& name,
+                                      std::string const& datastore);
 
 // The text of args[field] as a path slot of a command: when it is empty or
 // holds "|", "#" or a control character, one validation error named after

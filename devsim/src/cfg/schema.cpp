@@ -121,6 +121,24 @@ attr_desc set_attr(attr_desc member) {
     return member;
 }
 
+namespace {
+
+// Keeps in `desc` what was registered below `earlier`: a child that desc
+// does not name stays as it was; one that it names keeps, below it, what
+// was registered there and it does not name (a list registered under an
+// element's object before the element's own family was described).
+void keep_registered(node_desc& desc, node_desc& earlier) {
+    for (auto& child : earlier.children) {
+        auto named = desc.children.find(child.first);
+        if (named == desc.children.end())
+            desc.children.emplace(child.first, std::move(child.second));
+        else
+            keep_registered(named->second, child.second);
+    }
+}
+
+}  // namespace
+
 void register_family(std::string const& path, node_desc desc) {
     check_defaults(desc);
     auto parts = split_path(path);
@@ -132,10 +150,10 @@ void register_family(std::string const& path, node_desc desc) {
         at = &it->second;
     }
     // Families registered below this path earlier stay (an area described
-    // after its lists keeps them), unless the new description names them too.
+    // after its lists keeps them); a child the new description names too is
+    // its own, with what was registered below it kept.
     auto existing = at->children.find(parts.back());
-    if (existing != at->children.end())
-        for (auto& child : existing->second.children) desc.children.emplace(child.first, std::move(child.second));
+    if (existing != at->children.end()) keep_registered(desc, existing->second);
     at->children[parts.back()] = std::move(desc);
 }
 

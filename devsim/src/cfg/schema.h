@@ -18,7 +18,9 @@
 // called from a module's init (devsim.h) or a static initialiser. Registering
 // the same path twice replaces the first description, except for the
 // children registered below it, which stay (so an area such as "wlc" can be
-// given attributes of its own whatever the order of module inits).
+// given attributes of its own whatever the order of module inits); a child
+// that the new description names replaces the earlier one but keeps what
+// was registered below it (a list under an element's object).
 // Intermediate objects of the path ("wlc") are created as plain objects.
 //
 // Value types and the form they are stored, shown and sent in:
