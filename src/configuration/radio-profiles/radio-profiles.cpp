@@ -93,8 +93,26 @@ json numbers_at(unsigned char const* r, size_t offset) {
     return get_attr_array(values);
 }
 
+// The two DHCP option identifiers a profile adds (circuit and remote id):
+// where each keeps its format, custom text, delimiter and template.
+struct dhcp_identifier {
+    char const* name;
+    size_t format, custom, custom_size, delimiter, words;
+    char const* (*format_text)(uint32_t);
+    char const* (*wildcard_text)(uint32_t);
+};
+
+using dhcp_opt = QIVconfig_wlc_radio_profile_dhcp_opt_s;
+dhcp_identifier const kDhcpIdentifiers[] = {
+    {"cid", offsetof(dhcp_opt, format_cid), offsetof(dhcp_opt, custom_cid), 53, offsetof(dhcp_opt, cid_delimiter),
+     offsetof(dhcp_opt, cid_template), QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_cid_stringize,
+     QIVconfig_wlc_radio_Xg_profile_custom_cid_wildcard_stringize},
+    {"rid", offsetof(dhcp_opt, format_rid), offsetof(dhcp_opt, custom_rid), 64, offsetof(dhcp_opt, rid_delimiter),
+     offsetof(dhcp_opt, rid_template), QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_rid_stringize,
+     QIVconfig_wlc_radio_Xg_profile_custom_rid_wildcard_stringize},
+};
+
 json decode(unsigned char const* r, radio_layout const& l) {
-    using D = QIVconfig_wlc_radio_profile_dhcp_opt_s;
     size_t const d = l.dhcp;
     json o = {
         {"id", record_text(reinterpret_cast<char const*>(r + 13), 236)},
@@ -105,37 +123,30 @@ json decode(unsigned char const* r, radio_layout const& l) {
         {"work_mode", record_text(reinterpret_cast<char const*>(r + l.work_mode), 10)},
         {"country_code", record_text(reinterpret_cast<char const*>(r + l.country_code), 10)},
         {"bandwidth", record_text(reinterpret_cast<char const*>(r + l.bandwidth), 10)},
-        {"tx_power",
-         text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power))},
-        {"tx_power_min",
-         text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power + 4))},
-        {"tx_power_max",
-         text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power + 8))},
-        {"eirp", number_at<int32_t>(r, l.eirp)},
-        {"eirp_min", number_at<int32_t>(r, l.eirp + 4)},
-        {"eirp_max", number_at<int32_t>(r, l.eirp + 8)},
         {"limit_channels", numbers_at<60>(r, l.channels)},
         {"dhcp_opt_action", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_action_stringize,
-                                         number_at<uint32_t>(r, d + offsetof(D, action)))},
-        {"dhcp_opt_format_cid", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_cid_stringize,
-                                             number_at<uint32_t>(r, d + offsetof(D, format_cid)))},
-        {"dhcp_opt_custom_cid", record_text(reinterpret_cast<char const*>(r + d + offsetof(D, custom_cid)), 53)},
-        {"dhcp_opt_custom_cid_delimiter", text_of_enum(QIVconfig_wlc_radio_Xg_profile_custom_delimiter_stringize,
-                                                       number_at<uint32_t>(r, d + offsetof(D, cid_delimiter)))},
-        {"dhcp_opt_custom_cid_template",
-         words_at(r, d + offsetof(D, cid_template), QIVconfig_wlc_radio_Xg_profile_custom_cid_wildcard_stringize)},
-        {"dhcp_opt_format_rid", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_rid_stringize,
-                                             number_at<uint32_t>(r, d + offsetof(D, format_rid)))},
-        {"dhcp_opt_custom_rid", record_text(reinterpret_cast<char const*>(r + d + offsetof(D, custom_rid)), 64)},
-        {"dhcp_opt_custom_rid_delimiter", text_of_enum(QIVconfig_wlc_radio_Xg_profile_custom_delimiter_stringize,
-                                                       number_at<uint32_t>(r, d + offsetof(D, rid_delimiter)))},
-        {"dhcp_opt_custom_rid_template",
-         words_at(r, d + offsetof(D, rid_template), QIVconfig_wlc_radio_Xg_profile_custom_rid_wildcard_stringize)},
+                                         number_at<uint32_t>(r, d + offsetof(dhcp_opt, action)))},
         {"dhcp_opt_format_mac", text_of_enum(QIVconfig_wlc_radio_Xg_profile_dhcp_opt_format_mac_stringize,
-                                             number_at<uint32_t>(r, d + offsetof(D, format_mac)))},
+                                             number_at<uint32_t>(r, d + offsetof(dhcp_opt, format_mac)))},
         {"supported_rates", numbers_at<20>(r, l.supported_rates)},
         {"basic_rates", numbers_at<20>(r, l.basic_rates)},
     };
+    // The transmit power and the EIRP: the value, then its minimum and maximum.
+    char const* const kRange[] = {"", "_min", "_max"};
+    for (size_t i = 0; i < 3; ++i) {
+        o[std::string("tx_power") + kRange[i]] =
+            text_of_enum(QIVconfig_wlc_radio_Xg_profile_tx_power_stringize, number_at<uint32_t>(r, l.tx_power + 4 * i));
+        o[std::string("eirp") + kRange[i]] = number_at<int32_t>(r, l.eirp + 4 * i);
+    }
+    for (dhcp_identifier const& id : kDhcpIdentifiers) {
+        std::string const custom = std::string("dhcp_opt_custom_") + id.name;
+        o[std::string("dhcp_opt_format_") + id.name] =
+            text_of_enum(id.format_text, number_at<uint32_t>(r, d + id.format));
+        o[custom] = record_text(reinterpret_cast<char const*>(r + d + id.custom), id.custom_size);
+        o[custom + "_delimiter"] = text_of_enum(QIVconfig_wlc_radio_Xg_profile_custom_delimiter_stringize,
+                                                number_at<uint32_t>(r, d + id.delimiter));
+        o[custom + "_template"] = words_at(r, d + id.words, id.wildcard_text);
+    }
     if (l.dfs != 0)
         o["dfs"] = text_of_enum(QIVconfig_wlc_radio_5g_profile_dfs_stringize, number_at<uint32_t>(r, l.dfs));
     if (l.replication != 0) {
