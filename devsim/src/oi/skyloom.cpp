@@ -82,6 +82,33 @@ uint32_t number(json const& e, char const* key) {
 }
 uint8_t flag(json const& e, char const* key) { return e.value(key, false) ? 1 : 0; }
 
+// Numbers of an element at their offsets in its record.
+struct number_at {
+    size_t offset;
+    char const* key;
+};
+void put_numbers(std::string& record, json const& e, std::initializer_list<number_at> numbers) {
+    for (number_at const& n : numbers) put_u32(record, n.offset, number(e, n.key));
+}
+
+// The reads each connection keeps for its nested queries, one map per kind.
+template <typename read>
+std::map<uint64_t, read>& kept_reads() {
+    static std::map<uint64_t, read> reads;
+    return reads;
+}
+// Kept when the query asks to keep `name`.
+template <typename read>
+void keep_read(query const& q, char const* name, read const& r) {
+    if (q.kept.count(name) != 0) kept_reads<read>()[q.connection] = r;
+}
+template <typename read>
+read const& kept_read(query const& q, char const* what) {
+    auto kept = kept_reads<read>().find(q.connection);
+    if (kept == kept_reads<read>().end()) throw std::invalid_argument(std::string("no ") + what + " read kept");
+    return kept->second;
+}
+
 std::string lower(std::string t) {
     for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return t;
@@ -132,12 +159,13 @@ reply rrm_statistics(query const& q) {
             put_mac(record, 13, text(r, "ap-mac"));
             put_mac(record, 20, text(r, "radio-mac"));
             record.at(27) = static_cast<char>(r.value("up", true) ? 1 : 0);
-            put_u32(record, 28, number(r, "locked-tpc"));
-            put_u32(record, 32, number(r, "locked-dca"));
-            put_u32(record, 44, number(r, "channel"));
-            put_u32(record, 48, number(r, "power"));
-            put_u32(record, 56, number(r, "bandwidth"));
-            put_u32(record, 60, number(r, "assoc-clients"));
+            put_numbers(record, r,
+                        {{28, "locked-tpc"},
+                         {32, "locked-dca"},
+                         {44, "channel"},
+                         {48, "power"},
+                         {56, "bandwidth"},
+                         {60, "assoc-clients"}});
             put_channels(record, 64, r);
             block.replace(at + 31 + j * kRrmRadio, kRrmRadio, record);
         }
@@ -149,10 +177,6 @@ reply rrm_statistics(query const& q) {
 struct roaming_read {
     std::string location, mac, band;
 };
-std::map<uint64_t, roaming_read>& kept_reads() {
-    static std::map<uint64_t, roaming_read> reads;
-    return reads;
-}
 
 roaming_read parse_roaming_filter(std::string const& value) {
     // "location <l> mac <m> band <b>"; the location may hold blanks.
@@ -172,7 +196,7 @@ roaming_read parse_roaming_filter(std::string const& value) {
 
 reply roaming_statistics(query const& q) {
     roaming_read read = parse_roaming_filter(first_value(q));
-    if (q.kept.count("statistics") != 0) kept_reads()[q.connection] = read;
+    keep_read(q, "statistics", read);
     auto bands = location_bands(q, read.location);
     if (bands.empty()) return ok();
     std::string block(kRoamingBlock, '\0');
@@ -181,12 +205,10 @@ reply roaming_statistics(query const& q) {
 }
 
 reply roaming_vaps(query const& q) {
-    auto kept = kept_reads().find(q.connection);
-    if (kept == kept_reads().end()) throw std::invalid_argument("no roaming statistics read kept");
+    roaming_read const& read = kept_read<roaming_read>(q, "roaming statistics");
     // Path: wlc, skyloom, roaming, statistics, bands, <band>, aps.
     if (q.path.size() != 7 || q.path[6] != "aps") throw std::invalid_argument("unknown roaming path");
     std::string const& band = q.path[5];
-    roaming_read const& read = kept->second;
     std::vector<std::string> records;
     for (auto const& v : rrm_part(q, "roaming_vaps")) {
         if (text(v, "location") != read.location || text(v, "band") != band) continue;
@@ -252,14 +274,15 @@ reply ap_view(query const& q) {
         put_text(radio, 13, 5, text(r, "band"));
         put_mac(radio, 18, text(r, "radio-mac"));
         radio.at(25) = static_cast<char>(r.value("up", true) ? 1 : 0);
-        put_u32(radio, 26, number(r, "locked-tpc"));
-        put_u32(radio, 30, number(r, "locked-dca"));
-        put_u32(radio, 34, number(r, "locked-balancer"));
-        put_u32(radio, 42, number(r, "channel"));
-        put_u32(radio, 46, number(r, "power"));
-        put_u32(radio, 50, number(r, "min-power"));
-        put_u32(radio, 54, number(r, "max-power"));
-        put_u32(radio, 70, number(r, "bandwidth"));
+        put_numbers(radio, r,
+                    {{26, "locked-tpc"},
+                     {30, "locked-dca"},
+                     {34, "locked-balancer"},
+                     {42, "channel"},
+                     {46, "power"},
+                     {50, "min-power"},
+                     {54, "max-power"},
+                     {70, "bandwidth"}});
         put_channels(radio, 74, r);
         json const ssids = r.value("ssids", json::array());
         if (ssids.size() > kApSsids) throw std::invalid_argument("more than 100 SSIDs on a radio");
@@ -287,10 +310,6 @@ struct report_read {
     std::string location, band;
     long long days = 0;  // 0: every line
 };
-std::map<uint64_t, report_read>& kept_reports() {
-    static std::map<uint64_t, report_read> reads;
-    return reads;
-}
 
 report_read parse_report_filter(std::string const& value) {
     static std::string const head = "location ";
@@ -333,7 +352,7 @@ std::vector<json> report_lines(query const& q, report_read const& read, std::str
 
 reply optimization_report(query const& q) {
     report_read read = parse_report_filter(first_value(q));
-    if (q.kept.count("report") != 0) kept_reports()[q.connection] = read;
+    keep_read(q, "report", read);
     if (report_lines(q, report_read{read.location, "", 0}, "").empty()) return ok();
     std::string block(kReportBlock, '\0');
     for (size_t i = 0; i < 3; ++i) {
@@ -347,12 +366,11 @@ reply optimization_report(query const& q) {
 }
 
 reply optimization_report_lines(query const& q) {
-    auto kept = kept_reports().find(q.connection);
-    if (kept == kept_reports().end()) throw std::invalid_argument("no optimization report read kept");
+    report_read const& kept = kept_read<report_read>(q, "optimization report");
     // Path: wlc, skyloom, rrm, optimization, report, bands, <band>, aps.
     if (q.path.size() != 8 || q.path[7] != "aps") throw std::invalid_argument("unknown report path");
     std::vector<std::string> records;
-    for (auto const& l : report_lines(q, kept->second, q.path[6])) {
+    for (auto const& l : report_lines(q, kept, q.path[6])) {
         std::string r = new_record(kReportLine, l);
         put_mac(r, 13, text(l, "ap-mac"));
         put_ip(r, 20, text(l, "ip"));
@@ -365,10 +383,8 @@ reply optimization_report_lines(query const& q) {
         int32_t const fields[9] = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
                                    t.tm_year, t.tm_wday, t.tm_yday, 0};
         for (size_t i = 0; i < 9; ++i) put_le(r, 581 + 4 * i, 4, fields[i]);
-        put_u32(r, 637, number(l, "power-before"));
-        put_u32(r, 641, number(l, "power-after"));
-        put_u32(r, 653, number(l, "channel-before"));
-        put_u32(r, 657, number(l, "channel-after"));
+        put_numbers(r, l,
+                    {{637, "power-before"}, {641, "power-after"}, {653, "channel-before"}, {657, "channel-after"}});
         records.push_back(r);
     }
     return records_reply(records);
