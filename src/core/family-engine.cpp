@@ -68,8 +68,8 @@ bool complete(family_desc const& f, json& object, std::string const& mode, json 
 // The list of datastore `mode`; `shown`: every object completed.
 bool read_list(family_desc const& f, std::string const& mode, json const& args, json& out, bool shown) {
     json list;
-    if (f.read) {
-        if (!f.read(list, mode)) {
+    if (f.read || f.parent_read) {
+        if (!(f.parent_read ? f.parent_read(list, mode, text_of(args, f.parent_arg)) : f.read(list, mode))) {
             out = list.is_object() ? std::move(list) : rpc_error_response(500, kNoReply);
             return false;
         }

@@ -186,6 +186,9 @@ struct family_desc {
     // the array of objects, false with the error object of the read that
     // failed (left null when no reply came).
     std::function<bool(json& out, std::string const& mode)> read;
+    // The same for a family under a parent: given the parent's key
+    // (args[parent_arg]); it serves the existence tests as well.
+    std::function<bool(json& out, std::string const& mode, std::string const& parent)> parent_read;
 
     // Texts (status 400).
     std::string not_found = "profile not found";

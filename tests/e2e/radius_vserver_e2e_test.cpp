@@ -214,6 +214,7 @@ TEST_F(radius_vserver_e2e, overrides_read_with_their_pools_and_groups) {
     apply("CA|radius|upstream-pools|#|OBJ_CREATE|p1");
     apply("CA|radius|upstream-pools|p1|#|ATTR_SET|server-type|acct");
     apply("CA|wlc|ssids|#|OBJ_CREATE|guest");
+    apply("CA|wlc|ssids|#|OBJ_CREATE|staff");
     create_vs1();
     std::string const overrides = "CA|radius|virtual-servers|vs1|ssid-profiles";
     apply(overrides + "|#|OBJ_CREATE|guest");
@@ -222,6 +223,8 @@ TEST_F(radius_vserver_e2e, overrides_read_with_their_pools_and_groups) {
     apply(overrides + "|guest|#|ATTR_SET|nas-ip-address|192.0.2.20");
     apply(overrides + "|#|OBJ_CREATE|staff");
     apply(overrides + "|staff|#|ATTR_SET|nas-object-group|good");
+    // An override outlives its SSID profile, and then shows no SSID name.
+    apply("CA|wlc|ssids|staff|#|OBJ_DEFAULT");
 
     // The SSID name is what the SSID profiles show for the override's id.
     std::string guest_ssid;

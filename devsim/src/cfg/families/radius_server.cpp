@@ -10,6 +10,9 @@
 // so is one that leaves a pool member naming no upstream server of the
 // datastore.
 //
+// An override created for a name that is no WLAN SSID profile of the
+// datastore is refused ("ssid profile <id> does not exist").
+//
 // Setting a NAS object group (the virtual server's or an override's
 // "nas-object-group" to another group) checks the networks group: it must
 // exist, hold at least one address range and at most one per unit, each
@@ -265,6 +268,15 @@ element_list const* vservers_of(node const& root) {
     return area == root.objects.end() ? nullptr : inner_list(area->second, "virtual-servers");
 }
 
+// The overrides of virtual server `id` in `servers` (null when it has none
+// or is not there).
+element_list const* overrides_of(element_list const* servers, std::string const& id) {
+    if (servers == nullptr) return nullptr;
+    for (auto const& e : *servers)
+        if (e.first == id) return inner_list(e.second, "ssid-profiles");
+    return nullptr;
+}
+
 // A NAS object group that a change sets, on the virtual server or on one of
 // its overrides, must be usable.
 bool vserver_groups_usable(node const& root, std::string& error) {
@@ -275,11 +287,36 @@ bool vserver_groups_usable(node const& root, std::string& error) {
     for (auto const& [id, data] : *servers) {
         element_list const* overrides = inner_list(data, "ssid-profiles");
         if (overrides == nullptr) continue;
-        element_list const* overrides_before = nullptr;
-        if (servers_before != nullptr)
-            for (auto const& e : *servers_before)
-                if (e.first == id) overrides_before = inner_list(e.second, "ssid-profiles");
+        element_list const* overrides_before = overrides_of(servers_before, id);
         if (!groups_set_usable(root, *overrides, overrides_before, error)) return false;
+    }
+    return true;
+}
+
+bool has_element(element_list const* list, std::string const& id) {
+    if (list == nullptr) return false;
+    for (auto const& e : *list)
+        if (e.first == id) return true;
+    return false;
+}
+
+// A new override must name a WLAN SSID profile of the datastore (one whose
+// profile is deleted later stays as it is).
+bool overrides_name_ssid_profiles(node const& root, std::string& error) {
+    element_list const* servers = vservers_of(root);
+    if (servers == nullptr) return true;
+    auto wlc = root.objects.find("wlc");
+    element_list const* profiles = wlc == root.objects.end() ? nullptr : inner_list(wlc->second, "ssids");
+    element_list const* servers_before = vservers_of(candidate());
+    for (auto const& [id, data] : *servers) {
+        element_list const* overrides = inner_list(data, "ssid-profiles");
+        if (overrides == nullptr) continue;
+        element_list const* overrides_before = overrides_of(servers_before, id);
+        for (auto const& o : *overrides) {
+            if (has_element(overrides_before, o.first) || has_element(profiles, o.first)) continue;
+            error = "ssid profile " + o.first + " does not exist";
+            return false;
+        }
     }
     return true;
 }
@@ -400,7 +437,9 @@ void register_radius_server() {
         text_attr("proxy-pool", kNameLength),
     };
     vservers.children["ssid-profiles"] = std::move(overrides);
-    vservers.check = vserver_groups_usable;
+    vservers.check = [](node const& root, std::string& error) {
+        return overrides_name_ssid_profiles(root, error) && vserver_groups_usable(root, error);
+    };
     vservers.record_size = kVserverRecordSize;
     vservers.encode = [](element_view const& e, unsigned char* r) {
         put_text(r + 13, 236, e.id);
