@@ -278,4 +278,75 @@ TEST_F(radius_vserver_hub, overrides_with_ssid_names_and_pool_types) {
                                 {"displayed_nas_ip_address", "192.0.2.30"}}}));
 }
 
+std::string const kOverride = kGet + "ssid_profile.";
+
+json on_vs1(json args = json::object()) {
+    args["vserver_id"] = "vs1";
+    return args;
+}
+
+TEST_F(radius_vserver_hub, override_list_length_rule_and_valid_flags) {
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += override_record("s" + std::to_string(i), "", "");
+    answer(kOverridesRead, hundred);
+    json all = call(kOverride + "get_all", on_vs1());
+    ASSERT_TRUE(all.contains("data")) << all.dump();
+    EXPECT_EQ(all["data"].size(), 100u);
+
+    json const message = "invalid response from qiv ref mgr: invalid header len";
+    for (auto const& payload : texts{hundred + override_record("s100", "", ""), override_record("s0", "", "") + "Z"}) {
+        SCOPED_TRACE(payload.size());
+        answer(kOverridesRead, payload);
+        EXPECT_EQ(call(kOverride + "get_all", on_vs1()), (json{{"error", {{"message", message}, {"status", 400}}}}));
+        EXPECT_EQ(call(kOverride + "get_one", on_vs1({{"id", "s0"}})),
+                  (json{{"error", {{"message", message}, {"status", 500}}}}));
+    }
+
+    answer(kSsidRead, ssid_profile("shown", "Shown"));
+    answer(kOverridesRead, override_record("hidden", "", "", 0) + override_record("shown", "", ""));
+    all = call(kOverride + "get_all", on_vs1());
+    ASSERT_EQ(all["data"].size(), 1u) << all.dump();
+    EXPECT_EQ(all["data"][0]["ssid"], "Shown");
+    EXPECT_EQ(call(kOverride + "get_one", on_vs1({{"id", "hidden"}})),
+              (json{{"error", {{"message", "ssid profile not found"}, {"status", 400}}}}));
+}
+
+TEST_F(radius_vserver_hub, ssids_without_an_override) {
+    answer(kSsidRead, ssid_profile("A", "Net A") + ssid_profile("B", "Net B") + ssid_profile("C", "Net C"));
+    answer(kOverridesRead, override_record("B", "", ""));
+    EXPECT_EQ(call(kOverride + "get_not_overrided", on_vs1()),
+              (json{{"data", {{{"id", "A"}, {"ssid", "Net A"}}, {{"id", "C"}, {"ssid", "Net C"}}}}}));
+
+    // Overrides that cannot be read are the answer, not an offer of every SSID.
+    answer(kOverridesRead, override_record("B", "", "") + "Z");
+    json const refused = call(kOverride + "get_not_overrided", on_vs1());
+    EXPECT_EQ(refused, call(kOverride + "get_all", on_vs1()));
+    EXPECT_EQ(refused["error"]["status"], 400) << refused.dump();
+    EXPECT_GT(logged("failed to get overrided ssids"), 0u);
+}
+
+// The pool's users as the virtual server and its overrides name it.
+TEST_F(radius_vserver_hub, pool_relationships_from_the_server_and_its_overrides) {
+    answer(kPoolRead, pool("pool1", 0) + pool("pool2", 2));
+    answer(kVserverRead, vserver(""));  // its proxy pool is pool1
+    answer(kOverridesRead, override_record("guest", "", "pool1") + override_record("lab", "", "pool2") +
+                               override_record("staff", "", "pool1"));
+    std::string const method = "configuration.aaa.radius_server.userver_pool.relationships";
+    EXPECT_EQ(call(method, {{"id", "pool1"}}), (json{{"data",
+                                                      {{"pool1",
+                                                        {{{"ssid_profile", "guest"}, {"virtual_server", "vs1"}},
+                                                         {{"ssid_profile", "staff"}, {"virtual_server", "vs1"}}}}}}}));
+    EXPECT_EQ(call(method, {{"id", "pool2"}}),
+              (json{{"data", {{"pool2", {{{"ssid_profile", "lab"}, {"virtual_server", ""}}}}}}}));
+    answer(kOverridesRead, "");
+    EXPECT_EQ(call(method, {{"id", "pool1"}}), (json{{"data", {{"pool1", {{{"virtual_server", "vs1"}}}}}}}));
+    EXPECT_EQ(call(method, {{"id", "pool2"}}), (json{{"data", {{"pool2", json::array()}}}}));
+
+    // A virtual-server read that fails is the answer.
+    answer(kVserverRead, vserver("") + "Z");
+    json const failed = call(method, {{"id", "pool1"}});
+    EXPECT_EQ(failed, call(kGet + "get_all"));
+    EXPECT_TRUE(failed.contains("error")) << failed.dump();
+}
+
 }  // namespace
