@@ -60,9 +60,9 @@ typed_member const kTyped[] = {
     {"load_balance_interval", "TYPE_UINT_0_86400"},
 };
 
-// The order the commands are sent in after the description: the numbers and
-// words, then the flags.
-char const* const kCommandOrder[] = {
+// The order the commands of the numbers and words are sent in, after the
+// description and before the flags.
+char const* const kTypedCommandOrder[] = {
     "dca_threshold",
     "tpc_rssi_threshold_2g",
     "tpc_rssi_threshold_5g",
@@ -85,17 +85,6 @@ char const* const kCommandOrder[] = {
     "client_try_no_balance",
     "report_days_to_live",
     "reassoc_deadline",
-    "ozmar_rrm_scan_disable",
-    "dca_disable",
-    "tpc_disable",
-    "hd_mode",
-    "load_balance_enterprise_disable",
-    "load_balance",
-    "report_disable",
-    "roaming_80211k_disable",
-    "roaming_80211r_disable",
-    "roaming_80211v_disable",
-    "over_ds_disable",
 };
 
 member_check check_of(std::string const& name) {
@@ -117,7 +106,8 @@ family_desc make_family() {
         return skyloom_profile2json(*reinterpret_cast<QIVconfig_wlc_skyloom_profile_s const*>(record));
     };
     f.members.push_back(hex("description", check_description()));
-    for (char const* name : kCommandOrder) f.members.push_back(plain(name, check_of(name)));
+    for (char const* name : kTypedCommandOrder) f.members.push_back(plain(name, check_of(name)));
+    for (char const* flag : kFlags) f.members.push_back(plain(flag, check_bool()));
     for (char const* flag : kFlags) f.check_order.push_back(flag);
     for (auto const& t : kTyped) f.check_order.push_back(t.name);
     f.check_order.push_back("description");
