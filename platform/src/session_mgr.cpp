@@ -35,6 +35,14 @@ void set_field(char* field, size_t width, std::string const& text) {
     std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
+// A request with the calling process's credentials (copied: the records are packed).
+json with_cred(json request, session_mgr_ucred_t const cred) {
+    request["pid"] = cred.pid;
+    request["uid"] = cred.uid;
+    request["gid"] = cred.gid;
+    return request;
+}
+
 int32_t int_of(json const& reply, char const* key) {
     auto it = reply.find(key);
     return it != reply.end() && it->is_number_integer() ? it->get<int32_t>() : 0;
@@ -72,13 +80,11 @@ int session_mgr_init_session(nipc_data* handle, session_mgr_init_req_t const* re
     if (request == nullptr || reply == nullptr) return kCallFailed;
     bool ok = false;
     json r = call(handle,
-                  json{{"op", "init"},
-                       {"kind", request->kind},
-                       {"pid", request->cred.pid},
-                       {"uid", request->cred.uid},
-                       {"gid", request->cred.gid},
-                       {"mode", request->mode},
-                       {"terminal", field_text(request->terminal, sizeof request->terminal)}},
+                  with_cred(json{{"op", "init"},
+                                 {"kind", request->kind},
+                                 {"mode", request->mode},
+                                 {"terminal", field_text(request->terminal, sizeof request->terminal)}},
+                            request->cred),
                   ok);
     if (!ok) return kCallFailed;
     reply->sid = int_of(r, "sid");
@@ -93,13 +99,8 @@ int session_mgr_destroy_session_cmd(nipc_data* handle, session_mgr_destroy_req_t
     if (request == nullptr) return kCallFailed;
     bool ok = false;
     call(handle,
-         json{{"op", "destroy"},
-              {"kind", request->kind},
-              {"sid", request->sid},
-              {"pid", request->cred.pid},
-              {"uid", request->cred.uid},
-              {"gid", request->cred.gid},
-              {"command", command}},
+         with_cred(json{{"op", "destroy"}, {"kind", request->kind}, {"sid", request->sid}, {"command", command}},
+                   request->cred),
          ok);
     if (!ok) return kCallFailed;
     if (reply != nullptr) *reply = 0;
@@ -142,12 +143,8 @@ int session_mgr_timers_cmd(nipc_data* handle, session_mgr_timers_req_t const* re
     if (request == nullptr || reply == nullptr || length < sizeof *request) return kCallFailed;
     bool ok = false;
     json r = call(handle,
-                  json{{"op", "timers"},
-                       {"session_number", request->session_number},
-                       {"pid", request->cred.pid},
-                       {"uid", request->cred.uid},
-                       {"gid", request->cred.gid},
-                       {"command", command}},
+                  with_cred(json{{"op", "timers"}, {"session_number", request->session_number}, {"command", command}},
+                            request->cred),
                   ok);
     if (!ok) return kCallFailed;
     std::memset(reply, 0, sizeof *reply);
