@@ -134,10 +134,12 @@ std::string stringize_time_of_day(QIVconfig_time_s const& time) {
     return std::string(buf, strnlen(buf, sizeof buf));
 }
 
-std::string stringize_ip(network_ip_address_s const& address) {
+std::string stringize_ip(network_ip_address_s const& address) { return stringize_ip(address, "stringize ip error"); }
+
+std::string stringize_ip(network_ip_address_s const& address, char const* failure) {
     char buf[kIpTextSize] = {};
     if (!::stringize_ip(&address, buf, sizeof buf)) {
-        WEB_LOG_ERROR("stringize ip error");
+        WEB_LOG_ERROR("%s", failure);
         return std::string();
     }
     return buf;

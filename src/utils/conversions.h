@@ -50,8 +50,9 @@ std::string stringize_protocol(network_ip_protocol_e protocol);
 std::string stringize_time_of_day(QIVconfig_time_s const& time);
 
 // As the record-field formatters; a failure is logged ("stringize ip error",
-// "stringize mac error") and gives "".
+// "stringize mac error", or the caller's `failure`) and gives "".
 std::string stringize_ip(network_ip_address_s const& address);
+std::string stringize_ip(network_ip_address_s const& address, char const* failure);
 std::string stringize_mac(network_mac_address_s const& mac);
 
 // "<address>/<length>"; "" for a prefix without length (-1). An address

@@ -26,16 +26,6 @@ namespace {
 
 std::string bridge_key(unsigned number) { return "bridge " + std::to_string(number); }
 
-// An address of a record as text; a failed conversion is logged and gives "".
-std::string address_text(network_ip_address_s const& address) {
-    char buf[NETWORK_IP_ADDRESS_STR_LEN];
-    if (!stringize_ip(&address, buf, sizeof buf)) {
-        WEB_LOG_ERROR("stringize prefix error");
-        return std::string();
-    }
-    return buf;
-}
-
 // "{mode}|<area>|<list>|#|OBJ_GET_BY_FILTER|<filter>".
 std::string list_query(std::string const& mode, std::string const& area, std::string const& list,
                        std::string const& filter = "all") {
@@ -81,7 +71,7 @@ json bridges2json(QIVconfig_bridge_s const* r) {
 json static_addrs2json(QIVconfig_ip_iface_prefix_s const* r) {
     return json{
         {"unit", int32_t{r->unit}},
-        {"prefix", address_text(r->address) + "/" + std::to_string(r->length)},
+        {"prefix", nweb::utils::stringize_ip(r->address, "stringize prefix error") + "/" + std::to_string(r->length)},
         {"secondary", r->secondary != 0},
     };
 }
@@ -143,7 +133,7 @@ bool get_dhcp_address(json& out) {
         p.perform_operation(OBJ_GET_BY_FILTER), rule, decoded,
         [&addresses](QIVinfo_ip_address_s const& r) {
             if (r.desc.type != QIVCONFIG_IFACE_TYPE_BRIDGE) return json();
-            std::string text = address_text(r.address);
+            std::string text = nweb::utils::stringize_ip(r.address, "stringize prefix error");
             if (r.length != -1) text += "/" + std::to_string(r.length);
             addresses[bridge_key(r.desc.number)] = text;
             return json();

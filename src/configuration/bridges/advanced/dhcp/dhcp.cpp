@@ -49,17 +49,6 @@ uint8_t ignore_flag(QIVconfig_ip_iface_s const& r, std::string const& option) {
     return 0;
 }
 
-// An address of a record as text; a failed conversion is logged with
-// `failure` (a line of this file) and gives "".
-std::string address_text(network_ip_address_s const& address, char const* failure) {
-    char buf[NETWORK_IP_ADDRESS_STR_LEN];
-    if (!stringize_ip(&address, buf, sizeof buf)) {
-        WEB_LOG_ERROR("%s", failure);
-        return std::string();
-    }
-    return buf;
-}
-
 // Days, hours and minutes of a lease time in seconds; the seconds are dropped.
 std::string lease_time_text(int32_t seconds) {
     char buf[20];
@@ -83,7 +72,7 @@ json dhcp_client2json(QIVconfig_ip_iface_s const& r) {
         {"circuit_id", record_text(r.circuit_id)},
         {"remote_id", record_text(r.remote_id)},
         {"relay_action", static_cast<QIVconfig_ip_iface_relay_action_e>(uint32_t{r.relay_action})},
-        {"helper_addr_gateway_ip", address_text(r.helper_addr_gateway_ip, "stringize addr error")},
+        {"helper_addr_gateway_ip", nweb::utils::stringize_ip(r.helper_addr_gateway_ip, "stringize addr error")},
     };
 }
 
@@ -105,7 +94,7 @@ bool get_helper_addrs(json& out, std::string const& iface, std::string const& mo
     return get_numbered_record_list<QIVconfig_ip_iface_helper_address_s>(
         p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX, out,
         [](QIVconfig_ip_iface_helper_address_s const& r) {
-            return json{{"addr", address_text(r.address, "stringize prefix error")}};
+            return json{{"addr", nweb::utils::stringize_ip(r.address, "stringize prefix error")}};
         });
 }
 

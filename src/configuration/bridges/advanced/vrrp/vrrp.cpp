@@ -19,17 +19,6 @@ namespace {
 
 std::string bridge_key(int number) { return "bridge " + std::to_string(number); }
 
-// An address of a record as text; a failed conversion is logged with
-// `failure` and gives "".
-std::string address_text(network_ip_address_s const& address, char const* failure) {
-    char buf[NETWORK_IP_ADDRESS_STR_LEN];
-    if (!stringize_ip(&address, buf, sizeof buf)) {
-        WEB_LOG_ERROR("%s", failure);
-        return std::string();
-    }
-    return buf;
-}
-
 // "{mode}|ip-interfaces|vrrps|<key>|<list>|#|OBJ_GET_BY_FILTER|all".
 std::string inner_list_query(std::string const& mode, int vrrp_id, int bridge_number, char const* list) {
     attr_params p{mode, "ip-interfaces", "vrrps", vrrp_key(std::to_string(vrrp_id), bridge_number), list};
@@ -81,7 +70,8 @@ bool get_addresses(json& out, int vrrp_id, int bridge_number, std::string const&
     bool ok = get_numbered_record_list<QIVconfig_vrrp_virtual_ip_s>(
         inner_list_query(mode, vrrp_id, bridge_number, "virtual-ips"), QIVCONFIG_VRRP_VIRTUAL_IPS_MAX, out,
         [](QIVconfig_vrrp_virtual_ip_s const& r) {
-            return json{{"addr", address_text(r.address, "stringize prefix error") + "/" + std::to_string(r.length)}};
+            return json{{"addr", nweb::utils::stringize_ip(r.address, "stringize prefix error") + "/" +
+                                     std::to_string(r.length)}};
         });
     if (!ok) WEB_LOG_ERROR("failed to get vrrp %d virtual ips", vrrp_id);
     return ok;
@@ -112,7 +102,7 @@ int get_priority(json const& priorities, bool cluster) {
 json vrrp2json(QIVconfig_vrrp_s const* r, std::string const& mode) {
     int const id = r->vrrp_id;
     int const bridge = r->bridge;
-    std::string primary = address_text(r->primary_virtual_ip, "stringize addr error");
+    std::string primary = nweb::utils::stringize_ip(r->primary_virtual_ip, "stringize addr error");
     if (r->primary_virtual_ip_length != QIVCONFIG_VRRP_NO_PREFIX_LENGTH)
         primary += "/" + std::to_string(r->primary_virtual_ip_length);
 
@@ -142,7 +132,7 @@ json vrrp2json(QIVconfig_vrrp_s const* r, std::string const& mode) {
         {"garp_refresh", decimal_unless_unset(int32_t{r->garp_refresh}, 0)},
         {"garp_refresh_repeat", int32_t{r->garp_refresh_repeat}},
         {"force_up", r->force_up != 0},
-        {"source_ip", address_text(r->source_ip, "stringize addr error")},
+        {"source_ip", nweb::utils::stringize_ip(r->source_ip, "stringize addr error")},
         {"virtual_ips", std::move(addresses)},
         {"primary_virtual_ip", primary},
         {"authentication_key", record_text(r->authentication_key)},
