@@ -83,12 +83,7 @@ json client2json(QIVinfo_wlc_connected_ap_client_s const& r) {
     json line;
     line["mac"] = record_mac_text(r.mac, "stringize mac error");
     line["ap_mac"] = record_mac_text(r.ap_mac, "stringize mac error");
-    char ip[46] = {};
-    if (!stringize_ip(r.ip_addr, ip, sizeof ip)) {
-        WEB_LOG_ERROR("stringize ip error");
-        ip[0] = '\0';
-    }
-    line["ip_addr"] = record_text(ip);
+    line["ip_addr"] = record_ip_text(r.ip_addr);
     line["hostname"] = record_text(r.hostname);
     line["ap_hostname"] = record_text(r.ap_hostname);
     line["location"] = record_text(r.location);
@@ -111,12 +106,7 @@ json client2json(QIVinfo_wlc_connected_ap_client_s const& r) {
     line["domain"] = record_text(r.domain);
     line["link_quality"] = uint32_t{r.link_quality};
     line["link_quality_common"] = uint32_t{r.link_quality_common};
-    line["actual_tx_rate"] = uint64_t{r.actual_tx_rate};
-    line["actual_rx_rate"] = uint64_t{r.actual_rx_rate};
-    line["tx_bytes"] = uint64_t{r.tx_bytes};
-    line["rx_bytes"] = uint64_t{r.rx_bytes};
-    line["tx_packets"] = uint64_t{r.tx_packets};
-    line["rx_packets"] = uint64_t{r.rx_packets};
+    add_traffic_counters(line, r);
     line["summary_info"] = record_text(r.summary_info);
     line["eap_method"] = cstr_or_empty(wlcbt_eap_method_enum_to_str(r.eap_method));
     line["radius_mac_auth_status"] = cstr_or_empty(wlcbt_mac_auth_status_enum_to_str(r.radius_mac_auth_status));

@@ -86,12 +86,7 @@ json interface_line(QIVinfo_wlc_connected_ap_interface_s const& r) {
     line["operstate"] = cstr_or_empty(wlcbt_operstate_enum_to_str(r.operstate));
     line["speed"] = uint64_t{r.speed};
     line["duplex"] = cstr_or_empty(wlcbt_duplex_mode_enum_to_str(r.duplex));
-    line["actual_tx_rate"] = uint64_t{r.actual_tx_rate};
-    line["actual_rx_rate"] = uint64_t{r.actual_rx_rate};
-    line["tx_bytes"] = uint64_t{r.tx_bytes};
-    line["rx_bytes"] = uint64_t{r.rx_bytes};
-    line["tx_packets"] = uint64_t{r.tx_packets};
-    line["rx_packets"] = uint64_t{r.rx_packets};
+    add_traffic_counters(line, r);
     line["tx_errors"] = uint64_t{r.tx_errors};
     line["rx_errors"] = uint64_t{r.rx_errors};
     line["tx_drops"] = uint64_t{r.tx_drops};
@@ -114,12 +109,7 @@ bool answer_ap_records(json const& req, json& resp, char const* object, char con
 
 json& format_ap_base(json& line, QIVinfo_wlc_connected_ap_s const* record) {
     line["mac"] = record_mac_text(record->mac, "stringize mac error");
-    char ip[46] = {};
-    if (!stringize_ip(record->ip_addr, ip, sizeof ip)) {
-        WEB_LOG_ERROR("stringize ip error");
-        ip[0] = '\0';
-    }
-    line["ip_addr"] = record_text(ip);
+    line["ip_addr"] = record_ip_text(record->ip_addr);
     return line;
 }
 

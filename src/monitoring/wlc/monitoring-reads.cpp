@@ -31,6 +31,15 @@ std::string record_mac_text(void const* mac, char const* error) {
     return record_text(buf);
 }
 
+std::string record_ip_text(void const* address) {
+    char buf[46] = {};
+    if (!stringize_ip(address, buf, sizeof buf)) {
+        WEB_LOG_ERROR("stringize ip error");
+        buf[0] = '\0';
+    }
+    return record_text(buf);
+}
+
 std::string cstr_or_empty(char const* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 bool check_ap_mac_arg(json const& req, json& resp) {

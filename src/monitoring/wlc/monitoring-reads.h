@@ -38,6 +38,21 @@ bool find_sort_order(std::string const& text, WLCBT_SORT_ORDER* order);
 // error line and its debug line) and gives "".
 std::string record_mac_text(void const* mac, char const* error);
 
+// The address of a record (the address library's 36 bytes) as text; a failed
+// conversion logs "stringize ip error" and gives "".
+std::string record_ip_text(void const* address);
+
+// The traffic counters that a client and an AP's interface both carry.
+template <typename R>
+void add_traffic_counters(json& line, R const& r) {
+    line["actual_tx_rate"] = uint64_t{r.actual_tx_rate};
+    line["actual_rx_rate"] = uint64_t{r.actual_rx_rate};
+    line["tx_bytes"] = uint64_t{r.tx_bytes};
+    line["rx_bytes"] = uint64_t{r.rx_bytes};
+    line["tx_packets"] = uint64_t{r.tx_packets};
+    line["rx_packets"] = uint64_t{r.rx_packets};
+}
+
 // The text, or "" for null (results of the board-type library's enum-to-text functions).
 std::string cstr_or_empty(char const* text);
 
