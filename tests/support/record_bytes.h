@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace testing_support {
@@ -27,6 +28,14 @@ inline std::string ipv4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
         le(1, 4) + std::string{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)};
     r.resize(36, '\0');
     return r;
+}
+
+// The 514-byte VLAN bit field holding `vlans`: VLAN v is bit v % 8 of byte
+// v / 8, the least significant bit first.
+inline std::string vlan_bit_field(std::initializer_list<unsigned> vlans) {
+    std::string field(514, '\0');
+    for (unsigned v : vlans) field[v / 8] = static_cast<char>(field[v / 8] | (1 << (v % 8)));
+    return field;
 }
 
 }  // namespace testing_support

@@ -480,12 +480,23 @@ bool change_object(command const& c, target& t, std::string& error) {
             error = "attribute '" + a->name + "' is not a set";
             return false;
         }
-        std::string member;
-        if (!normalise_value(*a, c.args[1], member, error)) return false;
+        std::vector<std::string> given(1);
+        if (a->split) {
+            given.clear();
+            std::string why;
+            if (!a->split(c.args[1], given, why)) {
+                error = "invalid value '" + c.args[1] + "' for attribute '" + a->name + "': " + why;
+                return false;
+            }
+        } else if (!normalise_value(*a, c.args[1], given[0], error)) {
+            return false;
+        }
         auto& members = t.data->sets[a->name];
-        auto it = std::find(members.begin(), members.end(), member);
-        if (c.op == "ATTR_SET_BF" && it == members.end()) members.push_back(member);
-        if (c.op == "ATTR_CLEAR_BF" && it != members.end()) members.erase(it);
+        for (auto const& member : given) {
+            auto it = std::find(members.begin(), members.end(), member);
+            if (c.op == "ATTR_SET_BF" && it == members.end()) members.push_back(member);
+            if (c.op == "ATTR_CLEAR_BF" && it != members.end()) members.erase(it);
+        }
         if (members.empty()) t.data->sets.erase(a->name);
         return true;
     }

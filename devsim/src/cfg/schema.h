@@ -68,6 +68,12 @@ struct attr_desc {
     // The binary form ATTR_GET answers instead of the text (an address
     // record); unset: the text.
     std::function<std::string(std::string const& stored)> binary;
+    // set-valued: a command value that names several members at once (the
+    // VLANs "vlan 10,20-30"): the members it names, in their stored form,
+    // each itself such a value ("vlan 10") so that a configuration written
+    // out reads back; false with the reason when refused. Unset: the value
+    // is one member of the attribute's type.
+    std::function<bool(std::string const& value, std::vector<std::string>& members, std::string& why)> split;
 };
 
 struct node;

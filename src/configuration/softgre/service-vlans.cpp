@@ -1,0 +1,73 @@
+#include "configuration/softgre/service-vlans.h"
+
+#include <cstring>
+
+#include "core/checks.h"
+#include "core/core.h"
+#include "core/json-reflection.h"
+#include "core/log.h"
+#include "core/object-family.h"
+#include "core/records.h"
+#include "core/reply.h"
+#include "core/web-validators.h"
+#include "qivconfig_softgre.h"
+
+namespace {
+
+char const kObject[] = "softgre-controller";
+char const kNoReply[] = "no reply from the configuration manager";
+
+// The library's text of the bit field; a failed conversion gives "".
+std::string vlans_text(QIVconfig_softgre_controller_s const& record) {
+    QIVconfig_bf_vlan_t field;
+    std::memcpy(&field, &record.service_vlan, sizeof field);
+    char buf[560] = {};
+    if (QIVconfig_bf_vlan_stringize(&field, buf, sizeof buf, 0) != 1) {
+        WEB_LOG_ERROR("stringize service vlans error");
+        return std::string();
+    }
+    return record_text(buf);
+}
+
+}  // namespace
+
+bool get_service_vlans(json& out, std::string const& mode) {
+    attr_params p{mode, kObject};
+    return query_record_single(
+        p.perform_operation(OBJ_GET), sizeof(QIVconfig_softgre_controller_s), out, [](unsigned char const* record) {
+            return json{
+                {"service_vlans", vlans_text(*reinterpret_cast<QIVconfig_softgre_controller_s const*>(record))}};
+        });
+}
+
+bool rpc_softgre_controller_service_vlan_add(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.vlan", ""}})) return false;
+    json const& args = req["args"];
+    std::string const mode = args["user"]["edit_mode"].get<std::string>();
+    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
+    json errors = json::array();
+    web_validate_vlan_range_nullable(errors, args, "vlan", "TYPE_VLAN_ID_1_4094_RANGE");
+    if (!errors.empty()) return rpc_errors_array(resp, errors);
+
+    attr_params p{mode, kObject};
+    p.attribute = "service-vlan";
+    p.value2 = "vlan " + args["vlan"].get<std::string>();
+    if (apply_command(p.perform_operation(ATTR_SET_BF), resp)) return true;
+    if (!resp.contains("error")) rpc_internal_error(resp, kNoReply);
+    return false;
+}
+
+bool rpc_softgre_controller_service_vlan_get_all(json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
+    if (!check_mode_sendable(resp, mode)) return false;
+    json vlans;
+    if (!get_service_vlans(vlans, mode)) {
+        if (vlans.is_null())
+            rpc_internal_error(resp, kNoReply);
+        else
+            rpc_read_error(resp, vlans);
+        return false;
+    }
+    return rpc_success(resp, vlans);
+}
