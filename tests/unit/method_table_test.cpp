@@ -33,6 +33,14 @@ TEST(MethodTable, EveryEntryIsAKnownMethodWithItsHandler) {
     EXPECT_EQ(get_method_table().size(), method_entries().size());
 }
 
+// The table serves every method of the list, not only known ones.
+TEST(MethodTable, EveryKnownMethodIsServed) {
+    auto const known = known_methods();
+    auto const& table = get_method_table();
+    for (auto const& [method, handler] : known) EXPECT_EQ(table.count(method), 1u) << "not served: " << method;
+    EXPECT_EQ(method_entries().size(), known.size());
+}
+
 TEST(MethodTable, LookupIsExact) {
     auto const& table = get_method_table();
     EXPECT_EQ(table.count("core.generate_name_with_prefix"), 1u);
