@@ -7,7 +7,6 @@
 // counter "round_trips", counted by the device (cfg_counts).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,7 @@
 
 namespace {
 
-std::string mac_of(int i) {
-    char buf[18];
-    std::snprintf(buf, sizeof buf, "e0:d9:e3:40:%02x:%02x", (i >> 8) & 0xff, i & 0xff);
-    return buf;
-}
+std::string mac_of(int i) { return bench_mac("e0:d9:e3:40", i); }
 
 void ApMoveHundredOfFiveHundred(benchmark::State& state) {
     std::vector<std::string> lines = {"wlc|locations|#|OBJ_CREATE|hall"};

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,4 +56,46 @@ inline void measure_request(benchmark::State& state, json const& req, size_t lis
         benchmark::DoNotOptimize(resp);
     }
     state.counters["round_trips"] = round_trips(req);
+}
+
+// The n-th MAC address of a seeded list: `prefix` (four bytes, "a4:83:e7:40"),
+// then n as two more bytes.
+inline std::string bench_mac(char const* prefix, int n) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "%s:%02x:%02x", prefix, (n >> 8) & 0xff, n & 0xff);
+    return mac;
+}
+
+// Merges `list` as the operational list `key` of the simulated device; false
+// when the device refuses it.
+inline bool seed_operational(char const* key, json list) {
+    json r = bench_device().control({{"cmd", "oi_scenario"}, {"merge", {{key, std::move(list)}}}});
+    return !r.contains("error");
+}
+
+// Times one request of a monitoring list (`method` with `args`) after
+// checking that it costs one operational query and answers `lines` lines of
+// `total`; `seeded` says whether seeding its list succeeded (`what` names the
+// list in the error otherwise).
+inline void measure_monitoring_list(benchmark::State& state, bool seeded, char const* what, std::string const& method,
+                                    json args, size_t lines, size_t total) {
+    if (!seeded) {
+        state.SkipWithError((std::string("seeding the ") + what + " failed").c_str());
+        return;
+    }
+    json req = {{"method", method}, {"args", std::move(args)}};
+    size_t before = bench_device().control({{"cmd", "oi_queries"}})["queries"].size();
+    json resp;
+    bool ok = hubrpc2_rpc_query(&req, &resp);
+    size_t queries = bench_device().control({{"cmd", "oi_queries"}})["queries"].size() - before;
+    if (!ok || queries != 1 || resp["data"]["lines"].size() != lines || resp["data"]["total_count"] != total) {
+        state.SkipWithError(
+            ("one request: " + std::to_string(queries) + " queries, " + resp.dump().substr(0, 200)).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        json r;
+        if (!hubrpc2_rpc_query(&req, &r)) state.SkipWithError(r.dump().c_str());
+        benchmark::DoNotOptimize(r);
+    }
 }
