@@ -4,24 +4,19 @@
 // and of a location's SSID entries, and what each reading method sends.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "configuration/ap-location/ap-location.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
+using testing_support::ok_reply;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -81,55 +76,20 @@ std::string ssid_record(std::string const& profile, std::string const& scheduler
     return r;
 }
 
-hub_reply ok(std::string payload) { return hub_reply{0, std::move(payload), -1, false}; }
 hub_reply dropped() { return hub_reply{0, "", -1, true}; }
 
 json const kBadLength = {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}};
 json const kNoReply = {{"message", "no reply from the configuration manager"}, {"status", 500}};
 
-class ap_locations_hub : public ::testing::Test {
+class ap_locations_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            if (r.header.target == 49) return ok(std::string(4, '\0'));
-            std::lock_guard<std::mutex> lock(mutex_);
-            std::string const text = r.text();
-            if (text == kList || text == kRunningList) return list_;
-            auto entries = ssids_.find(text);
-            if (entries != ssids_.end()) return entries->second;
-            return ok("");
-        });
-    }
+    ap_locations_hub() { prefix = "configuration.wlc.ap_locations."; }
+    void SetUp() override { syslog_flags_set(93, 8, true); }
 
-    void answer_list(hub_reply reply) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        list_ = std::move(reply);
+    void answer_list(hub_reply const& reply) {
+        answer(kList, reply);
+        answer(kRunningList, reply);
     }
-    void answer_ssids(std::string const& id, hub_reply reply) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ssids_[ssids_query(id)] = std::move(reply);
-    }
-    json call(std::string const& method, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", "configuration.wlc.ap_locations." + method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    texts sent_since(size_t first) {
-        texts out;
-        auto const all = hub_.requests();
-        for (size_t i = first; i < all.size(); ++i)
-            if (all[i].header.target == 3) out.push_back(all[i].text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    hub_reply list_ = ok("");
-    std::map<std::string, hub_reply> ssids_;
 };
 
 TEST_F(ap_locations_hub, full_and_relationships_forms_by_method_and_flag) {
@@ -149,8 +109,9 @@ TEST_F(ap_locations_hub, full_and_relationships_forms_by_method_and_flag) {
     l1.black = "bl";
     l1.wids_off = true;
     std::string const wide(236, 'n');  // a name as wide as its field
-    answer_list(ok(location_record(l1) + named("gone", false) + named(wide)));
-    answer_ssids("l1", ok(ssid_record("s1", "w1") + ssid_record("skip", "x", false) + ssid_record("s2", "")));
+    answer_list(ok_reply(location_record(l1) + named("gone", false) + named(wide)));
+    answer(ssids_query("l1"),
+           ok_reply(ssid_record("s1", "w1") + ssid_record("skip", "x", false) + ssid_record("s2", "")));
 
     json const entries = {{{"ssid_profile", "s1"}, {"scheduler", "w1"}}, {{"ssid_profile", "s2"}, {"scheduler", ""}}};
     json const full = {
@@ -203,13 +164,13 @@ TEST_F(ap_locations_hub, full_and_relationships_forms_by_method_and_flag) {
         if (one) {
             EXPECT_EQ(resp["data"], r.expected) << what;
             // The list, then the entries of the asked location only.
-            EXPECT_EQ(sent_since(first), (texts{kList, ssids_query("l1")})) << what;
+            EXPECT_EQ(sent(3, first), (texts{kList, ssids_query("l1")})) << what;
         } else {
             ASSERT_EQ(resp["data"].size(), 2u) << what;
             EXPECT_EQ(resp["data"][0], r.expected) << what;
             EXPECT_EQ(resp["data"][1]["id"], wide) << what;
             EXPECT_EQ(resp["data"][1].size(), r.expected.size()) << what;
-            EXPECT_EQ(sent_since(first), (texts{kList, ssids_query("l1"), ssids_query(wide)})) << what;
+            EXPECT_EQ(sent(3, first), (texts{kList, ssids_query("l1"), ssids_query(wide)})) << what;
         }
     }
 
@@ -229,12 +190,12 @@ TEST_F(ap_locations_hub, list_length_rule_holds_for_every_method_that_reads_it) 
         json error;  // null: accepted
         size_t objects;
     } const rows[] = {
-        {"empty", ok(""), json(), 0},
-        {"400 records, one with its flag clear", ok(repeat_record(named("x"), 399) + named("gone", false)), json(),
-         399},
-        {"401 records", ok(repeat_record(named("x"), 401)), kBadLength, 0},
-        {"not a whole record", ok(std::string(kLocation - 1, '\0')), kBadLength, 0},
-        {"one byte over a record", ok(named("x") + "\x01"), kBadLength, 0},
+        {"empty", ok_reply(""), json(), 0},
+        {"400 records, one with its flag clear", ok_reply(repeat_record(named("x"), 399) + named("gone", false)),
+         json(), 399},
+        {"401 records", ok_reply(repeat_record(named("x"), 401)), kBadLength, 0},
+        {"not a whole record", ok_reply(std::string(kLocation - 1, '\0')), kBadLength, 0},
+        {"one byte over a record", ok_reply(named("x") + "\x01"), kBadLength, 0},
         {"no reply", dropped(), kNoReply, 0},
         {"refused",
          hub_reply{1, std::string("no such path\0", 13), -1, false},
@@ -267,20 +228,20 @@ TEST_F(ap_locations_hub, list_length_rule_holds_for_every_method_that_reads_it) 
 // A location whose entries cannot be read fails the read: shown without
 // them, it would be taken for one that has none.
 TEST_F(ap_locations_hub, ssid_entries_length_rule_and_failed_entries_fail_the_read) {
-    answer_list(ok(named("l1") + named("l2")));
-    answer_ssids("l2", ok(ssid_record("s9", "")));
+    answer_list(ok_reply(named("l1") + named("l2")));
+    answer(ssids_query("l2"), ok_reply(ssid_record("s9", "")));
     struct row {
         char const* name;
         hub_reply reply;
         json error;  // null: accepted
     } const rows[] = {
-        {"100 entries", ok(repeat_record(ssid_record("s", "w"), 100)), json()},
-        {"101 entries", ok(repeat_record(ssid_record("s", "w"), 101)), kBadLength},
-        {"ragged", ok(ssid_record("s", "w") + "\x01\x02"), kBadLength},
+        {"100 entries", ok_reply(repeat_record(ssid_record("s", "w"), 100)), json()},
+        {"101 entries", ok_reply(repeat_record(ssid_record("s", "w"), 101)), kBadLength},
+        {"ragged", ok_reply(ssid_record("s", "w") + "\x01\x02"), kBadLength},
         {"no reply", dropped(), kNoReply},
     };
     for (auto const& r : rows) {
-        answer_ssids("l1", r.reply);
+        answer(ssids_query("l1"), r.reply);
         size_t const lines = testing_support::local_log_lines().size();
         json const all = call("get_all", json::object());
         if (r.error.is_null()) {
@@ -310,7 +271,7 @@ TEST_F(ap_locations_hub, ssid_entries_length_rule_and_failed_entries_fail_the_re
 }
 
 TEST_F(ap_locations_hub, relationships_methods_mark_the_request_and_check_their_arguments) {
-    answer_list(ok(named("l1")));
+    answer_list(ok_reply(named("l1")));
     EXPECT_EQ(call("relationships.get_by_id", json::object()),
               (json{{"error", {{"message", "undefined field `args.id`"}, {"status", 400}}}}));
     EXPECT_EQ(call("relationships.get_by_id", {{"id", "l9"}}),

@@ -6,26 +6,22 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::ipv4;
 using testing_support::le;
 using testing_support::noise;
+using testing_support::ok_reply;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -100,21 +96,19 @@ json const kSettings = {
       {"blacklist_objgroup", "black"}}},
 };
 
-class common_settings_hub : public ::testing::Test {
+class common_settings_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-            std::lock_guard<std::mutex> lock(mutex_);
-            std::string const text = r.text();
-            if (dropped_.count(text) != 0) return hub_reply{0, "", -1, true};
+    common_settings_hub() {
+        breadcrumbs = "Common";
+        rule = [this](std::string const& text) -> std::optional<hub_reply> {
             if (text.rfind("@A|", 0) == 0) changed_ = true;
             auto late = after_change_.find(text);
-            if (changed_ && late != after_change_.end()) return hub_reply{0, late->second, -1, false};
-            auto it = reads_.find(text);
-            return hub_reply{0, it != reads_.end() ? it->second : std::string(), -1, false};
-        });
+            if (changed_ && late != after_change_.end()) return ok_reply(late->second);
+            return std::nullopt;
+        };
+    }
+    void SetUp() override {
+        syslog_flags_set(93, 8, true);
         answer(kAddressRead, ipv4(192, 0, 2, 10));
         answer(kActivatorRead, activator(1, 0, 8043));
         answer(kSkyloomRead, skyloom());
@@ -122,29 +116,6 @@ protected:
         answer(kUpdateRead, update_mgr());
     }
 
-    void answer(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reads_[query] = std::move(payload);
-    }
-    void drop(std::string const& query) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        dropped_.insert(query);
-    }
-
-    json call(std::string const& method, json args, std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        args["breadcrumbs"] = "Common";
-        json req = {{"method", method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    texts sent(uint8_t target = 3) {
-        texts out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == target) out.push_back(r.text());
-        return out;
-    }
     texts changes() {
         texts out;
         for (auto const& t : sent())
@@ -152,11 +123,6 @@ protected:
         return out;
     }
 
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> reads_;
-    std::set<std::string> dropped_;
     std::map<std::string, std::string> after_change_;  // reads answered once a change was sent
     bool changed_ = false;
 };
@@ -198,8 +164,7 @@ TEST_F(common_settings_hub, get_one_reads) {
         } else {
             EXPECT_EQ(resp, error_of(500, kBadLength));
         }
-        std::lock_guard<std::mutex> lock(mutex_);
-        dropped_.clear();
+        clear_drops();
     }
 
     answer(kSkyloomRead, skyloom());

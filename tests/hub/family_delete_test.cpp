@@ -12,15 +12,10 @@
 #include "core/hub-rpc2.h"
 #include "core/object-family.h"
 #include "core/sock-wrapper.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 #include "syslog_lib.h"
 
-using testing_support::hub_reply;
-using testing_support::hub_request;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -46,50 +41,17 @@ constexpr size_t kSkyloom = 506;
 constexpr size_t kApProfile = 742;
 constexpr size_t kRadio5g = 1214;
 
-class family_delete_list : public ::testing::Test {
+class family_delete_list : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) { return answer(r); });
-    }
-
-    // The configuration manager: reads answered from `reads_` (empty when
-    // absent), refusals from `refused_`, every other change accepted;
+    // The configuration manager: reads answered by their text (empty when
+    // absent), refusals from refuse(), every other change accepted;
     // accounting records accepted.
-    hub_reply answer(hub_request const& r) {
-        if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::string text = r.text();
-        auto refusal = refused_.find(text);
-        if (refusal != refused_.end()) return hub_reply{1, refusal->second + std::string(1, '\0'), -1, false};
-        auto read = reads_.find(text);
-        if (read != reads_.end()) return hub_reply{0, read->second, -1, false};
-        return hub_reply{0, "", -1, false};
-    }
-    void refuse(std::string const& text, std::string const& reason) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        refused_[text] = reason;
-    }
-    void reply_read(std::string const& text, std::string const& payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reads_[text] = payload;
-    }
+    family_delete_list() { breadcrumbs = "Wireless"; }
+    void SetUp() override { syslog_flags_set(93, 8, true); }
 
-    static json request(std::string const& method, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        args["breadcrumbs"] = "Wireless";
-        return json{{"method", method}, {"args", args}};
-    }
     bool call(json const& req, json& resp) {
         resp = json::object();
         return hubrpc2_rpc_query(&req, &resp);
-    }
-    // The configuration texts received, in order.
-    texts commands() {
-        texts out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == 3) out.push_back(r.text());
-        return out;
     }
     // The actions of the accounting records received, in order.
     texts actions() {
@@ -98,12 +60,6 @@ protected:
             if (r.header.target == 49 && r.payload.size() > 131) out.push_back(std::string(r.payload.c_str() + 131));
         return out;
     }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> refused_;
-    std::map<std::string, std::string> reads_;
 };
 
 std::string const kLocations = "CA|wlc|locations|#|OBJ_GET_BY_FILTER|all";
@@ -139,11 +95,11 @@ TEST_F(family_delete_list, each_method_deletes_from_its_own_list) {
         json resp;
         EXPECT_TRUE(call(request(r.method, {{r.key, {"e1"}}, {"qiv_profiles_name", r.list}}), resp)) << r.method;
         EXPECT_EQ(resp, (json{{"data", {{r.list, {"e1"}}}}})) << r.method;
-        texts sent = commands();
+        texts const all = sent();
         texts expected = {std::string("CA|") + r.area + "|" + r.list + "|e1|#|OBJ_DEFAULT"};
         if (r.cleanup) expected.push_back(kLocations);
-        EXPECT_EQ(texts(sent.begin() + seen, sent.end()), expected) << r.method;
-        seen = sent.size();
+        EXPECT_EQ(texts(all.begin() + seen, all.end()), expected) << r.method;
+        seen = all.size();
         texts acts = actions();
         EXPECT_EQ(texts(acts.begin() + audited, acts.end()), texts{"deleted object e1 from page Wireless"}) << r.method;
         audited = acts.size();
@@ -230,7 +186,7 @@ TEST_F(family_delete_list, empty_list_and_macs_before_ids) {
                              {{"macs", {"aa:bb:cc:dd:ee:01"}}, {"ids", {"not-me"}}, {"qiv_profiles_name", "aps"}}),
                      resp));
     EXPECT_EQ(resp, (json{{"data", {{"aps", {"aa:bb:cc:dd:ee:01"}}}}}));
-    EXPECT_EQ(commands(), texts{"CA|wlc|aps|aa:bb:cc:dd:ee:01|#|OBJ_DEFAULT"});
+    EXPECT_EQ(sent(), texts{"CA|wlc|aps|aa:bb:cc:dd:ee:01|#|OBJ_DEFAULT"});
 }
 
 TEST_F(family_delete_list, a_refused_element_does_not_stop_the_others) {
@@ -242,8 +198,8 @@ TEST_F(family_delete_list, a_refused_element_does_not_stop_the_others) {
                       resp));
     EXPECT_EQ(resp, (json{{"data", {{"radius-profiles", {"p1", "p3"}}}},
                           {"error", {{"status", 400}, {"errors", {"profile is in use"}}}}}));
-    EXPECT_EQ(commands(), (texts{"CA|wlc|radius-profiles|p1|#|OBJ_DEFAULT", "CA|wlc|radius-profiles|p2|#|OBJ_DEFAULT",
-                                 "CA|wlc|radius-profiles|p3|#|OBJ_DEFAULT"}));
+    EXPECT_EQ(sent(), (texts{"CA|wlc|radius-profiles|p1|#|OBJ_DEFAULT", "CA|wlc|radius-profiles|p2|#|OBJ_DEFAULT",
+                             "CA|wlc|radius-profiles|p3|#|OBJ_DEFAULT"}));
     // The two that went are audited although the reply holds an error.
     EXPECT_EQ(actions(), (texts{"deleted object p1 from page Wireless", "deleted object p3 from page Wireless"}));
     bool logged = false;
@@ -260,16 +216,16 @@ TEST_F(family_delete_list, a_refused_element_does_not_stop_the_others) {
 }
 
 TEST_F(family_delete_list, ssid_entries_rewritten_in_one_transaction) {
-    reply_read(kLocations, location_record("l1") + location_record("l2"));
-    reply_read("CA|wlc|locations|l1|ssids|#|OBJ_GET_BY_FILTER|all",
-               ssid_record("s1") + ssid_record("s2", "w1") + ssid_record("s1", "w2") + ssid_record("s3"));
-    reply_read("CA|wlc|locations|l2|ssids|#|OBJ_GET_BY_FILTER|all", ssid_record("s2"));
+    answer(kLocations, location_record("l1") + location_record("l2"));
+    answer("CA|wlc|locations|l1|ssids|#|OBJ_GET_BY_FILTER|all",
+           ssid_record("s1") + ssid_record("s2", "w1") + ssid_record("s1", "w2") + ssid_record("s3"));
+    answer("CA|wlc|locations|l2|ssids|#|OBJ_GET_BY_FILTER|all", ssid_record("s2"));
     json resp;
     EXPECT_TRUE(call(request("configuration.wlc.ssid_profiles.delete_by_ids_list",
                              {{"ids", {"s1"}}, {"qiv_profiles_name", "ssids"}}),
                      resp));
     EXPECT_EQ(resp, (json{{"data", {{"ssids", {"s1"}}}}}));
-    EXPECT_EQ(commands(),
+    EXPECT_EQ(sent(),
               (texts{"CA|wlc|ssids|s1|#|OBJ_DEFAULT", kLocations, "CA|wlc|locations|l1|ssids|#|OBJ_GET_BY_FILTER|all",
                      "CA|wlc|locations|l2|ssids|#|OBJ_GET_BY_FILTER|all",
                      "@A|CA|wlc|locations|l1|ssids|#|OBJ_DEFAULT\n"
@@ -288,8 +244,8 @@ TEST_F(family_delete_list, ssid_entries_rewritten_in_one_transaction) {
 }
 
 TEST_F(family_delete_list, refused_rewrite_keeps_the_deletion_and_audits_no_removal) {
-    reply_read(kLocations, location_record("l1"));
-    reply_read("CA|wlc|locations|l1|ssids|#|OBJ_GET_BY_FILTER|all", ssid_record("s1") + ssid_record("s2", "w1"));
+    answer(kLocations, location_record("l1"));
+    answer("CA|wlc|locations|l1|ssids|#|OBJ_GET_BY_FILTER|all", ssid_record("s1") + ssid_record("s2", "w1"));
     refuse(
         "@A|CA|wlc|locations|l1|ssids|#|OBJ_DEFAULT\n"
         "wlc|locations|l1|ssids|#|OBJ_CREATE|s2|ATTR_SET|scheduler|w1\n"
@@ -308,9 +264,9 @@ TEST_F(family_delete_list, refused_rewrite_keeps_the_deletion_and_audits_no_remo
 }
 
 TEST_F(family_delete_list, single_references_return_to_their_default) {
-    reply_read(kLocations, location_record("l1", {{kSkyloom, "k1"}, {kRadio5g, "k1"}}) +
-                               location_record("l2", {{kSkyloom, "other"}, {kApProfile, "k1"}}) +
-                               location_record("l3", {{kSkyloom, "k1"}}));
+    answer(kLocations, location_record("l1", {{kSkyloom, "k1"}, {kRadio5g, "k1"}}) +
+                           location_record("l2", {{kSkyloom, "other"}, {kApProfile, "k1"}}) +
+                           location_record("l3", {{kSkyloom, "k1"}}));
     refuse("CA|wlc|locations|l3|#|ATTR_DEFAULT|skyloom-profile", "locked");
     struct row {
         char const* list;
@@ -330,7 +286,7 @@ TEST_F(family_delete_list, single_references_return_to_their_default) {
     };
     json const user = {{"name", "bob"}, {"hostname", "192.0.2.1"}, {"edit_mode", "CA"}};
     for (auto const& r : rows) {
-        size_t sent = commands().size();
+        size_t first = sent().size();
         size_t audited = actions().size();
         json out;
         {
@@ -338,11 +294,11 @@ TEST_F(family_delete_list, single_references_return_to_their_default) {
             EXPECT_TRUE(delete_entry_by_id(r.list, user, "k1", out, "Page")) << r.list;
         }
         EXPECT_EQ(out, "ok");
-        texts all = commands();
-        ASSERT_GE(all.size(), sent + 5) << r.list;
-        EXPECT_EQ(all[sent], std::string("CA|wlc|") + r.list + "|k1|#|OBJ_DEFAULT");
-        EXPECT_EQ(all[sent + 1], kLocations);
-        EXPECT_EQ(texts(all.begin() + sent + 5, all.end()), r.changes) << r.list;
+        texts all = sent();
+        ASSERT_GE(all.size(), first + 5) << r.list;
+        EXPECT_EQ(all[first], std::string("CA|wlc|") + r.list + "|k1|#|OBJ_DEFAULT");
+        EXPECT_EQ(all[first + 1], kLocations);
+        EXPECT_EQ(texts(all.begin() + first + 5, all.end()), r.changes) << r.list;
         texts acts = actions();
         EXPECT_EQ(texts(acts.begin() + audited, acts.end()), r.audited) << r.list;
     }
@@ -352,7 +308,7 @@ TEST_F(family_delete_list, lists_no_location_refers_to_are_not_looked_up) {
     json out;
     std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
     EXPECT_TRUE(delete_entry_by_id("portal-profiles", json{{"edit_mode", "CA"}}, "p1", out, ""));
-    EXPECT_EQ(commands(), texts{"CA|wlc|portal-profiles|p1|#|OBJ_DEFAULT"});
+    EXPECT_EQ(sent(), texts{"CA|wlc|portal-profiles|p1|#|OBJ_DEFAULT"});
     // Names that cannot stand in a command are not sent.
     for (std::string bad : {"", "a|b", "a#", "x\n"}) {
         EXPECT_FALSE(delete_entry_by_id("ssids", json{{"edit_mode", "CA"}}, bad, out, ""));
@@ -361,10 +317,10 @@ TEST_F(family_delete_list, lists_no_location_refers_to_are_not_looked_up) {
                                                          json{{"edit_mode", "CA"}}, out));
         EXPECT_EQ(out, "invalid value");
     }
-    EXPECT_EQ(commands().size(), 1u);
+    EXPECT_EQ(sent().size(), 1u);
     EXPECT_TRUE(radius_delete_included_object_by_id("virtual-servers", "v1", "ssid-profiles", "s1",
                                                     json{{"edit_mode", "CA"}}, out));
-    EXPECT_EQ(commands().back(), "CA|radius|virtual-servers|v1|ssid-profiles|s1|#|OBJ_DEFAULT");
+    EXPECT_EQ(sent().back(), "CA|radius|virtual-servers|v1|ssid-profiles|s1|#|OBJ_DEFAULT");
 }
 
 TEST_F(family_delete_list, object_list_with_its_own_builder_keeps_what_was_deleted_beside_the_error) {
@@ -379,8 +335,8 @@ TEST_F(family_delete_list, object_list_with_its_own_builder_keeps_what_was_delet
     }
     EXPECT_EQ(resp, (json{{"data", {{"schedulers", {"a", "c"}}}},
                           {"error", {{"status", 400}, {"errors", {"in use by a location"}}}}}));
-    EXPECT_EQ(commands(), (texts{"CA|schedulers|a|#|OBJ_DEFAULT", "CA|schedulers|b|#|OBJ_DEFAULT",
-                                 "CA|schedulers|c|#|OBJ_DEFAULT"}));
+    EXPECT_EQ(sent(), (texts{"CA|schedulers|a|#|OBJ_DEFAULT", "CA|schedulers|b|#|OBJ_DEFAULT",
+                             "CA|schedulers|c|#|OBJ_DEFAULT"}));
 
     json ok_req = request("x", {{"ids", {"d"}}});
     ok_req["args"]["user"]["edit_mode"] = "CA";
@@ -393,7 +349,7 @@ TEST_F(family_delete_list, object_list_with_its_own_builder_keeps_what_was_delet
         EXPECT_TRUE(delete_object_by_ids_list(ok_req, resp, group));
     }
     EXPECT_EQ(resp, (json{{"data", {{"macs", {"d"}}}}}));
-    EXPECT_EQ(commands().back(), "CA|object-group|macs|d|#|OBJ_DEFAULT");
+    EXPECT_EQ(sent().back(), "CA|object-group|macs|d|#|OBJ_DEFAULT");
 }
 
 // ------------------------------------------------------------------ copy
@@ -474,9 +430,9 @@ TEST_F(family_delete_copy, copy_command_and_its_reply) {
     refuse("CA|wlc|ssids|#|OBJ_COPY|s2|s8", "list full");
     EXPECT_FALSE(copy({{"id", "s2"}, {"new_id", "s8"}}, "ssids"));
     EXPECT_EQ(resp_, (json{{"error", {{"status", 500}, {"message", "list full"}}}}));
-    EXPECT_EQ(commands(), (texts{"CA|wlc|ssids|#|OBJ_COPY|s1|s9", "CA|schedulers|#|OBJ_COPY|s1|s9",
-                                 "CA|wlc|aps|#|OBJ_COPY|aa:bb:cc:dd:ee:01|aa:bb:cc:dd:ee:05",
-                                 "CA|wlc|locations|#|OBJ_COPY|l1|l3", "CA|wlc|ssids|#|OBJ_COPY|s2|s8"}));
+    EXPECT_EQ(sent(), (texts{"CA|wlc|ssids|#|OBJ_COPY|s1|s9", "CA|schedulers|#|OBJ_COPY|s1|s9",
+                             "CA|wlc|aps|#|OBJ_COPY|aa:bb:cc:dd:ee:01|aa:bb:cc:dd:ee:05",
+                             "CA|wlc|locations|#|OBJ_COPY|l1|l3", "CA|wlc|ssids|#|OBJ_COPY|s2|s8"}));
     EXPECT_EQ(reads_seen_.front(), "CA");
 }
 

@@ -4,20 +4,16 @@
 // version, 16 address bytes, 16 more, then the 32-bit prefix length).
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::ok_reply;
+using testing_support::texts;
 
 namespace {
 
@@ -46,43 +42,19 @@ std::string pool_record(std::string const& name, std::string const& location, ui
     return r;
 }
 
-hub_reply ok(std::string payload) { return hub_reply{0, std::move(payload), -1, false}; }
 hub_reply dropped() { return hub_reply{0, "", -1, true}; }
 
-class ip_pools_hub : public ::testing::Test {
+class ip_pools_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            if (r.header.target == 49) return ok(std::string(4, '\0'));
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (r.text() == kList) return list_;
-            return ok("");
-        });
-    }
-    void answer_list(hub_reply reply) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        list_ = std::move(reply);
-    }
-    json call(std::string const& method, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", "configuration.wlc.ippool." + method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    hub_reply list_ = ok("");
+    ip_pools_hub() { prefix = "configuration.wlc.ippool."; }
+    void SetUp() override { syslog_flags_set(93, 8, true); }
 };
 
 TEST_F(ip_pools_hub, records_filtered_by_location_and_unprintable_network_logged) {
-    answer_list(ok(pool_record("p1", "hall", 1, std::string("\x0a\x00\x00\x00", 4), 24) +
-                   pool_record("gone", "hall", 1, std::string("\x0a\x00\x00\x00", 4), 24, false) +
-                   pool_record("p2", "hall", 9, "", 24) +
-                   pool_record("p3", "Hall", 1, std::string("\xc0\xa8\x01\x00", 4), 16)));
+    answer(kList, ok_reply(pool_record("p1", "hall", 1, std::string("\x0a\x00\x00\x00", 4), 24) +
+                           pool_record("gone", "hall", 1, std::string("\x0a\x00\x00\x00", 4), 24, false) +
+                           pool_record("p2", "hall", 9, "", 24) +
+                           pool_record("p3", "Hall", 1, std::string("\xc0\xa8\x01\x00", 4), 16)));
     size_t const lines = testing_support::local_log_lines().size();
     json resp = call("get_all", {{"locationId", "hall"}});
     EXPECT_EQ(resp,
@@ -129,13 +101,13 @@ TEST_F(ip_pools_hub, length_rule_and_a_read_without_reply) {
         hub_reply reply;
         json expected;
     } const rows[] = {
-        {"100 records", ok(testing_support::repeat_record(one, 100)), nullptr},
-        {"101 records", ok(testing_support::repeat_record(one, 101)), bad_length},
-        {"ragged", ok(one + "x"), bad_length},
+        {"100 records", ok_reply(testing_support::repeat_record(one, 100)), nullptr},
+        {"101 records", ok_reply(testing_support::repeat_record(one, 101)), bad_length},
+        {"ragged", ok_reply(one + "x"), bad_length},
         {"no reply", dropped(), {{"error", {{"message", "no reply from the configuration manager"}, {"status", 500}}}}},
     };
     for (auto const& r : rows) {
-        answer_list(r.reply);
+        answer(kList, r.reply);
         for (char const* method : {"get_all", "get_one"}) {
             json got = call(method, {{"locationId", "hall"}, {"id", "p"}});
             if (r.expected.is_null()) {

@@ -7,23 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
+#include "support/record_bytes.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
+using testing_support::i32;
+using testing_support::ok_reply;
+using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -36,11 +35,6 @@ std::string const kPrefix = "configuration.wlc.schedulers_ssid.";
 std::string days_query(std::string const& id) { return "CA|schedulers|" + id + "|days|#|OBJ_GET_BY_FILTER|all"; }
 std::string timers_query(std::string const& id, std::string const& day) {
     return "CA|schedulers|" + id + "|days|" + day + "|timers|#|OBJ_GET_BY_FILTER|all";
-}
-
-void put(std::string& r, size_t at, std::string const& text) { r.replace(at, text.size(), text); }
-void put_i32(std::string& r, size_t at, int32_t v) {
-    for (int i = 0; i < 4; ++i) r[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
 }
 
 std::string schedule(std::string const& id, char flags = '\x01') {
@@ -62,9 +56,9 @@ std::string day(std::string const& name, uint8_t all_day = 0, char flags = '\x01
 // the other fields and the zone pointer at 48 hold garbage.
 void put_time(std::string& r, size_t at, int h, int m, int s) {
     for (size_t i = 0; i < 56; ++i) r[at + i] = '\xa5';
-    put_i32(r, at + 0, s);
-    put_i32(r, at + 4, m);
-    put_i32(r, at + 8, h);
+    put(r, at + 0, i32(s));
+    put(r, at + 4, i32(m));
+    put(r, at + 8, i32(h));
     for (size_t i = 48; i < 56; ++i) r[at + i] = '\xff';
 }
 
@@ -76,56 +70,22 @@ std::string timer(int h1, int m1, int s1, int h2, int m2, int s2, char flags = '
     return r;
 }
 
-class schedulers_hub : public ::testing::Test {
+class schedulers_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) { return answer(r); });
+    // Reads answered by their text (the list with `after_create_` once a
+    // create was sent, when that is set), anything else read as empty;
+    // changes accepted.
+    schedulers_hub() {
+        prefix = kPrefix;
+        breadcrumbs = "Schedules";
+        rule = [this](std::string const& text) -> std::optional<hub_reply> {
+            if (text.find("|OBJ_CREATE|") != std::string::npos && !after_create_.empty())
+                answers_[kList] = ok_reply(after_create_);
+            return std::nullopt;
+        };
     }
+    void SetUp() override { syslog_flags_set(93, 8, true); }
 
-    // Reads answered from `reads_` by their text (dropped when in `drops_`),
-    // anything else read as empty; changes accepted.
-    hub_reply answer(hub_request const& r) {
-        if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::string const text = r.text();
-        if (drops_.count(text) != 0) return hub_reply{0, "", -1, true};
-        if (text.find("|OBJ_CREATE|") != std::string::npos && !after_create_.empty()) reads_[kList] = after_create_;
-        auto it = reads_.find(text);
-        return hub_reply{0, it != reads_.end() ? it->second : std::string(), -1, false};
-    }
-    void answer_read(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reads_[query] = std::move(payload);
-    }
-    void drop(std::string const& query) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        drops_[query] = true;
-    }
-
-    static json request(std::string const& op, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        args["breadcrumbs"] = "Schedules";
-        return json{{"method", kPrefix + op}, {"args", args}};
-    }
-    json call(std::string const& op, json args) {
-        json req = request(op, std::move(args));
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    texts sent() {
-        texts out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == 3) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> reads_;
-    std::map<std::string, bool> drops_;
     std::string after_create_;
 };
 
@@ -134,10 +94,10 @@ json const bad_length = {
 json const no_reply = {{"error", {{"message", "no reply from the configuration manager"}, {"status", 500}}}};
 
 TEST_F(schedulers_hub, records_become_schedules_days_and_timers) {
-    answer_read(kList, schedule("night") + schedule("ghost", '\x02') + schedule(std::string(245, 'n')));
-    answer_read(days_query("night"), day("monday") + day("gone", 1, '\x00') + day("weekend", 7));
-    answer_read(timers_query("night", "monday"),
-                timer(8, 30, 5, 12, 0, 0) + timer(1, 1, 1, 2, 2, 2, '\x04') + timer(23, 0, 0, 23, 59, 59));
+    answer(kList, schedule("night") + schedule("ghost", '\x02') + schedule(std::string(245, 'n')));
+    answer(days_query("night"), day("monday") + day("gone", 1, '\x00') + day("weekend", 7));
+    answer(timers_query("night", "monday"),
+           timer(8, 30, 5, 12, 0, 0) + timer(1, 1, 1, 2, 2, 2, '\x04') + timer(23, 0, 0, 23, 59, 59));
     json const night = {{"id", "night"},
                         {"days",
                          {{{"day_name", "monday"},
@@ -175,10 +135,10 @@ TEST_F(schedulers_hub, limits_of_each_level) {
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        answer_read(kList, schedule("night"));
-        answer_read(days_query("night"), day("monday"));
-        answer_read(timers_query("night", "monday"), timer(8, 0, 0, 9, 0, 0));
-        answer_read(c.query, c.payload);
+        answer(kList, schedule("night"));
+        answer(days_query("night"), day("monday"));
+        answer(timers_query("night", "monday"), timer(8, 0, 0, 9, 0, 0));
+        answer(c.query, c.payload);
         for (auto const& [op, args] :
              std::vector<std::pair<std::string, json>>{{"get_all", json::object()}, {"get_one", {{"id", "night"}}}}) {
             json resp = call(op, args);
@@ -188,8 +148,8 @@ TEST_F(schedulers_hub, limits_of_each_level) {
                 EXPECT_EQ(resp, bad_length) << op;
         }
     }
-    answer_read(kList, schedule("night") + repeat_record(schedule("s"), 99));
-    answer_read(timers_query("night", "monday"), std::string());
+    answer(kList, schedule("night") + repeat_record(schedule("s"), 99));
+    answer(timers_query("night", "monday"), std::string());
     EXPECT_EQ(call("get_all", json::object())["data"].size(), 100u) << "the reader's limit is not max_count";
     EXPECT_EQ(call("max_count", json::object()), (json{{"data", {{"max_count", 10}}}}));
 }
@@ -197,8 +157,8 @@ TEST_F(schedulers_hub, limits_of_each_level) {
 // A read without an answer at any level is a status-500 reply, also for a
 // family that calls get_one directly to check a reference.
 TEST_F(schedulers_hub, reads_without_answer) {
-    answer_read(kList, schedule("night"));
-    answer_read(days_query("night"), day("monday"));
+    answer(kList, schedule("night"));
+    answer(days_query("night"), day("monday"));
     for (std::string const& query : {timers_query("night", "monday"), days_query("night"), kList}) {
         SCOPED_TRACE(query);
         drop(query);
@@ -216,8 +176,8 @@ TEST_F(schedulers_hub, reads_without_answer) {
 // Existence tests read the list alone; get_one reads the asked schedule's
 // days only.
 TEST_F(schedulers_hub, which_reads_each_method_makes) {
-    answer_read(kList, schedule("night") + schedule("day"));
-    answer_read(days_query("night"), day("monday"));
+    answer(kList, schedule("night") + schedule("day"));
+    answer(days_query("night"), day("monday"));
     after_create_ = schedule("night") + schedule("day") + schedule("new");
     json resp = call("create", {{"id", "new"}});
     EXPECT_EQ(resp, (json{{"data", {{"id", "new"}, {"days", json::array()}}}}));

@@ -6,30 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "core/hub-rpc2.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
-using testing_support::hub_reply;
-using testing_support::hub_request;
+using testing_support::i32;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
 constexpr size_t kSize = 647;
 std::string const kRead = "CA|wlc|wids-profiles|#|OBJ_GET_BY_FILTER|all";
 std::string const kApsRead = "CA|wlc|aps|#|OBJ_GET_BY_FILTER|all";
-
-std::string i32(int32_t v) { return le(static_cast<uint32_t>(v), 4); }
 
 std::string profile(std::string const& name) {
     std::string r(kSize, '\0');
@@ -38,32 +30,9 @@ std::string profile(std::string const& name) {
     return r;
 }
 
-class wids_profiles_hub : public ::testing::Test {
+class wids_profiles_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) {
-            if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = payloads_.find(r.text());
-            return hub_reply{0, it != payloads_.end() ? it->second : "", -1, false};
-        });
-    }
-    void answer(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        payloads_[query] = std::move(payload);
-    }
-    json call(std::string const& op, json args = json::object()) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", "configuration.wlc.wids_profiles." + op}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> payloads_;
+    wids_profiles_hub() { prefix = "configuration.wlc.wids_profiles."; }
 };
 
 TEST_F(wids_profiles_hub, record_becomes_the_nested_profile_object) {

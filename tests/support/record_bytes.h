@@ -16,6 +16,9 @@ inline std::string le(uint64_t value, size_t width) {
     return out;
 }
 
+// A signed 32-bit number, little-endian.
+inline std::string i32(int32_t value) { return le(static_cast<uint32_t>(value), 4); }
+
 inline void put(std::string& record, size_t offset, std::string const& bytes) {
     record.replace(offset, bytes.size(), bytes);
 }
