@@ -60,10 +60,7 @@ protected:
         plugin_device::SetUp();
         seed();
     }
-    void seed() {
-        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-        control({{"cmd", "cfg_log_clear"}});
-    }
+    void seed() { plugin_device::seed(kConfiguration); }
     json get_one(std::string const& id = "bridge 2") {
         return call("configuration.bridges.dhcp.get_one", {{"id", id}});
     }
@@ -71,7 +68,6 @@ protected:
         if (!args.contains("id")) args["id"] = "bridge 2";
         return call("configuration.bridges.dhcp.set_one", args);
     }
-    std::string dump() { return control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
     bool nothing_changed() {
         json const commands = control({{"cmd", "cfg_commands"}})["commands"];
         for (auto const& c : commands)

@@ -30,21 +30,13 @@ protected:
         EXPECT_TRUE(last_result) << method << ": " << resp.dump();
         return resp["data"];
     }
-    std::string dump() { return control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
-    void clear_log() { control({{"cmd", "cfg_log_clear"}}); }
-    texts sent() {
-        texts out;
-        json const received = control({{"cmd", "cfg_commands"}})["commands"];
-        for (auto const& c : received) out.push_back(c);
-        return out;
-    }
 };
 
 TEST_F(common_settings_e2e, settings_round_trip) {
-    clear_log();
+    clear_received();
     json shown = data(kGet);
-    EXPECT_EQ(sent(), (texts{"CA|wlc|#|ATTR_GET|outside-address", "CA|wlc|service-activator|#|OBJ_GET",
-                             "CA|wlc|skyloom|#|OBJ_GET", "CA|wlc|wids|#|OBJ_GET"}));
+    EXPECT_EQ(received(), (texts{"CA|wlc|#|ATTR_GET|outside-address", "CA|wlc|service-activator|#|OBJ_GET",
+                                 "CA|wlc|skyloom|#|OBJ_GET", "CA|wlc|wids|#|OBJ_GET"}));
     EXPECT_FALSE(shown.contains("outside_address")) << "an unset address is not printable";
 
     json changed = data(kSet, {{"outside_address", "192.0.2.5"},

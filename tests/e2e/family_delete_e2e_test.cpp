@@ -22,7 +22,7 @@ using texts = std::vector<std::string>;
 class family_delete_e2e : public testing_support::plugin_device {
 protected:
     family_delete_e2e() {
-        as = testing_support::caller{"alice", "198.51.100.7", "CA", 7};
+        as = testing_support::kAlice;
         breadcrumbs = "Wireless";
     }
     void SetUp() override {
@@ -30,11 +30,6 @@ protected:
         syslog_flags_set(93, 8, true);
     }
 
-    void seed(texts const& lines) {
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
-        device.control({{"cmd", "cfg_log_clear"}});
-    }
     bool delete_ssids(json const& ids, json& resp, std::string const& mode = "CA") {
         resp = call_as(in_mode(mode), "configuration.wlc.ssid_profiles.delete_by_ids_list",
                        {{"ids", ids}, {"qiv_profiles_name", "ssids"}});
@@ -53,18 +48,8 @@ protected:
             out.push_back(n.get<std::string>());
         return out;
     }
-    texts actions() {
-        texts out;
-        json const records = device.control({{"cmd", "accounting"}})["records"];
-        for (auto const& r : records) out.push_back(r["action"]);
-        return out;
-    }
-    texts audit_lines() {
-        texts out;
-        for (auto const& l : testing_support::syslog_lines())
-            if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) out.push_back(l.substr(14));
-        return out;
-    }
+    texts actions() { return testing_support::accounting_actions(device); }
+    static texts audit_lines() { return testing_support::audit_command_lines(); }
     json cfg_commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
 };
 

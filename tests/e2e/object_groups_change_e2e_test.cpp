@@ -72,8 +72,7 @@ protected:
     }
     void seed() {
         control({{"cmd", "cfg_refuse"}, {"clear", true}});
-        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-        control({{"cmd", "cfg_log_clear"}});
+        plugin_device::seed(kConfiguration);
     }
     json set_one(std::string const& type, std::string const& id, json args) {
         if (!args.contains("id")) args["id"] = id;

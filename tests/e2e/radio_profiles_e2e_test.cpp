@@ -54,12 +54,7 @@ protected:
         return out;
     }
     json commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
-    texts audit_lines() {
-        texts out;
-        for (auto const& l : testing_support::syslog_lines())
-            if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) out.push_back(l.substr(14));
-        return out;
-    }
+    static texts audit_lines() { return testing_support::audit_command_lines(); }
     json location(std::string const& id) {
         json req = {{"method", "configuration.wlc.ap_locations.get_one"},
                     {"args", {{"id", id}, {"user", {{"edit_mode", "CA"}}}}}};

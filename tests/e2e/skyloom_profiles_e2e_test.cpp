@@ -19,29 +19,17 @@ std::string const kPrefix = "configuration.wlc.skyloom_profiles.";
 class skyloom_profiles_e2e : public testing_support::plugin_device {
 protected:
     skyloom_profiles_e2e() {
-        as = testing_support::caller{"alice", "198.51.100.7", "CA", 7};
+        as = testing_support::kAlice;
         breadcrumbs = "Wireless";
     }
     void SetUp() override {
         plugin_device::SetUp();
         syslog_flags_set(93, 8, true);
     }
-    void seed(texts const& lines) {
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
-        device.control({{"cmd", "cfg_log_clear"}});
-    }
     json op(std::string const& name, json args = json::object()) { return call(kPrefix + name, std::move(args)); }
-    std::string dump() { return device.control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
-    texts commands() {
-        texts out;
-        json const sent = device.control({{"cmd", "cfg_commands"}})["commands"];
-        for (auto const& c : sent) out.push_back(c);
-        return out;
-    }
     texts sent_transactions() {
         texts out;
-        for (auto const& c : commands())
+        for (auto const& c : received())
             if (c.rfind("@A|", 0) == 0) out.push_back(c);
         return out;
     }

@@ -42,10 +42,7 @@ protected:
         syslog_flags_set(93, 8, true);  // accounting records of the audit
         seed();
     }
-    void seed() {
-        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-        control({{"cmd", "cfg_log_clear"}});
-    }
+    void seed() { plugin_device::seed(kConfiguration); }
     json set_one(json args) {
         args["id"] = "bridge 2";
         args["vrrp_id"] = "7";

@@ -30,19 +30,14 @@ char const* const kThresholds[] = {
 class wids_profiles_e2e : public testing_support::plugin_device {
 protected:
     wids_profiles_e2e() {
-        as = testing_support::caller{"alice", "198.51.100.7", "CA", 7};
+        as = testing_support::kAlice;
         breadcrumbs = "Wireless";
     }
     void SetUp() override {
         plugin_device::SetUp();
         syslog_flags_set(93, 8, true);  // the gate of the audit lines
     }
-    void seed(texts const& lines) {
-        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
-        transactions();
-    }
     json op(std::string const& name, json args = json::object()) { return call(kPrefix + name, std::move(args)); }
-    std::string dump() { return control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
     std::string location_profile(std::string const& id) {
         json r = call("configuration.wlc.ap_locations.get_one", {{"id", id}});
         return r["data"]["wids"].value("wids_profile", std::string("?"));

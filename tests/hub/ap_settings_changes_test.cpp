@@ -94,12 +94,7 @@ protected:
         std::lock_guard<std::mutex> lock(mutex_);
         return transactions_.size();
     }
-    texts audit_lines() {
-        texts out;
-        for (auto const& l : testing_support::syslog_lines())
-            if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) out.push_back(l.substr(14));
-        return out;
-    }
+    static texts audit_lines() { return testing_support::audit_command_lines(); }
 
     temp_root root_;
     scripted_hub hub_;

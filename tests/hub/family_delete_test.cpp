@@ -235,9 +235,7 @@ TEST_F(family_delete_list, ssid_entries_rewritten_in_one_transaction) {
     EXPECT_EQ(actions(), (texts{"deleted profile s1 from location \"l1\" on page Wireless",
                                 "deleted profile s1 from location \"l1\" on page Wireless",
                                 "deleted object s1 from page Wireless"}));
-    texts audit;
-    for (auto const& line : testing_support::syslog_lines())
-        if (line.rfind("6 %WEB-I-CMD: ", 0) == 0) audit.push_back(line.substr(14));
+    texts const audit = testing_support::audit_command_lines();
     EXPECT_EQ(audit.size(), 3u);
     EXPECT_EQ(audit[0],
               "user 'alice' with IP '198.51.100.7' from page Wireless deleted profile s1 from location \"l1\"");

@@ -124,12 +124,7 @@ protected:
             if (r.header.target == 3 && r.text() != kRead) out.push_back(r.text());
         return out;
     }
-    texts audit_lines() {
-        texts out;
-        for (auto const& l : testing_support::syslog_lines())
-            if (l.rfind("6 %WEB-I-CMD: ", 0) == 0) out.push_back(l.substr(14));
-        return out;
-    }
+    static texts audit_lines() { return testing_support::audit_command_lines(); }
 
     temp_root root_;
     scripted_hub hub_;

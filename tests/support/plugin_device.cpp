@@ -41,6 +41,24 @@ json plugin_device::control(json const& request) {
     return reply;
 }
 
+void plugin_device::seed(std::vector<std::string> const& lines, std::string const& datastore) {
+    control({{"cmd", "cfg_seed"}, {"datastore", datastore}, {"lines", lines}});
+    clear_received();
+}
+
+std::string plugin_device::dump(std::string const& datastore) {
+    return control({{"cmd", "cfg_dump"}, {"datastore", datastore}})["text"];
+}
+
+std::vector<std::string> plugin_device::received() {
+    std::vector<std::string> out;
+    json const commands = control({{"cmd", "cfg_commands"}})["commands"];
+    for (auto const& c : commands) out.push_back(c.get<std::string>());
+    return out;
+}
+
+void plugin_device::clear_received() { control({{"cmd", "cfg_log_clear"}}); }
+
 std::vector<std::string> plugin_device::configuration_texts() {
     std::vector<std::string> texts;
     json const frames = control({{"cmd", "frames"}});  // named: the loop walks one of its members

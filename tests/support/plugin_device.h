@@ -34,6 +34,9 @@ struct caller {
     nlohmann::json to_json() const;
 };
 
+// The user of the configuration tests.
+inline caller const kAlice{"alice", "198.51.100.7", "CA", 7};
+
 class plugin_device : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -52,6 +55,17 @@ protected:
 
     // A control request of the device that must succeed (no "error" in its reply).
     nlohmann::json control(nlohmann::json const& request);
+
+    // Seeds `datastore` ("both", "CA" or "RU") of the configuration manager
+    // with `lines` (a refused seed fails the test) and clears its record of
+    // received texts.
+    void seed(std::vector<std::string> const& lines, std::string const& datastore = "both");
+    // The configuration text of `datastore`.
+    std::string dump(std::string const& datastore = "CA");
+    // The texts the configuration manager received since its record was
+    // cleared, in order, and the clearing of that record.
+    std::vector<std::string> received();
+    void clear_received();
 
     // The texts the configuration manager received since the last call (or
     // since the test began), in order.
