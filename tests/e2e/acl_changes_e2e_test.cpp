@@ -243,10 +243,7 @@ TEST_F(acl_changes_e2e, deletions_keep_what_was_deleted_beside_the_error) {
 
 TEST_F(acl_changes_e2e, set_one_through_the_harness) {
     testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::log_in_admin(web, true));
     auto r = web.post(json{{"method", "configuration.acl.set_one"},
                            {"args", {{"id", "web"}, {"rules", {{{"index", 3}, {"vid", 20}}}}}}});
     EXPECT_EQ(r.json()["data"]["rules"][1]["vid"], "20") << r.body;

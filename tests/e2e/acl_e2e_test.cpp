@@ -210,8 +210,7 @@ TEST_F(acl_e2e, the_table_holds_1533_rules) {
 
 TEST_F(acl_e2e, get_all_through_the_harness) {
     testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
+    ASSERT_NO_FATAL_FAILURE(testing_support::log_in_admin(web));
     auto r = web.post(json{{"method", "configuration.acl.get_all"}, {"args", json::object()}});
     EXPECT_EQ(r.json()["data"][1], (json{{"id", "web"}, {"description", "Web servers"}, {"rules", {kRule7, kRule3}}}))
         << r.body;

@@ -4,23 +4,21 @@
 
 #include <string>
 
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
+class ap_settings_webd : public testing_support::webd_device {
+protected:
+    ap_settings_webd() : webd_device(testing_support::demo_scenario()) {}
+};
+
 using json = nlohmann::json;
 
-TEST(ap_settings_webd, the_demo_settings_and_suggestions) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    auto login = web.login_admin();
-    ASSERT_EQ(login.status, 200) << login.body;
+TEST_F(ap_settings_webd, the_demo_settings_and_suggestions) {
+    ASSERT_NO_FATAL_FAILURE(log_in());
 
-    auto all = web.post(json{{"method", "configuration.wlc.ap_personal_settings.get_all"}, {"args", json::object()}});
+    auto all = web->post(json{{"method", "configuration.wlc.ap_personal_settings.get_all"}, {"args", json::object()}});
     ASSERT_EQ(all.status, 200);
     json const list = all.json()["data"];
     ASSERT_EQ(list.size(), 3u) << all.body;
@@ -29,7 +27,7 @@ TEST(ap_settings_webd, the_demo_settings_and_suggestions) {
     EXPECT_EQ(list[0]["override_2g"]["channel_mode"], "static");
     EXPECT_EQ(list[2]["board_type"], "wap-tri");
 
-    auto one = web.post(
+    auto one = web->post(
         json{{"method", "configuration.wlc.ap_personal_settings.get_one"}, {"args", {{"mac", "e0:d9:e3:10:00:02"}}}});
     ASSERT_EQ(one.status, 200);
     json const ap = one.json()["data"];
@@ -38,7 +36,8 @@ TEST(ap_settings_webd, the_demo_settings_and_suggestions) {
     EXPECT_EQ(ap["override_5g"]["channel_mode"], "auto");
     EXPECT_EQ(ap["override_5g"]["enable"], "true");
 
-    auto macs = web.post(json{{"method", "configuration.wlc.ap_personal_settings.get_macs"}, {"args", json::object()}});
+    auto macs =
+        web->post(json{{"method", "configuration.wlc.ap_personal_settings.get_macs"}, {"args", json::object()}});
     ASSERT_EQ(macs.status, 200);
     EXPECT_EQ(macs.json()["data"], (json{"e0:d9:e3:10:00:04", "e0:d9:e3:10:00:05", "e0:d9:e3:10:00:06"})) << macs.body;
 }

@@ -10,10 +10,11 @@
 #include "device_root.h"
 #include "support/devsim.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
-std::string const kDemo = std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json";
+std::string const kDemo = testing_support::demo_scenario();
 std::string const kAp = "e0:d9:e3:10:00:01";
 std::string const kOther = "e0:d9:e3:10:00:04";
 
@@ -114,20 +115,19 @@ TEST_F(ap_traffic_dump_e2e, dumps_run_one_per_ap_and_stop_ap_by_ap) {
     EXPECT_EQ(dump(kAp, "second.pcap"), kOk);
 }
 
-TEST(ap_traffic_dump_webd, a_dump_of_a_demo_ap_is_listed) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(kDemo);
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    auto login = web.login_admin();
-    ASSERT_EQ(login.status, 200) << login.body;
-    auto start = web.post(json{
+class ap_traffic_dump_webd : public testing_support::webd_device {
+protected:
+    ap_traffic_dump_webd() : webd_device(kDemo) {}
+};
+
+TEST_F(ap_traffic_dump_webd, a_dump_of_a_demo_ap_is_listed) {
+    ASSERT_NO_FATAL_FAILURE(log_in());
+    auto start = web->post(json{
         {"method", "administration.traffic_dump_ap.start"},
-        {"args", {{"mac", kOther}, {"interface", "eth0"}, {"storage_device", "flash:data/"}, {"file", "web.pcap"}}}});
+        {"args", {{"mac", kOther}, {"interface", "eth0"}, {"storage_device", "flash:data/"}, {"file", "web->pcap"}}}});
     ASSERT_EQ(start.status, 200);
     EXPECT_EQ(start.json(), kOk) << start.body;
-    auto list = web.post(json{{"method", "administration.traffic_dump_ap.get"}, {"args", json::object()}});
+    auto list = web->post(json{{"method", "administration.traffic_dump_ap.get"}, {"args", json::object()}});
     ASSERT_EQ(list.status, 200);
     json data = list.json()["data"];
     ASSERT_EQ(data.size(), 1u) << list.body;

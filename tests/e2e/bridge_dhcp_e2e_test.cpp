@@ -10,6 +10,7 @@
 #include "support/plugin_device.h"
 #include "support/replies.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
@@ -229,19 +230,13 @@ TEST_F(bridge_dhcp_e2e, refusals_send_nothing) {
     EXPECT_TRUE(transactions().empty());
 }
 
-TEST(bridge_dhcp_webd, set_one_through_the_web_server) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device;
-    ASSERT_TRUE(device.ready());
-    json seeded = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-    ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
-    auto r = web.post(json{{"method", "configuration.bridges.dhcp.set_one"},
-                           {"args", {{"id", "bridge 2"}, {"retry", 90}, {"ignore_options", {"domain_name"}}}}});
+class bridge_dhcp_webd : public testing_support::webd_device {};
+
+TEST_F(bridge_dhcp_webd, set_one_through_the_web_server) {
+    ASSERT_NO_FATAL_FAILURE(seed(kConfiguration));
+    ASSERT_NO_FATAL_FAILURE(log_in(true));
+    auto r = web->post(json{{"method", "configuration.bridges.dhcp.set_one"},
+                            {"args", {{"id", "bridge 2"}, {"retry", 90}, {"ignore_options", {"domain_name"}}}}});
     ASSERT_EQ(r.status, 200) << r.body;
     json data = json::parse(r.body)["data"];
     EXPECT_EQ(data["retry"], 90) << r.body;

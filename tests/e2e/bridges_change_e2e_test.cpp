@@ -335,10 +335,7 @@ TEST_F(bridges_change_e2e, running_configuration_is_not_changed) {
 
 TEST_F(bridges_change_e2e, set_one_through_the_harness) {
     testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::log_in_admin(web, true));
     auto r = web.post(json{{"method", "configuration.bridges.set_one"},
                            {"args", {{"id", "bridge 2"}, {"description", "uplink"}, {"type_of_addr", "none"}}}});
     EXPECT_EQ(r.json()["data"]["description"], "uplink") << r.body;

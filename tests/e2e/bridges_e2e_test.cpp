@@ -132,8 +132,7 @@ TEST_F(bridges_e2e, jumbo_frames_follow_the_datastore) {
 
 TEST_F(bridges_e2e, get_all_through_the_harness) {
     testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
+    ASSERT_NO_FATAL_FAILURE(testing_support::log_in_admin(web));
     auto r = web.post(json{{"method", "configuration.bridges.get_all"}, {"args", json::object()}});
     EXPECT_EQ(r.json(), (json{{"data", {kBridge1, kBridge2}}})) << r.body;
 }

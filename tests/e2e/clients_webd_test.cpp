@@ -4,20 +4,18 @@
 
 #include <string>
 
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
-TEST(clients_webd, the_demo_clients_sorted_by_rssi) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    auto login = web.login_admin();
-    ASSERT_EQ(login.status, 200) << login.body;
-    auto r = web.post(nlohmann::json{
+class clients_webd : public testing_support::webd_device {
+protected:
+    clients_webd() : webd_device(testing_support::demo_scenario()) {}
+};
+
+TEST_F(clients_webd, the_demo_clients_sorted_by_rssi) {
+    ASSERT_NO_FATAL_FAILURE(log_in());
+    auto r = web->post(nlohmann::json{
         {"method", "monitoring.wlc.clients"},
         {"args",
          {{"offset", "0"}, {"limit", "25"}, {"update-cache", "true"}, {"key", "rssi"}, {"order", "descending"}}}});

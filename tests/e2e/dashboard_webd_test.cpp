@@ -7,20 +7,18 @@
 #include <string>
 #include <thread>
 
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
-TEST(dashboard_webd, memory_widget_of_the_demo_controller) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    auto login = web.login_admin();
-    ASSERT_EQ(login.status, 200) << login.body;
-    auto r = web.post(nlohmann::json{{"method", "dashboard.widgets.get"}, {"args", {{"target", "memory"}}}});
+class dashboard_webd : public testing_support::webd_device {
+protected:
+    dashboard_webd() : webd_device(testing_support::demo_scenario()) {}
+};
+
+TEST_F(dashboard_webd, memory_widget_of_the_demo_controller) {
+    ASSERT_NO_FATAL_FAILURE(log_in());
+    auto r = web->post(nlohmann::json{{"method", "dashboard.widgets.get"}, {"args", {{"target", "memory"}}}});
     ASSERT_EQ(r.status, 200) << r.body;
     nlohmann::json const data = r.json()["data"];
     EXPECT_EQ(data["total_ram"], 1024.0) << r.body;
@@ -28,18 +26,14 @@ TEST(dashboard_webd, memory_widget_of_the_demo_controller) {
     EXPECT_EQ(data["thresholds"]["critical"], nlohmann::json({{"minimum", 90}, {"maximum", 95}})) << r.body;
 }
 
-TEST(dashboard_webd, subscribed_widgets_from_the_harness_manager) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    EXPECT_EQ(web.get("/dashboard?widgets=aps_count:1000").status, 401);
-    ASSERT_EQ(web.login_admin().status, 200);
+TEST_F(dashboard_webd, subscribed_widgets_from_the_harness_manager) {
+    ASSERT_NO_FATAL_FAILURE(start_web());
+    EXPECT_EQ(web->get("/dashboard?widgets=aps_count:1000").status, 401);
+    ASSERT_EQ(web->login_admin().status, 200);
 
     for (char const* bad : {"/dashboard?widgets=Memory:1000", "/dashboard?widgets=aps_count",
                             "/dashboard?widgets=aps_count:-1", "/dashboard?widgets=aps_count:4294967296"}) {
-        auto r = web.get(bad);
+        auto r = web->get(bad);
         EXPECT_EQ(r.status, 400) << bad << " " << r.body;
     }
 
@@ -47,7 +41,7 @@ TEST(dashboard_webd, subscribed_widgets_from_the_harness_manager) {
     nlohmann::json shown;
     auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < end) {
-        auto r = web.get("/dashboard?widgets=aps_count:1000,memory:0");
+        auto r = web->get("/dashboard?widgets=aps_count:1000,memory:0");
         ASSERT_EQ(r.status, 200) << r.body;
         shown = r.json();
         if (shown.contains("aps_count") && shown.contains("memory")) break;
@@ -59,11 +53,11 @@ TEST(dashboard_webd, subscribed_widgets_from_the_harness_manager) {
     EXPECT_EQ(shown["memory"]["data"]["total_ram"], 1024.0);
 
     // The last logout unsubscribes every widget: their entries stay, no longer rebuilt.
-    ASSERT_EQ(web.get("/dashboard?widgets=aps_count:200").status, 200);
-    ASSERT_EQ(web.post_raw("", "application/json", "/logout").status, 200);
-    ASSERT_EQ(web.login_admin().status, 200);
+    ASSERT_EQ(web->get("/dashboard?widgets=aps_count:200").status, 200);
+    ASSERT_EQ(web->post_raw("", "application/json", "/logout").status, 200);
+    ASSERT_EQ(web->login_admin().status, 200);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    auto after = web.get("/dashboard");
+    auto after = web->get("/dashboard");
     ASSERT_EQ(after.status, 200) << after.body;
     EXPECT_GE(after.json()["aps_count"]["age_ms"].get<int64_t>(), 700) << after.body;
 }

@@ -12,6 +12,7 @@
 #include "core/sock-wrapper.h"
 #include "support/devsim.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 #include "wlcbt_vocabulary.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using testing_support::devsim_process;
 using testing_support::temp_root;
 
-std::string const kDemo = std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json";
+std::string const kDemo = testing_support::demo_scenario();
 json const kBadLength = {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}};
 
 class monitoring_wlc_e2e : public ::testing::Test {

@@ -5,20 +5,18 @@
 
 #include <string>
 
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
-TEST(monitoring_wlc_webd, the_demo_controller_after_a_login) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    auto login = web.login_admin();
-    ASSERT_EQ(login.status, 200) << login.body;
-    auto r = web.post(nlohmann::json{{"method", "monitoring.wlc"}, {"args", nlohmann::json::object()}});
+class monitoring_wlc_webd : public testing_support::webd_device {
+protected:
+    monitoring_wlc_webd() : webd_device(testing_support::demo_scenario()) {}
+};
+
+TEST_F(monitoring_wlc_webd, the_demo_controller_after_a_login) {
+    ASSERT_NO_FATAL_FAILURE(log_in());
+    auto r = web->post(nlohmann::json{{"method", "monitoring.wlc"}, {"args", nlohmann::json::object()}});
     ASSERT_EQ(r.status, 200);
     nlohmann::json data = r.json()["data"];
     EXPECT_EQ(data["aps"]["ap_count"], 6) << r.body;
@@ -26,7 +24,7 @@ TEST(monitoring_wlc_webd, the_demo_controller_after_a_login) {
     EXPECT_EQ(data["SSIDs"]["total"], 2) << r.body;
 
     // The AP table sorted by host name, and one AP's radios.
-    r = web.post(nlohmann::json{
+    r = web->post(nlohmann::json{
         {"method", "monitoring.wlc.connected_aps"},
         {"args",
          {{"offset", "0"}, {"limit", "25"}, {"update-cache", "true"}, {"key", "hostname"}, {"order", "ascending"}}}});
@@ -35,14 +33,14 @@ TEST(monitoring_wlc_webd, the_demo_controller_after_a_login) {
     EXPECT_EQ(table["lines"][0]["hostname"], "ap-he-1");
     EXPECT_EQ(table["lines"][5]["hostname"], "ap-wa-3");
     EXPECT_EQ(table["lines"][0]["client_count"], 3);
-    r = web.post(nlohmann::json{{"method", "monitoring.wlc.connected_ap_by_mac.radios"},
-                                {"args", {{"ap_mac", "e0:d9:e3:10:00:03"}}}});
+    r = web->post(nlohmann::json{{"method", "monitoring.wlc.connected_ap_by_mac.radios"},
+                                 {"args", {{"ap_mac", "e0:d9:e3:10:00:03"}}}});
     nlohmann::json radios = r.json()["data"];
     ASSERT_EQ(radios.size(), 3u) << r.body;
     EXPECT_EQ(radios[2]["band"], "6g");
 
     // The counters per location, and the VAPs of one location.
-    r = web.post(nlohmann::json{{"method", "monitoring.wlc.all_locations"}, {"args", nlohmann::json::object()}});
+    r = web->post(nlohmann::json{{"method", "monitoring.wlc.all_locations"}, {"args", nlohmann::json::object()}});
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.json()["data"], nlohmann::json::parse(R"([
         {"name": "headquarters", "skyloom_aps_count": 3, "aps_count": 3, "clients_count": 22,
@@ -50,8 +48,8 @@ TEST(monitoring_wlc_webd, the_demo_controller_after_a_login) {
         {"name": "warehouse", "skyloom_aps_count": 2, "aps_count": 3, "clients_count": 2,
          "client_count_2g": 2, "client_count_5g": 0, "client_count_6g": 0}])"))
         << r.body;
-    r = web.post(nlohmann::json{{"method", "monitoring.wlc.connected_ap_vaps.get_by_location"},
-                                {"args", {{"location", "warehouse"}}}});
+    r = web->post(nlohmann::json{{"method", "monitoring.wlc.connected_ap_vaps.get_by_location"},
+                                 {"args", {{"location", "warehouse"}}}});
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(r.json()["data"].size(), 11u) << r.body;
 }

@@ -13,6 +13,7 @@
 
 #include "support/devsim.h"
 #include "support/plugin_device.h"
+#include "support/webd_device.h"
 #include "syslog_lib.h"
 #include "wlcbt.h"
 
@@ -604,22 +605,16 @@ TEST_F(object_groups_change_e2e, names_come_from_their_libraries_and_application
     run("content-filters", "cf", vendor_rows);
 }
 
-TEST(object_groups_change_webd, set_one_after_a_login) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device;
-    ASSERT_TRUE(device.ready());
-    json seeded = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-    ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
-    auto r = web.post(json{{"method", "configuration.object_groups.domain-names.set_one"},
-                           {"args", {{"id", "dn"}, {"group_type", "domain-names"}, {"entries", {"x.example"}}}}});
+class object_groups_change_webd : public testing_support::webd_device {};
+
+TEST_F(object_groups_change_webd, set_one_after_a_login) {
+    ASSERT_NO_FATAL_FAILURE(seed(kConfiguration));
+    ASSERT_NO_FATAL_FAILURE(log_in(true));
+    auto r = web->post(json{{"method", "configuration.object_groups.domain-names.set_one"},
+                            {"args", {{"id", "dn"}, {"group_type", "domain-names"}, {"entries", {"x.example"}}}}});
     EXPECT_EQ(r.json()["data"], (json{{"id", "dn"}, {"description", "old"}, {"entries", {"x.example"}}})) << r.body;
-    r = web.post(json{{"method", "configuration.object_groups.urls.set_one"},
-                      {"args", {{"id", "u"}, {"group_type", "urls"}, {"regexps", {"(a|b)"}}}}});
+    r = web->post(json{{"method", "configuration.object_groups.urls.set_one"},
+                       {"args", {{"id", "u"}, {"group_type", "urls"}, {"regexps", {"(a|b)"}}}}});
     EXPECT_EQ(r.json()["data"]["regexps"], (json{"(a|b)"})) << r.body;
 }
 

@@ -12,6 +12,7 @@
 #include "core/sock-wrapper.h"
 #include "support/devsim.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 #include "syslog_lib.h"
 
 namespace {
@@ -216,20 +217,13 @@ TEST_F(object_groups_e2e, device_refuses_members_beyond_their_limits) {
     }
 }
 
-TEST(object_groups_webd, get_all_after_a_login) {
-    temp_root root;
-    devsim_process device;
-    ASSERT_TRUE(device.ready());
-    json seeded = device.control(
-        {{"cmd", "cfg_seed"},
-         {"datastore", "both"},
-         {"lines",
-          {"object-group|services|#|OBJ_CREATE|web", "object-group|services|web|portranges|#|OBJ_CREATE|80"}}});
-    ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    ASSERT_EQ(web.login_admin().status, 200);
-    auto r = web.post(json{{"method", "configuration.object_groups.get_all"}, {"args", {{"group_type", "services"}}}});
+class object_groups_webd : public testing_support::webd_device {};
+
+TEST_F(object_groups_webd, get_all_after_a_login) {
+    ASSERT_NO_FATAL_FAILURE(
+        seed({"object-group|services|#|OBJ_CREATE|web", "object-group|services|web|portranges|#|OBJ_CREATE|80"}));
+    ASSERT_NO_FATAL_FAILURE(log_in());
+    auto r = web->post(json{{"method", "configuration.object_groups.get_all"}, {"args", {{"group_type", "services"}}}});
     ASSERT_EQ(r.status, 200) << r.body;
     EXPECT_EQ(json::parse(r.body)["data"], json::parse(R"([{"id": "web", "description": "", "portranges": ["80"]}])"));
 }

@@ -9,6 +9,7 @@
 #include "support/plugin_device.h"
 #include "support/radio_profile_change.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 #include "syslog_lib.h"
 
 namespace {
@@ -186,23 +187,18 @@ TEST_F(radio_profile_set_one_e2e, a_refused_transaction_is_the_device_text) {
 }
 
 // Through the web server after a login, as the front-end does it.
-TEST(radio_profile_set_one_webd, created_then_changed) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device;
-    ASSERT_TRUE(device.ready()) << device.output();
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
-    auto created = web.post(
+class radio_profile_set_one_webd : public testing_support::webd_device {};
+
+TEST_F(radio_profile_set_one_webd, created_then_changed) {
+    ASSERT_NO_FATAL_FAILURE(log_in(true));
+    auto created = web->post(
         json{{"method", "configuration.wlc.radio_profiles.create"}, {"args", {{"id", "hall"}, {"radio_band", "6g"}}}});
     ASSERT_EQ(created.json()["data"]["status"], 200) << created.body;
     json args = valid("6g");
     args["id"] = "hall";
     args["bandwidth"] = "320L";
     args["basic_rates"] = {60, 120};
-    auto changed = web.post(json{{"method", "configuration.wlc.radio_profiles.set_one"}, {"args", args}});
+    auto changed = web->post(json{{"method", "configuration.wlc.radio_profiles.set_one"}, {"args", args}});
     json const o = changed.json()["data"];
     EXPECT_EQ(o["band"], "6g") << changed.body;
     EXPECT_EQ(o["bandwidth"], "320L");

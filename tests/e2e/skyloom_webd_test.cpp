@@ -4,22 +4,20 @@
 
 #include <string>
 
-#include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
-TEST(skyloom_webd, the_demo_radios_roaming_vaps_and_report) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device(std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json");
-    ASSERT_TRUE(device.ready());
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    auto login = web.login_admin();
-    ASSERT_EQ(login.status, 200) << login.body;
+class skyloom_webd : public testing_support::webd_device {
+protected:
+    skyloom_webd() : webd_device(testing_support::demo_scenario()) {}
+};
 
-    auto r = web.post(nlohmann::json{{"method", "monitoring.wlc.skyloom.rrm_statistics"},
-                                     {"args", {{"ap_location", "headquarters"}}}});
+TEST_F(skyloom_webd, the_demo_radios_roaming_vaps_and_report) {
+    ASSERT_NO_FATAL_FAILURE(log_in());
+
+    auto r = web->post(nlohmann::json{{"method", "monitoring.wlc.skyloom.rrm_statistics"},
+                                      {"args", {{"ap_location", "headquarters"}}}});
     ASSERT_EQ(r.status, 200);
     nlohmann::json data = r.json()["data"];
     // Three APs: three 2.4 GHz radios, two 5 GHz, one 6 GHz, in band order.
@@ -31,16 +29,16 @@ TEST(skyloom_webd, the_demo_radios_roaming_vaps_and_report) {
     EXPECT_EQ(data[5]["band"], "6");
     EXPECT_EQ(data[5]["radio_mac"], "e0:d9:e3:32:03:03");
 
-    r = web.post(nlohmann::json{{"method", "monitoring.wlc.skyloom.roaming_statistics"},
-                                {"args", {{"ap_location", "headquarters"}, {"mac", "e0:d9:e3:10:00:03"}}}});
+    r = web->post(nlohmann::json{{"method", "monitoring.wlc.skyloom.roaming_statistics"},
+                                 {"args", {{"ap_location", "headquarters"}, {"mac", "e0:d9:e3:10:00:03"}}}});
     ASSERT_EQ(r.status, 200);
     data = r.json()["data"];
     ASSERT_EQ(data.size(), 4u) << r.body;  // its 6 GHz VAP does not roam
     EXPECT_EQ(data[0]["ssid"], "corp");
     EXPECT_EQ(data[3]["band"], "5");
 
-    r = web.post(nlohmann::json{{"method", "monitoring.wlc.skyloom.rrm_optimization_report"},
-                                {"args", {{"ap_location", "warehouse"}, {"band", "5"}}}});
+    r = web->post(nlohmann::json{{"method", "monitoring.wlc.skyloom.rrm_optimization_report"},
+                                 {"args", {{"ap_location", "warehouse"}, {"band", "5"}}}});
     ASSERT_EQ(r.status, 200);
     data = r.json()["data"];
     ASSERT_EQ(data.size(), 2u) << r.body;  // two 5 GHz radios in the warehouse

@@ -7,10 +7,11 @@
 #include "core/hub-rpc2.h"
 #include "support/devsim.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
-std::string const kDemo = std::string(WLC_TEST_DATA_DIR) + "/../../devsim/scenarios/demo.json";
+std::string const kDemo = testing_support::demo_scenario();
 
 class spectrum_analyser_e2e : public ::testing::Test {
 protected:

@@ -176,10 +176,7 @@ TEST_F(vlans_e2e, running_configuration_is_not_changed) {
 
 TEST_F(vlans_e2e, create_through_the_harness) {
     testing_support::webd_process web;
-    ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
+    ASSERT_NO_FATAL_FAILURE(testing_support::log_in_admin(web, true));
     auto r = web.post(json{{"method", "configuration.network.vlans.create"},
                            {"args", {{"ids", {"100"}}, {"params", {{"name", "guests"}}}}}});
     EXPECT_EQ(r.json()["data"], (json{vlan(10, "old", false), vlan(100, "guests", false)})) << r.body;

@@ -10,6 +10,7 @@
 #include "support/plugin_device.h"
 #include "support/replies.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 #include "syslog_lib.h"
 
 namespace {
@@ -237,19 +238,13 @@ TEST_F(vrrp_changes_e2e, running_configuration_is_not_changed) {
     for (auto const& c : commands) EXPECT_NE(c.get<std::string>().find("#|OBJ_GET"), std::string::npos) << c;
 }
 
-TEST(vrrp_changes_webd, set_one_through_the_web_server) {
-    testing_support::temp_root root;
-    testing_support::devsim_process device;
-    ASSERT_TRUE(device.ready());
-    json seeded = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
-    ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    ASSERT_EQ(web.login_admin().status, 200);
-    ASSERT_TRUE(
-        web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json().contains("data"));
-    auto r = web.post(json{{"method", "configuration.bridges.vrrp.set_one"},
-                           {"args", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", 9}, {"enable", true}}}});
+class vrrp_changes_webd : public testing_support::webd_device {};
+
+TEST_F(vrrp_changes_webd, set_one_through_the_web_server) {
+    ASSERT_NO_FATAL_FAILURE(seed(kConfiguration));
+    ASSERT_NO_FATAL_FAILURE(log_in(true));
+    auto r = web->post(json{{"method", "configuration.bridges.vrrp.set_one"},
+                            {"args", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", 9}, {"enable", true}}}});
     ASSERT_EQ(r.status, 200) << r.body;
     json data = json::parse(r.body)["data"];
     EXPECT_EQ(data["garp_delay"], 9) << r.body;

@@ -13,6 +13,7 @@
 #include "support/plugin_device.h"
 #include "support/replies.h"
 #include "support/temp_root.h"
+#include "support/webd_device.h"
 
 namespace {
 
@@ -205,20 +206,13 @@ TEST_F(vrrp_e2e, bridge_switches_are_read_and_set_together) {
     EXPECT_TRUE(sent().empty()) << "nothing is read";
 }
 
-TEST(vrrp_webd, instances_through_the_web_server) {
-    temp_root root;
-    devsim_process device;
-    ASSERT_TRUE(device.ready());
-    json seeded = device.control({{"cmd", "cfg_seed"},
-                                  {"datastore", "both"},
-                                  {"lines",
-                                   {"bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
-                                    kSeven + "|virtual-ips|#|OBJ_CREATE|10.0.0.10/24"}}});
-    ASSERT_FALSE(seeded.contains("error")) << seeded.dump();
-    testing_support::webd_process web;
-    ASSERT_TRUE(web.ready());
-    ASSERT_EQ(web.login_admin().status, 200);
-    auto r = web.post(json{{"method", "configuration.bridges.vrrp.get_all"}, {"args", {{"id", "bridge 2"}}}});
+class vrrp_webd : public testing_support::webd_device {};
+
+TEST_F(vrrp_webd, instances_through_the_web_server) {
+    ASSERT_NO_FATAL_FAILURE(seed({"bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
+                                  kSeven + "|virtual-ips|#|OBJ_CREATE|10.0.0.10/24"}));
+    ASSERT_NO_FATAL_FAILURE(log_in());
+    auto r = web->post(json{{"method", "configuration.bridges.vrrp.get_all"}, {"args", {{"id", "bridge 2"}}}});
     ASSERT_EQ(r.status, 200) << r.body;
     json data = json::parse(r.body)["data"];
     ASSERT_EQ(data.size(), 1u) << r.body;

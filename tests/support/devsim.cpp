@@ -444,4 +444,13 @@ http_result webd_process::login_admin() {
     return login("admin", password);
 }
 
+void log_in_admin(webd_process& web, bool edit_mode) {
+    ASSERT_TRUE(web.ready()) << web.output();
+    auto login = web.login_admin();
+    ASSERT_EQ(login.status, 200) << login.body;
+    if (!edit_mode) return;
+    json const enabled = web.post(json{{"method", "configuration.edit_mode.enable"}, {"args", json::object()}}).json();
+    ASSERT_TRUE(enabled.contains("data")) << enabled.dump();
+}
+
 }  // namespace testing_support

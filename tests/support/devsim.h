@@ -158,4 +158,8 @@ private:
     child_process process_;
 };
 
+// Logs `web` in as admin and, with `edit_mode`, enables the edit mode; what
+// fails fails the test (call it in ASSERT_NO_FATAL_FAILURE).
+void log_in_admin(webd_process& web, bool edit_mode = false);
+
 }  // namespace testing_support
