@@ -38,6 +38,7 @@
 #include "core/sock-wrapper.h"
 #include "device_root.h"
 #include "fuzz_support.h"
+#include "support/hub_frames.h"
 
 namespace {
 
@@ -76,40 +77,13 @@ struct sent_frame {
     std::string payload;
 };
 
-bool read_exact(int fd, void* buf, size_t len) {
-    char* p = static_cast<char*>(buf);
-    while (len > 0) {
-        ssize_t n = ::recv(fd, p, len, 0);
-        if (n <= 0) return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool write_exact(int fd, void const* buf, size_t len) {
-    char const* p = static_cast<char const*>(buf);
-    while (len > 0) {
-        ssize_t n = ::send(fd, p, len, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The hub of the run: one thread serving every connection of the plug-in
 // from the current script, recording every frame it receives.
 class fuzz_hub {
 public:
     void start() {
-        std::string path = device::device_path(IPCHUB_SOCKET_PATH);
-        ::unlink(path.c_str());
-        listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0) {
+        listen_fd_ = testing_support::listen_at(device::device_path(IPCHUB_SOCKET_PATH));
+        if (listen_fd_ < 0) {
             std::perror("fuzz hub");
             std::abort();
         }
@@ -155,9 +129,7 @@ private:
     // Answers one frame of a client; false when the connection ends.
     bool answer(int fd) {
         sent_frame f;
-        if (!read_exact(fd, &f.header, sizeof f.header)) return false;
-        f.payload.resize(f.header.length);
-        if (f.header.length > 0 && !read_exact(fd, &f.payload[0], f.payload.size())) return false;
+        if (!testing_support::read_frame(fd, f.header, f.payload)) return false;
         scripted_reply r;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -176,15 +148,11 @@ private:
             while (grown.size() <= 65536) grown += piece;
             r.payload = std::move(grown);
         }
-        message_s header{};
-        header.code = f.header.code;
-        header.target = f.header.target;
-        header.status = r.status;
-        header.length = static_cast<uint32_t>(r.payload.size());
+        message_s header = testing_support::reply_header(f.header, r.status, static_cast<uint32_t>(r.payload.size()));
         if (r.flags & 2) header.length += 1 + r.status;
         if ((r.flags & 4) && !(r.flags & 2)) header.length /= 2;
-        if (!write_exact(fd, &header, sizeof header)) return false;
-        if (!r.payload.empty() && !write_exact(fd, r.payload.data(), r.payload.size())) return false;
+        if (!testing_support::write_exact(fd, &header, sizeof header)) return false;
+        if (!r.payload.empty() && !testing_support::write_exact(fd, r.payload.data(), r.payload.size())) return false;
         return (r.flags & 6) == 0;
     }
 

@@ -2,42 +2,15 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "device_root.h"
+#include "support/hub_frames.h"
 
 namespace testing_support {
-
-namespace {
-
-bool read_exact(int fd, void* buf, size_t len) {
-    char* p = static_cast<char*>(buf);
-    while (len > 0) {
-        ssize_t n = ::recv(fd, p, len, 0);
-        if (n <= 0) return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool write_exact(int fd, void const* buf, size_t len) {
-    char const* p = static_cast<char const*>(buf);
-    while (len > 0) {
-        ssize_t n = ::send(fd, p, len, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        p += n;
-        len -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string hub_request::text() const { return std::string(payload.c_str()); }
 
@@ -50,13 +23,8 @@ std::string repeat_record(std::string const& record, size_t count) {
 scripted_hub::scripted_hub() {
     path_ = device::device_path(IPCHUB_SOCKET_PATH);
     device::make_dirs(path_.substr(0, path_.rfind('/')));
-    ::unlink(path_.c_str());
-    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0)
-        throw std::runtime_error("scripted hub cannot listen on " + path_);
+    listen_fd_ = listen_at(path_);
+    if (listen_fd_ < 0) throw std::runtime_error("scripted hub cannot listen on " + path_);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -107,9 +75,7 @@ void scripted_hub::serve() {
 void scripted_hub::serve_client(int fd) {
     while (!stopping_) {
         hub_request req;
-        if (!read_exact(fd, &req.header, sizeof req.header)) break;
-        req.payload.resize(req.header.length);
-        if (req.header.length > 0 && !read_exact(fd, &req.payload[0], req.header.length)) break;
+        if (!read_frame(fd, req.header, req.payload)) break;
         hub_reply reply;
         {
             std::unique_lock<std::mutex> lock(mutex_);
@@ -124,12 +90,9 @@ void scripted_hub::serve_client(int fd) {
             }
         }
         if (reply.drop) break;
-        message_s header{};
-        header.code = req.header.code;
-        header.target = req.header.target;
-        header.status = reply.status;
-        header.length =
-            static_cast<uint32_t>(reply.length >= 0 ? reply.length : static_cast<int64_t>(reply.payload.size()));
+        message_s const header = reply_header(
+            req.header, reply.status,
+            static_cast<uint32_t>(reply.length >= 0 ? reply.length : static_cast<int64_t>(reply.payload.size())));
         if (!write_exact(fd, &header, sizeof header)) break;
         if (!reply.payload.empty() && !write_exact(fd, reply.payload.data(), reply.payload.size())) break;
     }
