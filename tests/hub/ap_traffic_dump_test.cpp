@@ -8,16 +8,13 @@
 
 #include "core/hub-rpc2.h"
 #include "device_root.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -63,19 +60,9 @@ std::string times(std::string const& r, size_t n) {
 
 json ok_data() { return json{{"message", "ok"}, {"status", 200}}; }
 
-class ap_traffic_dump : public ::testing::Test {
+class ap_traffic_dump : public testing_support::hub_test {
 protected:
-    json call(std::string const& method, json const& args) {
-        json req{{"method", method}, {"args", args}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests()) out.push_back(r.text());
-        return out;
-    }
+    std::vector<std::string> texts() { return texts_to(); }
     // The bridge JSON of the last command sent.
     json last_bridge() {
         auto t = texts();
@@ -84,10 +71,6 @@ protected:
         size_t open = s.find("<#"), close = s.rfind("#>");
         return json::parse(s.substr(open + 2, close - open - 2));
     }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
 };
 
 TEST_F(ap_traffic_dump, running_operations_read_running_tech_support_of_the_wanted_object_type) {

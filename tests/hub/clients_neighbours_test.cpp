@@ -6,9 +6,8 @@
 #include <string>
 
 #include "core/hub-rpc2.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 #include "support/time_zone.h"
 
 using testing_support::ipv4;
@@ -16,8 +15,6 @@ using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -88,23 +85,9 @@ std::string neighbour_record(bool valid = true, int32_t total = 0) {
     return r;
 }
 
-class clients_neighbours : public ::testing::Test {
+class clients_neighbours : public testing_support::hub_test {
 protected:
-    json call(std::string const& method, json args) {
-        json req{{"method", method}, {"args", std::move(args)}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    std::string last_text() {
-        auto r = hub_.requests();
-        return r.empty() ? std::string() : r.back().text();
-    }
     size_t sent() { return hub_.requests().size(); }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
 };
 
 json const kPage = {{"offset", "0"}, {"limit", "25"}, {"update-cache", "true"}};

@@ -9,14 +9,11 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/hub_test.h"
 #include "wlcbt.h"
 
 using testing_support::hub_reply;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -99,23 +96,7 @@ std::string interface_record(std::string const& name, uint32_t state = 0, bool v
     return r;
 }
 
-class connected_aps : public ::testing::Test {
-protected:
-    json call(std::string const& method, json args) {
-        json req{{"method", method}, {"args", std::move(args)}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    std::string last_text() {
-        auto r = hub_.requests();
-        return r.empty() ? std::string() : r.back().text();
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
-};
+class connected_aps : public testing_support::hub_test {};
 
 json const kPage = {{"offset", "0"}, {"limit", "10"}, {"update-cache", "true"}};
 json const kBadLength = {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}};

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/hub_test.h"
 
 using testing_support::hub_reply;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -48,28 +45,18 @@ std::string location_record(std::string const& name, uint32_t skyloom, uint32_t 
     return r;
 }
 
-class monitoring_wlc : public ::testing::Test {
+class monitoring_wlc : public testing_support::hub_test {
 protected:
     json call(std::string const& method, json const* args = nullptr) {
         json req{{"method", method}};
         if (args) req["args"] = *args;
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        return serve(req);
     }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == 18) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
+    std::vector<std::string> texts() { return texts_to({18}); }
 };
 
-json const kBadLength = {{"error", {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}}}};
+json const kBadLength = {
+    {"error", {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}}}};
 
 TEST_F(monitoring_wlc, counters_come_from_a_record_of_exactly_101_bytes) {
     hub_.push_ok(counters_record());

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 #include "support/time_zone.h"
 
 using testing_support::hub_reply;
@@ -21,8 +20,6 @@ using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -65,20 +62,10 @@ std::string line(when t, uint32_t channel_after = 11, bool valid = true) {
     return r;
 }
 
-class optimization_report : public ::testing::Test {
+class optimization_report : public testing_support::hub_test {
 protected:
-    json report(json args) {
-        json req{{"method", "monitoring.wlc.skyloom.rrm_optimization_report"}, {"args", std::move(args)}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    std::vector<std::string> texts(uint8_t target) {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == target) out.push_back(r.text());
-        return out;
-    }
+    json report(json args) { return call("monitoring.wlc.skyloom.rrm_optimization_report", std::move(args)); }
+    std::vector<std::string> texts(uint8_t target) { return texts_to({target}); }
     static json times(json const& data) {
         json out = json::array();
         for (auto const& l : data) out.push_back(l["report_time"]);
@@ -86,9 +73,6 @@ protected:
     }
 
     testing_support::time_zone utc_{"UTC"};
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
 };
 
 TEST_F(optimization_report, a_span_is_probed_then_kept_after_the_shift) {

@@ -7,17 +7,14 @@
 #include <string>
 
 #include "core/hub-rpc2.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::ipv4;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -83,25 +80,10 @@ std::string location_record(std::string const& name) {
     return r;
 }
 
-class registration_vaps : public ::testing::Test {
+class registration_vaps : public testing_support::hub_test {
 protected:
-    json call(std::string const& method, json args) {
-        json req{{"method", method}, {"args", std::move(args)}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
     // The queries of the operational-information service and the configuration manager.
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == 18 || r.header.target == 3) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
+    std::vector<std::string> texts() { return texts_to({18, 3}); }
 };
 
 json const kPage = {{"offset", "0"}, {"limit", "25"}, {"update-cache", "true"}};

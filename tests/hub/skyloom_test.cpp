@@ -10,9 +10,8 @@
 #include "core/core.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
 using testing_support::ipv4;
@@ -20,8 +19,6 @@ using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -148,25 +145,14 @@ std::string ap_record() {
     return r;
 }
 
-class skyloom : public ::testing::Test {
+class skyloom : public testing_support::hub_test {
 protected:
     json call(std::string const& method, json args, bool with_args = true) {
         json req{{"method", method}};
         if (with_args) req["args"] = std::move(args);
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        return serve(req);
     }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == 18) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
+    std::vector<std::string> texts() { return texts_to({18}); }
 };
 
 TEST_F(skyloom, rrm_statistics_band_filter_and_records) {

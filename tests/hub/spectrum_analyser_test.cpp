@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/hub_test.h"
 
 using testing_support::hub_reply;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -26,23 +23,9 @@ std::string report_payload(std::string const& text, size_t size = 16397) {
     return p;
 }
 
-class spectrum_analyser : public ::testing::Test {
+class spectrum_analyser : public testing_support::hub_test {
 protected:
-    json call(std::string const& method, json const& args) {
-        json req{{"method", method}, {"args", args}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    std::vector<std::string> texts() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests()) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    bool result = false;
+    std::vector<std::string> texts() { return texts_to(); }
 };
 
 json error_of(int status, std::string const& message) {

@@ -1,7 +1,5 @@
 #include "support/keyed_hub.h"
 
-#include "core/hub-rpc2.h"
-
 namespace testing_support {
 
 nlohmann::json hub_test_user(std::string const& edit_mode) {
@@ -50,10 +48,7 @@ nlohmann::json keyed_hub::request(std::string const& method, nlohmann::json args
 }
 
 nlohmann::json keyed_hub::call(std::string const& method, nlohmann::json args, std::string const& edit_mode) {
-    nlohmann::json req = request(method, std::move(args), edit_mode);
-    nlohmann::json resp = nlohmann::json::object();
-    hubrpc2_rpc_query(&req, &resp);
-    return resp;
+    return serve(request(method, std::move(args), edit_mode));
 }
 
 texts keyed_hub::sent(uint8_t target, size_t first) const {

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "support/hub_test.h"
 #include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 namespace testing_support {
 
@@ -41,7 +41,7 @@ inline hub_reply ok_reply(std::string payload = std::string()) { return hub_repl
 // args.user of the requests the hub tests make.
 nlohmann::json hub_test_user(std::string const& edit_mode = "CA");
 
-class keyed_hub : public ::testing::Test {
+class keyed_hub : public hub_test {
 protected:
     // Accounting records (target 49) are taken; every other request is
     // dropped when its text was given to drop(), refused when given to
@@ -76,8 +76,6 @@ protected:
     std::string prefix;
     std::string breadcrumbs;
 
-    temp_root root_;
-    scripted_hub hub_;
     std::mutex mutex_;
     std::map<std::string, hub_reply> answers_;
 
