@@ -90,6 +90,16 @@ attr_desc bool_attr(std::string name, bool default_value) {
     return a;
 }
 
+attr_desc optional_bool_attr(std::string name) {
+    attr_desc a = text_attr(std::move(name), 5);
+    a.check = [](std::string const& value, std::string& why) {
+        if (value == "true" || value == "false") return true;
+        why = "must be true or false";
+        return false;
+    };
+    return a;
+}
+
 attr_desc int_attr(std::string name, long long min, long long max, long long default_value) {
     attr_desc a;
     a.name = std::move(name);

@@ -150,6 +150,8 @@ node_desc list_desc(size_t max_count, size_t id_max_length = 63);
 attr_desc text_attr(std::string name, size_t max_length, std::string default_value = "");
 attr_desc hex_attr(std::string name, size_t max_length);
 attr_desc bool_attr(std::string name, bool default_value);
+// A text that is "true", "false" or unset.
+attr_desc optional_bool_attr(std::string name);
 attr_desc int_attr(std::string name, long long min, long long max, long long default_value);
 attr_desc word_attr(std::string name, std::vector<std::string> words, std::string default_value);
 attr_desc secret_attr(std::string name, size_t max_length);

@@ -30,16 +30,6 @@ namespace {
 constexpr size_t kOverrideRecordSize = 346;
 constexpr size_t kBandRecordSize = 18;
 
-attr_desc optional_bool(std::string name) {
-    attr_desc a = text_attr(std::move(name), 5);
-    a.check = [](std::string const& value, std::string& why) {
-        if (value == "true" || value == "false") return true;
-        why = "must be true or false";
-        return false;
-    };
-    return a;
-}
-
 int32_t opt_bool_value(std::string const& text) { return text.empty() ? -1 : text == "true" ? 1 : 0; }
 
 node_desc bands_desc() {
@@ -86,14 +76,12 @@ bool schedules_exist(node const& root, std::string& error) {
 
 void register_overrides() {
     node_desc d = list_desc(100, 235);
-    d.attrs = {optional_bool("enable"),
-               text_attr("scheduler", 31),
-               optional_bool("check-signal"),
-               optional_bool("w802-11r"),
-               optional_bool("w802-11kv"),
-               int_attr("minimal-signal", -100, 0, 0),
-               int_attr("roaming-signal", -100, 0, 0),
-               int_attr("check-signal-timeout", 0, 300, 0)};
+    d.attrs = {
+        optional_bool_attr("enable"),           text_attr("scheduler", 31),
+        optional_bool_attr("check-signal"),     optional_bool_attr("w802-11r"),
+        optional_bool_attr("w802-11kv"),        int_attr("minimal-signal", -100, 0, 0),
+        int_attr("roaming-signal", -100, 0, 0), int_attr("check-signal-timeout", 0, 300, 0),
+    };
     d.children["bands"] = bands_desc();
     d.check = schedules_exist;
     d.record_size = kOverrideRecordSize;

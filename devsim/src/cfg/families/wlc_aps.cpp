@@ -76,16 +76,6 @@ int32_t number_or_unset(std::string const& text) {
     return text.empty() ? -1 : static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-attr_desc optional_bool(std::string name) {
-    attr_desc a = text_attr(std::move(name), 5);
-    a.check = [](std::string const& value, std::string& why) {
-        if (value == "true" || value == "false") return true;
-        why = "must be true or false";
-        return false;
-    };
-    return a;
-}
-
 attr_desc power_text(std::string name) {
     attr_desc a = text_attr(std::move(name), 4);
     a.check = [](std::string const& value, std::string& why) {
@@ -115,12 +105,12 @@ node_desc values_desc(size_t most) {
 
 node_desc override_desc() {
     node_desc d = object_desc();
-    d.attrs = {int_attr("channel", 0, 233, 0),     optional_bool("enable"),
-               text_attr("work-mode", 9),          text_attr("country-code", 9),
-               text_attr("bandwidth", 9),          power_text("tx-power"),
-               power_text("tx-power-min"),         power_text("tx-power-max"),
-               int_attr("eirp", -100, 100, -1),    int_attr("eirp-min", -100, 100, -1),
-               int_attr("eirp-max", -100, 100, -1)};
+    d.attrs = {
+        int_attr("channel", 0, 233, 0),      optional_bool_attr("enable"),        text_attr("work-mode", 9),
+        text_attr("country-code", 9),        text_attr("bandwidth", 9),           power_text("tx-power"),
+        power_text("tx-power-min"),          power_text("tx-power-max"),          int_attr("eirp", -100, 100, -1),
+        int_attr("eirp-min", -100, 100, -1), int_attr("eirp-max", -100, 100, -1),
+    };
     d.children["limit-channels"] = values_desc(60);
     d.children["basic-rates"] = values_desc(20);
     d.children["supported-rates"] = values_desc(20);
