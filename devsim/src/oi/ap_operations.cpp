@@ -17,18 +17,13 @@ namespace devsim::oi {
 
 namespace {
 
-std::string lower_text(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Applies change to the connected AP `mac`; refuses an AP that is not connected.
 reply change_ap(std::string const& mac, std::function<void(json& ap)> const& change) {
     bool found = false;
     change_model([&](json& model) {
         if (!model.contains("aps")) return;
         for (auto& ap : model["aps"])
-            if (lower_text(ap.value("mac", std::string())) == lower_text(mac)) {
+            if (lower(ap.value("mac", std::string())) == lower(mac)) {
                 change(ap);
                 found = true;
                 return;

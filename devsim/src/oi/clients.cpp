@@ -39,11 +39,6 @@ int64_t number(json const& e, char const* key) {
     return it != e.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
 }
 
-std::string lower(std::string t) {
-    for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
-
 // The clients with what they take from their AP when the scenario gives
 // none: its host name and location.
 json prepared_clients(query const& q) {

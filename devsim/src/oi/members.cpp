@@ -236,8 +236,7 @@ void check_unique_macs(json const& list, std::string const& where) {
     std::set<std::string> seen;
     for (auto const& e : list) {
         if (!e.contains("mac")) throw std::invalid_argument(where + ": every element needs a \"mac\"");
-        std::string mac = e["mac"].get<std::string>();
-        for (auto& c : mac) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string mac = lower(e["mac"].get<std::string>());
         if (!seen.insert(mac).second) throw std::invalid_argument(where + ": MAC " + mac + " given twice");
     }
 }

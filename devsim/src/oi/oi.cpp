@@ -67,11 +67,6 @@ std::deque<std::pair<uint64_t, kept_context>> g_kept;
 std::vector<std::string> g_queries;
 std::deque<json> g_details;
 
-std::string lower(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The entry with the longest key that text starts with; end() when none.
 template <typename Map>
 typename Map::const_iterator longest_prefix(Map const& map, std::string const& text) {
@@ -632,6 +627,11 @@ void check_fields(json const& element, std::vector<field_desc> const& fields, st
 void check_list(json const& value, std::vector<field_desc> const& fields, std::string const& where) {
     if (!value.is_array()) throw std::invalid_argument(where + " must be an array");
     for (size_t i = 0; i < value.size(); ++i) check_fields(value[i], fields, where + "[" + std::to_string(i) + "]");
+}
+
+std::string lower(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 }  // namespace devsim::oi

@@ -145,6 +145,9 @@ void put_text(std::string& record, size_t offset, size_t width, std::string cons
 // A record of size bytes with its valid flag (bit 0 of byte 4) set as the element says.
 std::string new_record(size_t size, json const& element);
 
+// A text with its ASCII letters in lower case (MAC texts compare so).
+std::string lower(std::string text);
+
 // The value of a vocabulary word of an element's member (0 when absent).
 int32_t word_of(json const& element, char const* member, wlcbt_vocabulary words);
 

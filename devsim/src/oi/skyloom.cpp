@@ -109,11 +109,6 @@ read const& kept_read(query const& q, char const* what) {
     return kept->second;
 }
 
-std::string lower(std::string t) {
-    for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
-
 json const& rrm_part(query const& q, char const* part) {
     static json const empty = json::array();
     if (!q.model || !q.model->contains("rrm")) return empty;

@@ -47,11 +47,6 @@ struct scan {
 std::map<std::string, scan> g_scans;
 int g_scan_ms = 1000;
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool running(scan const& s) { return clock_type::now() < s.ends; }
 
 // The bridge command of a query: its one value as a JSON object.
