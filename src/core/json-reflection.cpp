@@ -184,8 +184,12 @@ bool stringify_nodes(json& j) {
 }
 
 std::string get_value_from_args(json const& args, std::string const& key) {
-    if (args.is_object() && args.contains(key) && args[key].is_string()) return args[key].get<std::string>();
+    if (has_text(args, key)) return args[key].get<std::string>();
     return std::string();
+}
+
+bool has_text(json const& obj, std::string const& key) {
+    return obj.is_object() && obj.contains(key) && obj[key].is_string();
 }
 
 std::string json_reflection(std::string const& query) { return "@JSON|" + query; }

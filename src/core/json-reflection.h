@@ -97,6 +97,8 @@ bool stringify_nodes(json& j);
 
 // args[key] when it is a string, else "".
 std::string get_value_from_args(json const& args, std::string const& key);
+// Whether obj has the member key as a string.
+bool has_text(json const& obj, std::string const& key);
 
 // "@JSON|" followed by query: put into mode, the whole command asks for a JSON answer.
 std::string json_reflection(std::string const& query);

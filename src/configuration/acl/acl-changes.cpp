@@ -38,8 +38,6 @@ std::string text(json const& obj, char const* name) {
     return obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>() : std::string();
 }
 
-bool is_text(json const& obj, char const* name) { return obj.contains(name) && obj[name].is_string(); }
-
 // ------------------------------------------------------------ rule checks
 
 // The members of a rule that are texts; the four condition objects are not.
@@ -96,7 +94,7 @@ void condition_texts(json& rule) {
         json& c = rule[ip];
         if (!c.is_object()) {
             c = "";
-        } else if (is_text(c, "ip") && is_text(c, "wildcard")) {
+        } else if (has_text(c, "ip") && has_text(c, "wildcard")) {
             std::string address = text(c, "ip"), wildcard = text(c, "wildcard");
             c = address.empty() && wildcard.empty() ? std::string() : address + " " + wildcard;
         }
@@ -129,7 +127,7 @@ void rule_commands(std::vector<std::string>& commands, json rule, std::string co
     std::vector<std::string> conditions = {
         "vid", "cos", "protocol", "destination_mac", "source_mac", "destination_ip", "source_ip"};
     for (char const* mark : {"ipp", "dscp"}) {
-        if (is_text(rule, mark) && text(rule, mark).empty()) {
+        if (has_text(rule, mark) && text(rule, mark).empty()) {
             set_member(commands, rule, match, mark);
         } else {
             conditions.push_back(mark);
@@ -224,7 +222,7 @@ bool rpc_acl_set_one(json const& req, json& resp) {
     if (!errors.empty()) return rpc_errors_array(resp, errors);
 
     std::vector<std::string> commands;
-    if (is_text(args, "description")) {
+    if (has_text(args, "description")) {
         attr_params p{"", "", kLists, id};
         p.name = "description";
         p.value2 = string_to_hex(text(args, "description"));

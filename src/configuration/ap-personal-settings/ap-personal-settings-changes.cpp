@@ -8,6 +8,7 @@
 #include "configuration/ap-location/ap-location.h"
 #include "configuration/ap-personal-settings/ap-personal-settings.h"
 #include "configuration/radio-profiles/radio-options.h"
+#include "core/json-reflection.h"
 #include "core/reply.h"
 #include "core/setters.h"
 #include "core/validation.h"
@@ -19,7 +20,6 @@ namespace {
 char const* const kBands[] = {"2g", "5g", "6g"};
 
 std::string text_of(json const& obj, std::string const& name) { return get_value_from_args(obj, name); }
-bool is_text(json const& obj, std::string const& name) { return obj.contains(name) && obj[name].is_string(); }
 
 json separator_error(std::string const& name, json const& value, char const* msg) {
     return validation_error(name, json{{"msg", msg}, {"type", "TYPE_STRING"}, {"value", value}});
@@ -29,7 +29,7 @@ json separator_error(std::string const& name, json const& value, char const* msg
 // transaction: the vertical bar, a line break or another control character.
 member_check check_no_separator() {
     return [](json& errors, json const& obj, std::string const& name) {
-        if (is_text(obj, name) && !mac_text_sendable(obj[name].get<std::string>()))
+        if (has_text(obj, name) && !mac_text_sendable(obj[name].get<std::string>()))
             errors.push_back(
                 separator_error(name, obj[name], "must not contain '|', a line break or a control character"));
     };
@@ -104,7 +104,7 @@ void override_and_wids_commands(std::vector<std::string>& commands, json const& 
 }  // namespace
 
 void radio_override_validate(json const& o, json& errors, std::string const& band) {
-    if (is_text(o, "channel") && o["channel"] != "0")
+    if (has_text(o, "channel") && o["channel"] != "0")
         web_validate_string_nullable(errors, o, "channel", "TYPE_INT_1_255");
     web_validate_bool(errors, o, "is_radio_enable");
     web_validate_bool_nullable(errors, o, "enable");
@@ -135,7 +135,7 @@ void radio_override_commands(std::vector<std::string>& commands, json const& o, 
                       {"work_mode", "bandwidth", "tx_power", "tx_power_min", "tx_power_max", "country_code", "enable"},
                       p);
     rebuild_list(commands, p, "limit-channels", json::array(), OBJ_CREATE);
-    if (is_text(o, "channel")) {
+    if (has_text(o, "channel")) {
         std::string const channel = text_of(o, "channel");
         bool const reset = channel.empty() || channel == "0";
         p.name = "channel";
@@ -152,7 +152,7 @@ void radio_override_commands(std::vector<std::string>& commands, json const& o, 
         list[list.find('_')] = '-';
         rebuild_list(commands, p, list, o[rates], OBJ_CREATE);
     }
-    if (is_text(o, "tx_power") && text_of(o, "tx_power") != "-1")
+    if (has_text(o, "tx_power") && text_of(o, "tx_power") != "-1")
         set_default_params(commands, o, {"eirp", "eirp_min", "eirp_max"}, p);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/records.h"
 #include "core/reply.h"
@@ -48,8 +49,6 @@ family_member shared_key() {
     });
 }
 
-bool is_text(json const& obj, char const* name) { return obj.contains(name) && obj[name].is_string(); }
-
 // The checks of the "wids" member, in the order they are reported. The key
 // is checked whenever its command will carry one, and also, with detection
 // switched on, whenever an input mode is given (a missing key is then
@@ -64,9 +63,9 @@ void check_wids(json& errors, json const& args) {
         web_validate_string_nullable(errors, w, "blacklist_objgroup", "TYPE_RESTRICTED_NAME");
     if (takes("whitelist_objgroup"))
         web_validate_string_nullable(errors, w, "whitelist_objgroup", "TYPE_RESTRICTED_NAME");
-    if (!is_text(w, "shared_key_input_mode")) return;
-    bool const enabled = is_text(w, "wids_enable") && w["wids_enable"].get<std::string>() == "true";
-    bool const carries_key = is_text(w, "shared_key") && !w["shared_key"].get<std::string>().empty();
+    if (!has_text(w, "shared_key_input_mode")) return;
+    bool const enabled = has_text(w, "wids_enable") && w["wids_enable"].get<std::string>() == "true";
+    bool const carries_key = has_text(w, "shared_key") && !w["shared_key"].get<std::string>().empty();
     if (enabled || carries_key)
         check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET")(errors, w, "shared_key");
 }

@@ -6,6 +6,7 @@
 
 #include "configuration/radio-profiles/radio-profiles.h"
 #include "core/command-guard.h"
+#include "core/json-reflection.h"
 #include "core/setters.h"
 #include "core/validation.h"
 #include "core/web-validators.h"
@@ -65,7 +66,6 @@ char const* const kSwitches[] = {"arp_suppression_enable", "arp_suppression_drop
                                  "dhcp_replication_mode"};
 char const* const kLists[] = {"limit_channels", "supported_rates", "basic_rates"};
 
-bool is_text(json const& args, char const* name) { return args.contains(name) && args[name].is_string(); }
 std::string const& text(json const& args, char const* name) { return args[name].get_ref<std::string const&>(); }
 
 // A member that must be given: absent is "argument not found"; a text is
@@ -78,7 +78,7 @@ void required_type(json& errors, json const& args, char const* name, char const*
         qiv_check_args_and_validate_field_value_by_xml(errors, args, name, type);
 }
 void optional_in(json& errors, json const& args, char const* name, words const& values) {
-    if (is_text(args, name)) qiv_check_value_in(errors, args, name, values);
+    if (has_text(args, name)) qiv_check_value_in(errors, args, name, values);
 }
 
 // Whether the case-insensitive search for a Cyrillic letter finds one in
@@ -105,7 +105,7 @@ bool cyrillic_found(std::string const& text, int longest) {
 // escapes, which the pattern does not match, and a text that is not valid
 // UTF-8 has no JSON form.
 void check_custom_id(json& errors, json const& args, char const* name, int longest, char const* type) {
-    if (!is_text(args, name)) return;
+    if (!has_text(args, name)) return;
     std::string const& value = text(args, name);
     if (value.empty() || cyrillic_found(value, longest))
         errors.push_back(validation_error(
@@ -114,7 +114,7 @@ void check_custom_id(json& errors, json const& args, char const* name, int longe
 
 // A template: no separator character, then every word one of its words.
 void check_template(json& errors, json const& args, char const* name, words const& allowed) {
-    if (!is_text(args, name)) return;
+    if (!has_text(args, name)) return;
     std::string const& value = text(args, name);
     if (!command_text_allowed(value, command_slot::value)) {
         errors.push_back(validation_error(
@@ -171,13 +171,13 @@ std::vector<family_member> radio_profile_members(std::string const& band) {
     m.push_back(hex("description", nullptr));
     m.push_back(
         custom("obss_coexistence", nullptr, [](std::vector<std::string>& commands, json const& args, attr_params path) {
-            if (!is_text(args, "obss_coexistence")) return;
+            if (!has_text(args, "obss_coexistence")) return;
             path.value2 = text(args, "obss_coexistence") == "true" ? "on" : "off";
             set_string_params(commands, args, path);
         }));
     // A transmit power of its own sets the EIRP limits back first.
     m.push_back(custom("tx_power", nullptr, [](std::vector<std::string>& commands, json const& args, attr_params path) {
-        if (!is_text(args, "tx_power")) return;
+        if (!has_text(args, "tx_power")) return;
         if (!text(args, "tx_power").empty()) set_default_params(commands, args, {"eirp", "eirp_min", "eirp_max"}, path);
         path.value2 = text(args, "tx_power");
         set_string_params(commands, args, path);

@@ -22,14 +22,7 @@ bool canonical_decimal(std::string const& text) {
            (text == "0" || text[0] != '0');
 }
 
-std::string text_of(json const& obj, char const* name) {
-    return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
-                                                                          : std::string();
-}
-
-bool has_text(json const& obj, char const* name) {
-    return obj.is_object() && obj.contains(name) && obj[name].is_string();
-}
+std::string text_of(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
 // The identifiers a change puts into its commands as they are.
 bool identifiers_sendable(json const& args) {
