@@ -11,15 +11,11 @@
 
 #include "configuration/acl/acl.h"
 #include "core/sock-wrapper.h"
+#include "support/keyed_hub.h"
 #include "support/replies.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::error_400;
 using testing_support::hub_reply;
-using testing_support::hub_request;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -99,37 +95,14 @@ json unset_rule(int index) {
 std::string const kEntries = "CA|access-list-entries|#|OBJ_GET";
 std::string const kLists = "@JSON|CA|access-lists|#|OBJ_GET";
 
-class acl_reader : public ::testing::Test {
+class acl_reader : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = replies_.find(r.text());
-            return it != replies_.end() ? it->second : hub_reply{1, "unexpected query", -1, false};
-        });
-    }
-    void answer(std::string const& query, std::string payload, uint8_t status = 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        replies_[query] = hub_reply{status, std::move(payload), -1, false};
+    acl_reader() {
+        accounting = false;
+        otherwise = [](std::string const&) { return hub_reply{1, "unexpected query", -1, false}; };
     }
     void answer_lists(std::string const& text) { answer(kLists, text + std::string(1, '\0')); }
-    json call(bool (*handler)(json const&, json&), json args) {
-        args["user"] = {{"edit_mode", "CA"}};
-        json resp = json::object();
-        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        handler(json{{"args", args}}, resp);
-        return resp;
-    }
-    std::vector<std::string> sent() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests()) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, hub_reply> replies_;
+    std::vector<std::string> sent() { return texts_to(); }
 };
 
 TEST_F(acl_reader, lists_in_name_order_with_their_rules_in_slot_order) {

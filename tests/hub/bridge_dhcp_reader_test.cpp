@@ -12,19 +12,15 @@
 
 #include "configuration/bridges/advanced/dhcp/dhcp.h"
 #include "core/sock-wrapper.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
 #include "support/replies.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::ipv4;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -71,39 +67,20 @@ std::string const kHelpersQuery = "CA|ip-interfaces|ifaces|bridge 2|helper-addrs
 json const kBadLength = {
     {"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: invalid header len"}}}};
 
-class bridge_dhcp_reader : public ::testing::Test {
+class bridge_dhcp_reader : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = replies_.find(r.text());
-            if (it != replies_.end()) return it->second;
-            // A transaction is taken; any other query gets no answer.
-            return hub_reply{0, std::string(), -1, r.text().compare(0, 4, "@A|C") != 0};
-        });
-    }
-    void answer(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        replies_[query] = hub_reply{0, std::move(payload), -1, false};
+    bridge_dhcp_reader() {
+        accounting = false;
+        // A transaction is taken; any other query gets no answer.
+        otherwise = [](std::string const& text) {
+            return hub_reply{0, std::string(), -1, text.compare(0, 4, "@A|C") != 0};
+        };
     }
     json call(bool (*handler)(json const&, json&), json args = json::object()) {
         args["id"] = "bridge 2";
-        args["user"] = {{"edit_mode", "CA"}};
-        json resp = json::object();
-        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        handler(json{{"args", args}}, resp);
-        return resp;
+        return keyed_hub::call(handler, std::move(args));
     }
-    std::vector<std::string> sent() {
-        std::vector<std::string> out;
-        for (auto const& r : hub_.requests()) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, hub_reply> replies_;
+    std::vector<std::string> sent() { return texts_to(); }
 };
 
 TEST_F(bridge_dhcp_reader, interface_record_fields) {

@@ -11,18 +11,14 @@
 
 #include "configuration/bridges/bridges.h"
 #include "core/sock-wrapper.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::ipv4;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -123,37 +119,11 @@ std::string addrs_query(int n) {
     return "CA|ip-interfaces|ifaces|bridge " + std::to_string(n) + "|static-addrs|#|OBJ_GET_BY_FILTER|all";
 }
 
-class bridges_reader : public ::testing::Test {
+class bridges_reader : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = replies_.find(r.text());
-            return it != replies_.end() ? it->second : hub_reply{0, std::string(), -1, false};
-        });
-    }
-    void answer(std::string const& query, std::string payload, int64_t length = -1, uint8_t status = 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        replies_[query] = hub_reply{status, std::move(payload), length, false};
-    }
-    json call(bool (*handler)(json const&, json&), json args) {
-        args["user"] = {{"edit_mode", "CA"}};
-        json resp = json::object();
-        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        handler(json{{"args", args}}, resp);
-        return resp;
-    }
+    bridges_reader() { accounting = false; }
     json get_all() { return call(rpc_bridges_get_all, json::object()); }
-    size_t sent(std::string const& query) {
-        size_t n = 0;
-        for (auto const& r : hub_.requests()) n += r.text() == query;
-        return n;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, hub_reply> replies_;
+    size_t sent(std::string const& query) const { return received(query); }
 };
 
 json addr(std::string const& id, int unit, std::string const& prefix, bool secondary) {
@@ -352,7 +322,7 @@ TEST_F(bridges_reader, list_length_rule) {
             EXPECT_EQ(one, r.expected_error) << r.name;
         }
     }
-    answer(kBridges, "no such list", -1, 1);
+    answer(kBridges, "no such list", 1);
     EXPECT_EQ(get_all(),
               (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: no such list"}}}}));
 }

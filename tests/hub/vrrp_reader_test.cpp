@@ -12,19 +12,15 @@
 
 #include "configuration/bridges/advanced/vrrp/vrrp.h"
 #include "core/sock-wrapper.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
 #include "support/replies.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::ipv4;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -103,43 +99,17 @@ std::string inner(int id, int bridge, char const* list) {
 json const kBadLength = {
     {"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: invalid header len"}}}};
 
-class vrrp_reader : public ::testing::Test {
+class vrrp_reader : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        setenv("WLC_DEVICE_UNIT", "1", 1);
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = replies_.find(r.text());
-            return it != replies_.end() ? it->second : hub_reply{0, std::string(), -1, false};
-        });
-    }
+    vrrp_reader() { accounting = false; }
+    void SetUp() override { setenv("WLC_DEVICE_UNIT", "1", 1); }
     void TearDown() override { unsetenv("WLC_DEVICE_UNIT"); }
-    void answer(std::string const& query, std::string payload, uint8_t status = 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        replies_[query] = hub_reply{status, std::move(payload), -1, false};
-    }
-    json call(bool (*handler)(json const&, json&), json args) {
-        args["user"] = {{"edit_mode", "CA"}};
-        json resp = json::object();
-        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        handler(json{{"args", args}}, resp);
-        return resp;
-    }
-    size_t sent(std::string const& query) {
-        size_t n = 0;
-        for (auto const& r : hub_.requests()) n += r.text() == query;
-        return n;
-    }
+    size_t sent(std::string const& query) const { return received(query); }
     bool logged(std::string const& text) {
         for (auto const& line : testing_support::local_log_lines())
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, hub_reply> replies_;
 };
 
 TEST_F(vrrp_reader, instances_of_the_bridge_with_their_lists) {

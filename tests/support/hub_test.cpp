@@ -20,6 +20,12 @@ std::vector<std::string> hub_test::texts_to(std::initializer_list<uint8_t> targe
     return out;
 }
 
+size_t hub_test::received(std::string const& text) const {
+    size_t n = 0;
+    for (auto const& r : hub_.requests()) n += r.text() == text;
+    return n;
+}
+
 std::string hub_test::last_text() const {
     auto const all = hub_.requests();
     return all.empty() ? std::string() : all.back().text();

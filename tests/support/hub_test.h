@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,8 @@ protected:
     // The texts of the requests the hub received for `targets` (for every
     // target when none is named), in order.
     std::vector<std::string> texts_to(std::initializer_list<uint8_t> targets = {}) const;
+    // How many requests with `text` the hub received.
+    size_t received(std::string const& text) const;
     // The text of the last request the hub received ("" when none came).
     std::string last_text() const;
 

@@ -1,5 +1,7 @@
 #include "support/keyed_hub.h"
 
+#include "core/sock-wrapper.h"
+
 namespace testing_support {
 
 nlohmann::json hub_test_user(std::string const& edit_mode) {
@@ -8,8 +10,8 @@ nlohmann::json hub_test_user(std::string const& edit_mode) {
 
 keyed_hub::keyed_hub() {
     hub_.set_responder([this](hub_request const& r) {
-        if (r.header.target == 49) return ok_reply(std::string(4, '\0'));
         std::lock_guard<std::mutex> lock(mutex_);
+        if (accounting && r.header.target == 49) return ok_reply(std::string(4, '\0'));
         std::string const text = r.text();
         if (dropped_.count(text) != 0) return hub_reply{0, "", -1, true};
         auto refusal = refused_.find(text);
@@ -17,7 +19,8 @@ keyed_hub::keyed_hub() {
         if (rule)
             if (auto own = rule(text)) return *own;
         auto it = answers_.find(text);
-        return it != answers_.end() ? it->second : ok_reply();
+        if (it != answers_.end()) return it->second;
+        return otherwise ? otherwise(text) : ok_reply();
     });
 }
 
@@ -49,6 +52,14 @@ nlohmann::json keyed_hub::request(std::string const& method, nlohmann::json args
 
 nlohmann::json keyed_hub::call(std::string const& method, nlohmann::json args, std::string const& edit_mode) {
     return serve(request(method, std::move(args), edit_mode));
+}
+
+nlohmann::json keyed_hub::call(bool (*handler)(nlohmann::json const&, nlohmann::json&), nlohmann::json args) {
+    args["user"] = {{"edit_mode", "CA"}};
+    nlohmann::json resp = nlohmann::json::object();
+    std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+    handler(nlohmann::json{{"args", args}}, resp);
+    return resp;
 }
 
 texts keyed_hub::sent(uint8_t target, size_t first) const {

@@ -43,15 +43,17 @@ nlohmann::json hub_test_user(std::string const& edit_mode = "CA");
 
 class keyed_hub : public hub_test {
 protected:
-    // Accounting records (target 49) are taken; every other request is
-    // dropped when its text was given to drop(), refused when given to
-    // refuse(), answered by the fixture's `rule` when that gives an answer,
-    // then from the table of answer(), and otherwise answered with an empty
-    // payload.
+    // Accounting records (target 49) are taken while `accounting` is set;
+    // every other request is dropped when its text was given to drop(),
+    // refused when given to refuse(), answered by the fixture's `rule` when
+    // that gives an answer, then from the table of answer(), and otherwise by
+    // `otherwise` (an empty payload unless a fixture sets it).
     keyed_hub();
     ~keyed_hub() override { hub_.stop(); }
 
-    void answer(std::string const& text, std::string payload) { answer(text, ok_reply(std::move(payload))); }
+    void answer(std::string const& text, std::string payload, uint8_t status = 0) {
+        answer(text, hub_reply{status, std::move(payload), -1, false});
+    }
     void answer(std::string const& text, hub_reply reply);
     void drop(std::string const& text);
     void clear_drops();
@@ -61,6 +63,8 @@ protected:
     // A fixture's own answers, asked with the fixture's lock held (it may
     // change `answers_`); std::nullopt leaves the request to the table.
     std::function<std::optional<hub_reply>(std::string const& text)> rule;
+    std::function<hub_reply(std::string const& text)> otherwise;
+    bool accounting = true;
 
     // {"method": prefix + method, "args": args with args.user for
     // `edit_mode` and args.breadcrumbs when `breadcrumbs` is not empty}.
@@ -68,6 +72,10 @@ protected:
     // Serves request(...) through the plug-in's entry point; the reply.
     nlohmann::json call(std::string const& method, nlohmann::json args = nlohmann::json::object(),
                         std::string const& edit_mode = "CA");
+
+    // Calls a request handler directly, as the dispatcher does (holding the
+    // hub socket's lock), with args.user in edit mode "CA"; the reply.
+    nlohmann::json call(bool (*handler)(nlohmann::json const&, nlohmann::json&), nlohmann::json args);
 
     // The texts of the requests to `target` received from the `first`-th
     // request on, in order.
