@@ -11,32 +11,23 @@
 #include "configuration/object-groups/object-groups.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
 namespace {
 
 std::string query(std::string const& object) { return "@JSON|CA|object-group|" + object + "|#|OBJ_GET|all"; }
 
-class object_group_reads : public ::testing::Test {
+class object_group_reads : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = answers_.find(r.text());
-            if (it == answers_.end()) return hub_reply{1, std::string("unknown path") + '\0', -1, false};
-            return it->second;
-        });
+    object_group_reads() {
+        accounting = false;
+        otherwise = [](std::string const&) { return hub_reply{1, std::string("unknown path") + '\0', -1, false}; };
     }
     void answer(std::string const& object, std::string const& text, uint8_t status = 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answers_[query(object)] = hub_reply{status, text + '\0', -1, false};
+        keyed_hub::answer(query(object), text + '\0', status);
     }
     bool read(json& out, std::string const& type) {
         out = json::array();
@@ -49,17 +40,6 @@ protected:
         resp = json::object();
         return hubrpc2_rpc_query(&req, &resp);
     }
-    texts sent() const {
-        texts out;
-        for (auto const& r : hub_.requests())
-            if (r.header.target == 3) out.push_back(r.text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, hub_reply> answers_;
 };
 
 TEST_F(object_group_reads, members_in_their_served_form) {

@@ -5,24 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "core/hub-rpc2.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 #include "syslog_lib.h"
 
-using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -60,34 +53,17 @@ std::string words(uint64_t count, std::initializer_list<uint32_t> codes) {
     return w;
 }
 
-class radio_profiles_hub : public ::testing::Test {
+class radio_profiles_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (auto const& [band, payload] : payloads_)
-                if (r.text() == "CA|wlc|radio-" + band + "-profiles|#|OBJ_GET_BY_FILTER|all")
-                    return hub_reply{0, payload, -1, false};
-            return hub_reply{0, "", -1, false};
-        });
+    radio_profiles_hub() {
+        prefix = "configuration.wlc.radio_profiles.";
+        accounting = false;
     }
+    void SetUp() override { syslog_flags_set(93, 8, true); }
+    // The list read of one band's profiles answers `payload`.
     void answer(std::string const& band, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        payloads_[band] = std::move(payload);
+        keyed_hub::answer("CA|wlc|radio-" + band + "-profiles|#|OBJ_GET_BY_FILTER|all", std::move(payload));
     }
-    json call(std::string const& op, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", "configuration.wlc.radio_profiles." + op}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> payloads_;
 };
 
 TEST_F(radio_profiles_hub, records_of_each_band_become_objects) {

@@ -9,17 +9,14 @@
 
 #include "configuration/vlans/vlans.h"
 #include "core/sock-wrapper.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
 using testing_support::le;
 using testing_support::noise;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -34,7 +31,7 @@ std::string vlan_record(int32_t number, uint8_t force_up, std::string const& nam
     return r;
 }
 
-class vlans_reader : public ::testing::Test {
+class vlans_reader : public testing_support::hub_test {
 protected:
     json get() {
         json resp = json::object();
@@ -42,9 +39,6 @@ protected:
         rpc_network_vlans_get(json{{"args", {{"user", {{"edit_mode", "RU"}}}}}}, resp);
         return resp;
     }
-
-    temp_root root_;
-    scripted_hub hub_;
 };
 
 TEST_F(vlans_reader, every_record_is_shown_without_a_valid_flag) {
