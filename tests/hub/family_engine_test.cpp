@@ -7,22 +7,18 @@
 
 #include <cstring>
 #include <map>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/family-engine.h"
 #include "core/hub-rpc2.h"
 #include "core/reply.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -37,17 +33,17 @@ std::string widget(std::string const& name) {
     return r;
 }
 
-class family_engine : public ::testing::Test {
+class family_engine : public testing_support::keyed_hub {
 protected:
+    family_engine() {
+        breadcrumbs = "Widgets";
+        rule = [this](std::string const& text) -> std::optional<hub_reply> {
+            if (text != kRead && !refusal_.empty()) return hub_reply{1, refusal_ + std::string(1, '\0'), -1, false};
+            return std::nullopt;
+        };
+    }
     void SetUp() override {
         syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (r.text() == kRead) return hub_reply{0, widgets_, -1, false};
-            if (!refusal_.empty()) return hub_reply{1, refusal_ + std::string(1, '\0'), -1, false};
-            return hub_reply{0, "", -1, false};
-        });
 
         family_.prefix = "tests.widgets";
         family_.list = "widgets";
@@ -107,16 +103,10 @@ protected:
     }
 
     json call(std::string const& method, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        args["breadcrumbs"] = "Widgets";
-        json req = {{"method", method}, {"args", args}};
+        json req = request(method, std::move(args));
         json resp = json::object();
         hubrpc2_dispatch(&req, &resp, table_);
         return resp;
-    }
-    void answer_widgets(std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        widgets_ = std::move(payload);
     }
     texts changes() {
         texts out;
@@ -126,10 +116,6 @@ protected:
     }
     static texts audit_lines() { return testing_support::audit_command_lines(); }
 
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::string widgets_;
     std::string refusal_;
     std::map<std::string, std::string> gadgets_;
     family_desc family_;
@@ -140,7 +126,7 @@ protected:
 TEST_F(family_engine, relationships_of_empty_and_partly_referred_families) {
     EXPECT_EQ(call("tests.widgets.relationship_gadgets_all", json::object()), (json{{"data", json::object()}}));
 
-    answer_widgets(widget("w1") + widget("w2"));
+    answer(kRead, widget("w1") + widget("w2"));
     gadgets_ = {{"g1", "w1"}, {"g2", "w1"}, {"g3", "other"}};
     EXPECT_EQ(call("tests.widgets.relationship_gadgets_all", json::object()),
               (json{{"data", {{"w1", {{{"gadget", "g1"}}, {{"gadget", "g2"}}}}, {"w2", json::array()}}}}));
@@ -150,7 +136,7 @@ TEST_F(family_engine, relationships_of_empty_and_partly_referred_families) {
 }
 
 TEST_F(family_engine, repointing_goes_on_past_a_refusing_referrer_and_audits_each_change) {
-    answer_widgets(widget("w1") + widget("w2"));
+    answer(kRead, widget("w1") + widget("w2"));
     gadgets_ = {{"g1", "w1"}, {"g2", "w1"}, {"g3", "w1"}, {"g4", "w2"}};
     json resp = call("tests.widgets.relationships.edit", {{"relationships", {{{"from", "w1"}, {"to", "w2"}}}}});
     EXPECT_EQ(resp, (json{{"error", {{"errors", {{{"name", "widget"}, {"desc", "g2 is fixed"}}}}, {"status", 400}}}}));
@@ -198,7 +184,7 @@ TEST_F(family_engine, nested_reads_run_for_shown_objects_and_fail_the_read) {
     family_.view = [](json& w, json const& args) {
         if (args.contains("brief")) w.erase("parts");
     };
-    answer_widgets(widget("w1") + widget("w2"));
+    answer(kRead, widget("w1") + widget("w2"));
 
     EXPECT_EQ(call("tests.widgets.get_all", json::object()),
               (json{{"data", {{{"id", "w1"}, {"parts", {"w1-part"}}}, {{"id", "w2"}, {"parts", {"w2-part"}}}}}}));
