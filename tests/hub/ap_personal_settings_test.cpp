@@ -5,27 +5,23 @@
 // per-band sub-lists, what each method sends.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "configuration/ap-personal-settings/ap-personal-settings.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
+using testing_support::i32;
 using testing_support::le;
+using testing_support::ok_reply;
 using testing_support::put;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -49,8 +45,6 @@ texts sub_lists(std::string const& mac = kMac) {
         for (char const* band : kBands) out.push_back(sub_list(band, list, mac));
     return out;
 }
-
-std::string i32(int32_t v) { return le(static_cast<uint32_t>(v), 4); }
 
 struct band_fields {
     uint32_t channel = 0;
@@ -101,7 +95,6 @@ std::string values(std::vector<uint32_t> const& vs) {
     return out;
 }
 
-hub_reply ok(std::string payload) { return hub_reply{0, std::move(payload), -1, false}; }
 hub_reply dropped() { return hub_reply{0, "", -1, true}; }
 
 json const kBadLength = {{"message", "invalid response from qiv ref mgr: invalid header len"}, {"status", 500}};
@@ -124,40 +117,13 @@ json band_json(json channel, std::string mode, std::string enable) {
                 {"enable", enable}};
 }
 
-class ap_settings_hub : public ::testing::Test {
+class ap_settings_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto it = answers_.find(r.text());
-            if (it != answers_.end()) return it->second;
-            return ok("");
-        });
+    ap_settings_hub() {
+        prefix = "configuration.wlc.ap_personal_settings.";
+        accounting = false;
     }
-    void answer(std::string const& text, hub_reply reply) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        answers_[text] = std::move(reply);
-    }
-    json call(std::string const& method, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", "configuration.wlc.ap_personal_settings." + method}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
-    texts sent_since(size_t first, int target = 3) {
-        texts out;
-        auto const all = hub_.requests();
-        for (size_t i = first; i < all.size(); ++i)
-            if (all[i].header.target == target) out.push_back(all[i].text());
-        return out;
-    }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, hub_reply> answers_;
+    void SetUp() override { syslog_flags_set(93, 8, true); }
 };
 
 TEST_F(ap_settings_hub, every_member_of_a_record_and_a_list_reads_no_sub_lists) {
@@ -176,11 +142,11 @@ TEST_F(ap_settings_hub, every_member_of_a_record_and_a_list_reads_no_sub_lists) 
     put(r, 6529, "wp");
     put(r, 6765, "white");
     put(r, 6797, std::string(32, 'B'));
-    answer(kList, ok(r + ap_record(mac_bytes(0x07), false)));
+    answer(kList, ok_reply(r + ap_record(mac_bytes(0x07), false)));
 
     size_t const first = hub_.requests().size();
     json const resp = call("get_all", json::object());
-    EXPECT_EQ(sent_since(first), texts{kList});
+    EXPECT_EQ(sent(3, first), texts{kList});
     ASSERT_TRUE(resp.contains("data")) << resp.dump();
     ASSERT_EQ(resp["data"].size(), 1u);
     json const& ap = resp["data"][0];
@@ -241,7 +207,7 @@ TEST_F(ap_settings_hub, every_member_of_a_record_and_a_list_reads_no_sub_lists) 
     put(moved, 901, i32(-7));
     put(moved, 1827, i32(8));
     put(moved, 2749, i32(9));
-    answer(kList, ok(moved));
+    answer(kList, ok_reply(moved));
     json const powers = call("get_all", json::object());
     ASSERT_TRUE(powers.contains("data")) << powers.dump();
     EXPECT_EQ(powers["data"][0]["override_2g"]["tx_power"], -7);
@@ -257,11 +223,11 @@ TEST_F(ap_settings_hub, list_length_rule_for_get_all_get_one_and_create) {
         json error;  // null: accepted
         size_t objects;
     } const rows[] = {
-        {"empty", ok(""), json(), 0},
+        {"empty", ok_reply(""), json(), 0},
         {"500 records, one with its flag clear",
-         ok(repeat_record(ap_record(mac_bytes(0x01)), 499) + ap_record(kMacBytes, false)), json(), 499},
-        {"501 records", ok(repeat_record(ap_record(kMacBytes), 501)), kBadLength, 0},
-        {"not a whole record", ok(ap_record(kMacBytes) + "\x01"), kBadLength, 0},
+         ok_reply(repeat_record(ap_record(mac_bytes(0x01)), 499) + ap_record(kMacBytes, false)), json(), 499},
+        {"501 records", ok_reply(repeat_record(ap_record(kMacBytes), 501)), kBadLength, 0},
+        {"not a whole record", ok_reply(ap_record(kMacBytes) + "\x01"), kBadLength, 0},
         {"no reply", dropped(), {{"message", "no reply from the configuration manager"}, {"status", 500}}, 0},
     };
     for (auto const& r : rows) {
@@ -281,24 +247,24 @@ TEST_F(ap_settings_hub, list_length_rule_for_get_all_get_one_and_create) {
         EXPECT_EQ(one, (json{{"error", r.error}})) << r.name;
         size_t const first = hub_.requests().size();
         EXPECT_EQ(call("create", {{"mac", "00:1a:2b:3c:4d:5f"}}), (json{{"error", r.error}})) << r.name;
-        EXPECT_EQ(sent_since(first), texts{kList}) << r.name;
+        EXPECT_EQ(sent(3, first), texts{kList}) << r.name;
     }
 }
 
 TEST_F(ap_settings_hub, get_one_reads_the_named_aps_sub_lists_in_reply_order) {
     std::string other = ap_record(mac_bytes(0x5f));
     put_band(other, 859, {0, -1, "", "", "", 0, 0, 0, 0, 0, 0}, false);
-    answer(kList, ok(other + ap_record(kMacBytes)));
-    answer(sub_list("2g", "limit-channels"), ok(values({11, 1}) + value_record(6, false)));
-    answer(sub_list("6g", "limit-channels"), ok(values({37})));
-    answer(sub_list("5g", "basic-rates"), ok(values({24, 6})));
-    answer(sub_list("6g", "supported-rates"), ok(repeat_record(value_record(54), 20)));
+    answer(kList, ok_reply(other + ap_record(kMacBytes)));
+    answer(sub_list("2g", "limit-channels"), ok_reply(values({11, 1}) + value_record(6, false)));
+    answer(sub_list("6g", "limit-channels"), ok_reply(values({37})));
+    answer(sub_list("5g", "basic-rates"), ok_reply(values({24, 6})));
+    answer(sub_list("6g", "supported-rates"), ok_reply(repeat_record(value_record(54), 20)));
 
     size_t const first = hub_.requests().size();
     json const resp = call("get_one", {{"mac", kMac}});
     texts expected_sent{kList};
     for (auto const& q : sub_lists()) expected_sent.push_back(q);
-    EXPECT_EQ(sent_since(first), expected_sent);
+    EXPECT_EQ(sent(3, first), expected_sent);
     ASSERT_TRUE(resp.contains("data")) << resp.dump();
     json const& ap = resp["data"];
     EXPECT_EQ(ap["mac"], kMac);
@@ -325,9 +291,9 @@ TEST_F(ap_settings_hub, a_failed_sub_list_read_fails_get_one) {
         hub_reply reply;
         json error;
     } const rows[] = {
-        {"61 channels", sub_list("5g", "limit-channels"), ok(repeat_record(value_record(36), 61)), kBadLength},
-        {"21 basic rates", sub_list("2g", "basic-rates"), ok(repeat_record(value_record(1), 21)), kBadLength},
-        {"ragged supported rates", sub_list("6g", "supported-rates"), ok(value_record(6) + "\x01"), kBadLength},
+        {"61 channels", sub_list("5g", "limit-channels"), ok_reply(repeat_record(value_record(36), 61)), kBadLength},
+        {"21 basic rates", sub_list("2g", "basic-rates"), ok_reply(repeat_record(value_record(1), 21)), kBadLength},
+        {"ragged supported rates", sub_list("6g", "supported-rates"), ok_reply(value_record(6) + "\x01"), kBadLength},
         {"no reply",
          sub_list("2g", "limit-channels"),
          dropped(),
@@ -335,7 +301,7 @@ TEST_F(ap_settings_hub, a_failed_sub_list_read_fails_get_one) {
     };
     for (auto const& r : rows) {
         answers_.clear();
-        answer(kList, ok(ap_record(kMacBytes)));
+        answer(kList, ok_reply(ap_record(kMacBytes)));
         answer(r.query, r.reply);
         EXPECT_EQ(call("get_one", {{"mac", kMac}}), (json{{"error", r.error}})) << r.name;
         // The list itself reads no sub-list and stands.
@@ -343,26 +309,26 @@ TEST_F(ap_settings_hub, a_failed_sub_list_read_fails_get_one) {
     }
     // The edges themselves are accepted.
     answers_.clear();
-    answer(kList, ok(ap_record(kMacBytes)));
-    answer(sub_list("5g", "limit-channels"), ok(repeat_record(value_record(36), 60)));
-    answer(sub_list("2g", "basic-rates"), ok(repeat_record(value_record(1), 20)));
+    answer(kList, ok_reply(ap_record(kMacBytes)));
+    answer(sub_list("5g", "limit-channels"), ok_reply(repeat_record(value_record(36), 60)));
+    answer(sub_list("2g", "basic-rates"), ok_reply(repeat_record(value_record(1), 20)));
     EXPECT_TRUE(call("get_one", {{"mac", kMac}}).contains("data"));
 }
 
 TEST_F(ap_settings_hub, create_copy_max_count_and_suggested_macs) {
-    answer(kList, ok(ap_record(kMacBytes)));
+    answer(kList, ok_reply(ap_record(kMacBytes)));
     size_t first = hub_.requests().size();
     EXPECT_EQ(call("create", {{"mac", kMac}}),
               (json{{"error", {{"message", "ApSettingsAlreadyCreated"}, {"status", 400}}}}));
     EXPECT_EQ(call("create", {{"mac", "00:1a:2b:3c:4d:5f"}}), (json{{"data", {{"message", "ok"}, {"status", 200}}}}));
-    EXPECT_EQ(sent_since(first), (texts{kList, kList, "CA|wlc|aps|#|OBJ_CREATE|00:1a:2b:3c:4d:5f"}));
+    EXPECT_EQ(sent(3, first), (texts{kList, kList, "CA|wlc|aps|#|OBJ_CREATE|00:1a:2b:3c:4d:5f"}));
 
     // Both names are checked on one read; the reply is the whole list.
     first = hub_.requests().size();
     json const copied = call("copy", {{"mac", kMac}, {"new_id", "00:1a:2b:3c:4d:60"}});
     ASSERT_TRUE(copied.contains("data")) << copied.dump();
     EXPECT_EQ(copied["data"].size(), 1u);
-    EXPECT_EQ(sent_since(first), (texts{kList, "CA|wlc|aps|#|OBJ_COPY|" + kMac + "|00:1a:2b:3c:4d:60", kList}));
+    EXPECT_EQ(sent(3, first), (texts{kList, "CA|wlc|aps|#|OBJ_COPY|" + kMac + "|00:1a:2b:3c:4d:60", kList}));
     EXPECT_EQ(call("copy", {{"mac", "00:1a:2b:3c:4d:61"}, {"new_id", kMac}}),
               (json{{"error", {{"message", "ap personal settings already created"}, {"status", 400}}}}));
     EXPECT_EQ(call("copy", {{"mac", "00:1a:2b:3c:4d:61"}, {"new_id", "00:1a:2b:3c:4d:62"}}),
@@ -380,9 +346,9 @@ TEST_F(ap_settings_hub, create_copy_max_count_and_suggested_macs) {
         json expected;
     } const rows[] = {
         {"two MACs",
-         ok(std::string("00:1a:2b:3c:4d:70  00:1a:2b:3c:4d:71 \0junk", 41)),
+         ok_reply(std::string("00:1a:2b:3c:4d:70  00:1a:2b:3c:4d:71 \0junk", 41)),
          {{"data", {"00:1a:2b:3c:4d:70", "00:1a:2b:3c:4d:71"}}}},
-        {"empty", ok(""), {{"data", json::array()}}},
+        {"empty", ok_reply(""), {{"data", json::array()}}},
         {"refused", hub_reply{1, "busy", -1, false}, {{"error", {{"message", "busy"}, {"status", 500}}}}},
         {"no reply", dropped(), {{"error", {{"message", "executing failed"}, {"status", 500}}}}},
     };
@@ -390,7 +356,7 @@ TEST_F(ap_settings_hub, create_copy_max_count_and_suggested_macs) {
         answer(suggests, r.reply);
         first = hub_.requests().size();
         EXPECT_EQ(call("get_macs", json::object()), r.expected) << r.name;
-        EXPECT_EQ(sent_since(first, 18), texts{suggests}) << r.name;
+        EXPECT_EQ(sent(18, first), texts{suggests}) << r.name;
     }
 }
 

@@ -6,22 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
 #include "qiv_secret.h"
+#include "support/keyed_hub.h"
 #include "support/record_bytes.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
 #include "syslog_lib.h"
 
 using testing_support::hub_reply;
-using testing_support::hub_request;
+using testing_support::ok_reply;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
-using texts = std::vector<std::string>;
+using testing_support::texts;
 
 namespace {
 
@@ -40,36 +38,31 @@ std::string ap_record(std::string const& hostname = "") {
     return r;
 }
 
-hub_reply ok(std::string payload) { return hub_reply{0, std::move(payload), -1, false}; }
-
-class ap_settings_changes : public ::testing::Test {
+class ap_settings_changes : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        syslog_flags_set(93, 8, true);
-        hub_.set_responder([this](hub_request const& r) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            std::string const text = r.text();
+    ap_settings_changes() {
+        prefix = "configuration.wlc.ap_personal_settings.";
+        breadcrumbs = "APs";
+        accounting = false;
+        rule = [this](std::string const& text) -> std::optional<hub_reply> {
             if (text.rfind("@A|", 0) == 0) {
                 transactions_.push_back(text);
-                return refuse_ ? hub_reply{1, std::string("location nowhere does not exist\0", 32), -1, false} : ok("");
+                return refuse_ ? hub_reply{1, std::string("location nowhere does not exist\0", 32), -1, false}
+                               : ok_reply();
             }
             if (text == kList) {
                 ++list_reads_;
-                if (list_reads_ > good_list_reads_) return ok(std::string(kAp + 1, '\0'));
-                return ok(record_);
+                if (list_reads_ > good_list_reads_) return ok_reply(std::string(kAp + 1, '\0'));
+                return ok_reply(record_);
             }
-            return ok("");
-        });
+            return ok_reply();
+        };
     }
+    void SetUp() override { syslog_flags_set(93, 8, true); }
 
     json call(json args, std::string const& mode = "CA") {
         if (!args.contains("mac")) args["mac"] = M;
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        args["breadcrumbs"] = "APs";
-        json req = {{"method", "configuration.wlc.ap_personal_settings.set_one"}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        return keyed_hub::call("set_one", std::move(args), mode);
     }
     // The lines of the one transaction sent, after its "@A|CA|".
     texts lines() {
@@ -96,9 +89,6 @@ protected:
     }
     static texts audit_lines() { return testing_support::audit_command_lines(); }
 
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
     std::string record_ = ap_record();
     int list_reads_ = 0;
     int good_list_reads_ = 1 << 20;
