@@ -8,13 +8,11 @@
 
 #include "core/hub-rpc2.h"
 #include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "syslog_lib.h"
 
 namespace {
 
-using testing_support::devsim_process;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
 texts const kSeed = {
@@ -30,14 +28,16 @@ texts const kSeed = {
     "wlc|locations|#|OBJ_CREATE|l2",
 };
 
-class ap_locations_e2e : public ::testing::Test {
+class ap_locations_e2e : public testing_support::plugin_device {
 protected:
+    ap_locations_e2e() {
+        as = testing_support::kAlice;
+        breadcrumbs = "Locations";
+    }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         syslog_flags_set(93, 8, true);
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kSeed}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
-        clear_log();
+        seed(kSeed);
     }
 
     bool call(std::string const& method, json args, json& resp, std::string const& mode = "CA") {
@@ -45,11 +45,8 @@ protected:
     }
     bool call_in(std::string const& prefix, std::string const& method, json args, json& resp,
                  std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        args["breadcrumbs"] = "Locations";
-        json req = {{"method", prefix + method}, {"args", args}};
-        resp = json::object();
-        return hubrpc2_rpc_query(&req, &resp);
+        resp = call_as(in_mode(mode), prefix + method, std::move(args));
+        return last_result;
     }
     json reply(std::string const& method, json args, std::string const& mode = "CA") {
         json resp;
@@ -61,11 +58,7 @@ protected:
         call_in("configuration.wlc.ippool.", method, std::move(args), resp);
         return resp;
     }
-    void reseed(texts const& lines) {
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
-        clear_log();
-    }
+    void reseed(texts const& lines) { seed(lines); }
     // The transactions the device received since the log was cleared.
     texts transactions() {
         texts out;
@@ -73,23 +66,19 @@ protected:
             if (c.get<std::string>().rfind("@A|", 0) == 0) out.push_back(c);
         return out;
     }
-    std::string dump() { return device.control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"]; }
     json commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
     json counts() { return device.control({{"cmd", "cfg_counts"}})["counts"]; }
-    void clear_log() { device.control({{"cmd", "cfg_log_clear"}}); }
+    void clear_log() { clear_received(); }
     texts ids(json const& list) {
         texts out;
         for (auto const& l : list) out.push_back(l["id"]);
         return out;
     }
     texts actions() { return testing_support::accounting_actions(device); }
-    texts audit_lines() { return testing_support::audit_command_lines(); }
+    static texts audit_lines() { return testing_support::audit_command_lines(); }
     static json error(std::string const& message, int status = 400) {
         return json{{"error", {{"message", message}, {"status", status}}}};
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(ap_locations_e2e, seeded_locations_read_in_both_forms_and_counted) {

@@ -8,13 +8,11 @@
 #include "configuration/radio-profiles/radio-profiles.h"
 #include "core/hub-rpc2.h"
 #include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "syslog_lib.h"
 
 namespace {
 
-using testing_support::devsim_process;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
 texts const kSeed = {
@@ -32,21 +30,20 @@ texts const kSeed = {
     "wlc|locations|#|OBJ_CREATE|l3",
 };
 
-class radio_profiles_e2e : public ::testing::Test {
+class radio_profiles_e2e : public testing_support::plugin_device {
 protected:
+    radio_profiles_e2e() {
+        as = testing_support::kAlice;
+        breadcrumbs = "Radio";
+    }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         syslog_flags_set(93, 8, true);
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kSeed}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
-        device.control({{"cmd", "cfg_log_clear"}});
+        seed(kSeed);
     }
     bool call(std::string const& op, json args, json& resp) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        args["breadcrumbs"] = "Radio";
-        json req = {{"method", "configuration.wlc.radio_profiles." + op}, {"args", args}};
-        resp = json::object();
-        return hubrpc2_rpc_query(&req, &resp);
+        resp = call_as(*as, "configuration.wlc.radio_profiles." + op, std::move(args));
+        return last_result;
     }
     json ids(json const& list) {
         json out = json::array();
@@ -62,9 +59,6 @@ protected:
         hubrpc2_rpc_query(&req, &resp);
         return resp["data"];
     }
-
-    temp_root root;
-    devsim_process device;
 };
 
 TEST_F(radio_profiles_e2e, listed_by_band_and_created_with_full_power) {
