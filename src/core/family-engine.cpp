@@ -222,34 +222,44 @@ void apply_members(std::vector<family_member> const& members, json const& change
     }
 }
 
-// Audits a change that was applied although its read back failed: the
-// attribute lines between the object before and the values sent.
-void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before) {
-    try {
-        json after = before;
-        apply_members(members, args, after);
-        std::string user, address, page;
-        get_log_identity(args, user, address, page);
-        log_object_changes(before, after, user, address, page);
-    } catch (std::exception const& e) {
-        WEB_LOG_ERROR("audit log of an applied change failed: %s", e.what());
-    }
+}  // namespace
+
+void audit_object_change(json const& args, json const& before, json const& after) {
+    std::string user, address, page;
+    get_log_identity(args, user, address, page);
+    log_object_changes(before, after, user, address, page);
 }
 
-// The reply of a change that stands although reading it back failed (the
-// read's reply in `reply`): say so, so that nobody sends it again blindly.
-bool applied_but_unread(std::string const& prefix, std::vector<family_member> const& members, json const& args,
-                        json const& before, json const& reply, json& resp) {
+void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before) {
+    json after = before;
+    apply_members(members, args, after);
+    audit_object_change(args, before, after);
+}
+
+bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit) {
     json error = reply.is_object() && reply.contains("error") ? reply["error"] : rpc_error_response(500, kNoReply);
     std::string message = error.contains("message") && error["message"].is_string()
                               ? error["message"].get<std::string>()
                               : std::string("the read failed");
     error["message"] = "the change was applied, but reading it back failed: " + message;
-    WEB_LOG_ERROR("%s.set_one: the change was applied, the read back failed", prefix.c_str());
+    WEB_LOG_ERROR("%s: the change was applied, the read back failed", method.c_str());
     resp.erase("data");
     resp["error"] = error;
-    audit_unread_change(members, args, before);
+    try {
+        if (audit) audit();
+    } catch (std::exception const& e) {
+        WEB_LOG_ERROR("audit log of an applied change failed: %s", e.what());
+    }
     return false;
+}
+
+namespace {
+
+// applied_but_unread for a set_one of the engine, audited by its member table.
+bool set_one_unread(std::string const& prefix, std::vector<family_member> const& members, json const& args,
+                    json const& before, json const& reply, json& resp) {
+    return applied_but_unread(prefix + ".set_one", reply, resp,
+                              [&members, &args, &before] { audit_unread_change(members, args, before); });
 }
 
 // Sends a change; false with resp holding the error (a known refusal rewritten).
@@ -493,7 +503,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
         resp = std::move(reply);
         return true;
     }
-    return applied_but_unread(f.prefix, f.members, args, before, reply, resp);
+    return set_one_unread(f.prefix, f.members, args, before, reply, resp);
 }
 
 bool family_copy(family_desc const& f, json const& req, json& resp) {
@@ -611,7 +621,7 @@ bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
         resp = std::move(reply);
         return true;
     }
-    return applied_but_unread(s.prefix, s.members, args, before, reply, resp);
+    return set_one_unread(s.prefix, s.members, args, before, reply, resp);
 }
 
 // ------------------------------------------------------------------ relationships

@@ -249,6 +249,24 @@ bool family_copy(family_desc const& f, json const& req, json& resp);
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp);
 bool family_max_count(family_desc const& f, json const& req, json& resp);
 
+// ------------------------------------------------------------------ changes read back
+
+// A change the device accepted whose read back then failed (`reply`: the
+// read's reply): resp becomes the read's error with the message "the change
+// was applied, but reading it back failed: <the read's message>" (500 "no
+// reply from the configuration manager" when no reply came), the failure is
+// logged under `method`, and `audit` writes the change's audit lines (the
+// dispatcher audits only successful replies; a failure of the audit is
+// logged). Returns false. family_set_one and singleton_set_one answer so;
+// handlers of their own that answer a change with a read do the same.
+bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit);
+// The attribute lines from `before` to `after` (objects as get_one shows
+// them) with the identity of args.
+void audit_object_change(json const& args, json const& before, json const& after);
+// The same with `after` being `before` with the members of args that the
+// table sends (scalars in the JSON type `before` shows them in).
+void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before);
+
 // ------------------------------------------------------------------ singletons
 
 // One configuration object that is not a list (an area's own settings, such

@@ -305,6 +305,56 @@ TEST_F(bridges_change_e2e, what_get_one_shows_set_one_takes_back) {
     }
 }
 
+// A change the device accepted whose read back is refused (get_one's first
+// query): the reply is get_one's error saying that the change stands, the
+// change is kept as a successful one is, and the members it sent are audited.
+TEST_F(bridges_change_e2e, a_change_whose_read_back_fails_still_stands_and_is_audited) {
+    auto received = [this] { return device.control({{"cmd", "cfg_commands"}})["commands"].get<texts>(); };
+    auto audited = [this] { return testing_support::accounting_actions(device); };
+    device.control({{"cmd", "cfg_log_clear"}});
+    device.control({{"cmd", "cfg_refuse"}, {"nth", 1}, {"text", "busy"}});
+    json read_error = call("configuration.bridges.get_one", {{"id", "bridge 1"}})["error"];
+    ASSERT_TRUE(read_error.is_object());
+    read_error["message"] =
+        "the change was applied, but reading it back failed: " + read_error["message"].get<std::string>();
+    device.control({{"cmd", "cfg_log_clear"}});
+    bridge("bridge 1");
+    size_t const read_back = received().size();
+
+    struct row {
+        json args;
+        texts lines;
+    };
+    std::vector<row> const rows = {
+        {{{"description", "LAN"}, {"enable", true}, {"mtu", "1400"}},
+         {"set attr description from \"NONE\" to \"LAN\" from page Network",
+          "set attr enable from false to true from page Network", "set attr mtu from 1500 to 1400 from page Network"}},
+        {{{"vlan", "20"}, {"type_of_addr", "dhcp"}},
+         {"set attr type_of_addr from \"static\" to \"dhcp\" from page Network",
+          "set attr vlan from \"NONE\" to \"20\" from page Network"}},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.args.dump());
+        seed();
+        json const applied = set_one(r.args);
+        ASSERT_TRUE(applied.contains("data")) << applied.dump();
+        texts const queries = received();
+        std::vector<texts> const sent = transactions();
+
+        seed();
+        size_t const seen = audited().size();
+        long const first_read = static_cast<long>(queries.size() - read_back + 1);
+        device.control({{"cmd", "cfg_refuse"}, {"nth", first_read}, {"text", "busy"}});
+        EXPECT_EQ(set_one(r.args), (json{{"error", read_error}}));
+        EXPECT_EQ(received(), texts(queries.begin(), queries.begin() + first_read)) << "the read stops at its refusal";
+        EXPECT_EQ(transactions(), sent);
+        texts const all = audited();
+        EXPECT_EQ(texts(all.begin() + static_cast<long>(seen), all.end()), r.lines);
+        device.control({{"cmd", "cfg_refuse"}, {"clear", true}});
+        EXPECT_EQ(bridge("bridge 1"), applied["data"]);
+    }
+}
+
 TEST_F(bridges_change_e2e, delete_removes_the_bridge_with_its_interface_and_vrrps) {
     json resp = call("configuration.bridges.delete_by_ids_list", {{"ids", {"bridge 1", "bridge 9"}}});
     EXPECT_EQ(resp["data"], (json{{"bridges", {"bridge 1"}}}));

@@ -198,6 +198,49 @@ TEST_F(object_groups_change_e2e, a_change_is_audited_with_its_difference) {
               texts{"set attr description from \"old\" to \"lan\" from page Objects"});
 }
 
+// A change the device accepted whose read back (the last query of the
+// change) is refused: the reply says the change stands, and it is audited
+// and left on the device as a successful change would be.
+TEST_F(object_groups_change_e2e, a_change_whose_read_back_fails_still_stands_and_is_audited) {
+    syslog_flags_set(93, 8, true);  // accounting records of the audit
+    struct row {
+        char const* type;
+        char const* id;
+        json args;
+    };
+    std::vector<row> const rows = {
+        {"domain-names", "dn", {{"description", "lan"}, {"entries", {"c.example"}}}},  // the group read before it
+        {"urls", "u", {{"urls", {"http://c.example"}}}},                               // none read before it
+        {"services", "s", {{"description", "web"}, {"portranges", {"443"}}}},
+    };
+    json const failed = {{"status", 400},
+                         {"message", "the change was applied, but reading it back failed: failed to get"}};
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.type);
+        // The same change accepted and read back: what it sends, shows and audits.
+        seed();
+        configuration_texts();
+        size_t audited = testing_support::accounting_actions(device).size();
+        json const applied = set_one(r.type, r.id, r.args);
+        ASSERT_TRUE(applied.contains("data")) << applied.dump();
+        texts const sent = configuration_texts();
+        texts lines = testing_support::accounting_actions(device);
+        texts const expected_lines(lines.begin() + static_cast<long>(audited), lines.end());
+        ASSERT_FALSE(expected_lines.empty());
+
+        seed();
+        configuration_texts();
+        audited = testing_support::accounting_actions(device).size();
+        control({{"cmd", "cfg_refuse"}, {"nth", static_cast<long>(sent.size())}, {"text", "busy"}});
+        EXPECT_EQ(set_one(r.type, r.id, r.args), (json{{"error", failed}}));
+        EXPECT_FALSE(last_result);
+        EXPECT_EQ(configuration_texts(), sent) << "the same queries, the read back refused";
+        lines = testing_support::accounting_actions(device);
+        EXPECT_EQ(texts(lines.begin() + static_cast<long>(audited), lines.end()), expected_lines);
+        EXPECT_EQ(call("configuration.object_groups.get_one", {{"group_type", r.type}, {"id", r.id}}), applied);
+    }
+}
+
 TEST_F(object_groups_change_e2e, mac_addresses_are_keyed_with_their_wildcards) {
     std::string const m = "object-group|macs|m|addresses";
     std::vector<change_row> const rows = {

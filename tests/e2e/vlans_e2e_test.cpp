@@ -142,6 +142,46 @@ TEST_F(vlans_e2e, edit_sets_or_resets_the_settings) {
     EXPECT_EQ(call("configuration.network.vlans.get")["data"], (json{vlan(10, "", false)}));
 }
 
+// An edit the device accepted whose read back (its last query) is refused:
+// the reply is the read's error saying that the edit stands, and the edit is
+// audited and kept as a successful one is.
+TEST_F(vlans_e2e, an_edit_whose_read_back_fails_still_stands_and_is_audited) {
+    control({{"cmd", "cfg_refuse"}, {"nth", 1}, {"text", "busy"}});
+    json read_error = call("configuration.network.vlans.get")["error"];
+    ASSERT_TRUE(read_error.is_object());
+    read_error["message"] =
+        "the change was applied, but reading it back failed: " + read_error["message"].get<std::string>();
+    struct row {
+        json ids;
+        json params;
+    };
+    std::vector<row> const rows = {
+        {{"10"}, {{"name", "lab"}}},
+        {{"10"}, {{"force_up", true}, {"name", ""}}},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.params.dump());
+        json const seeded = {"vlans|#|OBJ_CREATE|vlan 10", "vlans|vlan 10|#|ATTR_SET|name|6f6c64"};
+        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", seeded}});
+        sent();
+        audited();
+        json const args = {{"ids", r.ids}, {"params", r.params}};
+        json const applied = call("configuration.network.vlans.edit", args);
+        ASSERT_TRUE(applied.contains("data")) << applied.dump();
+        texts const queries = sent();
+        texts const lines = audited();
+
+        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", seeded}});
+        sent();
+        control({{"cmd", "cfg_refuse"}, {"nth", static_cast<long>(queries.size())}, {"text", "busy"}});
+        EXPECT_EQ(call("configuration.network.vlans.edit", args), (json{{"error", read_error}}));
+        EXPECT_FALSE(last_result);
+        EXPECT_EQ(sent(), queries) << "the same queries, the read back refused";
+        EXPECT_EQ(audited(), lines);
+        EXPECT_EQ(call("configuration.network.vlans.get"), applied);
+    }
+}
+
 TEST_F(vlans_e2e, delete_keeps_what_was_deleted_and_names_what_failed) {
     control({{"cmd", "cfg_seed"},
              {"datastore", "CA"},

@@ -348,6 +348,20 @@ std::vector<refusal_rule> const& bridge_refusals() {
     return rules;
 }
 
+// The members a set_one sends that the bridge shows as they were sent: what
+// the audit of a change whose read back failed takes from the request.
+std::vector<family_member> const& bridge_audit_members() {
+    static std::vector<family_member> const members = [] {
+        std::vector<family_member> m;
+        for (char const* name :
+             {"description", "enable", "vlan", "mtu", "mac_address", "spanning_tree_enable", "unknown_unicast_forward",
+              "security_zone", "firewall_disable", "service_subscriber_control", "mdns_reflector", "type_of_addr"})
+            m.push_back(plain(name, nullptr));
+        return m;
+    }();
+    return members;
+}
+
 std::string text_member(json const& obj, char const* name) {
     return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
                                                                           : std::string();
@@ -517,8 +531,15 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
     json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
     std::string const id = args["id"].get<std::string>();
-    if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
-        return rpc_generic_error(resp, bridge_family().not_found);
+    // The bridges as the existence test reads them: the old value of a
+    // change whose read back fails.
+    json bridges = json::array();
+    auto read_bridges = [&bridges](json& out, char const* m) {
+        bool const ok = get_all_bridges(out, m);
+        if (ok) bridges = out;
+        return ok;
+    };
+    if (!is_profile_exists(id, mode, read_bridges)) return rpc_generic_error(resp, bridge_family().not_found);
 
     json errors = json::array();
     validate_bridge(errors, args);
@@ -584,8 +605,16 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
         rewrite_refusal(resp, bridge_refusals());
         return false;
     }
-    resp = json::object();
-    return rpc_bridge_get_one(req, resp);
+    json reply = json::object();
+    if (rpc_bridge_get_one(req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    json before = json::object();
+    for (auto const& b : bridges)
+        if (b.is_object() && b.contains("id") && b["id"] == id) before = b;
+    return applied_but_unread("configuration.bridges.set_one", reply, resp,
+                              [&args, &before] { audit_unread_change(bridge_audit_members(), args, before); });
 }
 
 bool rpc_bridge_delete_by_ids_list(json const& req, json& resp) {

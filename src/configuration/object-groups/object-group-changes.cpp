@@ -11,6 +11,7 @@
 #include "configuration/object-groups/object-groups.h"
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/number-text.h"
 #include "core/reply.h"
 #include "core/setters.h"
@@ -575,7 +576,15 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
     std::string const id = args["id"].get<std::string>();
     object_group_change const& change = find_object_group_type(type)->change;
 
-    if (!is_profile_exists(id, type, mode, rpc_object_groups_get_one_by_type))
+    // The group as the existence test reads it: the old value of a change
+    // whose read back fails.
+    json before = json::object();
+    auto read_before = [&before](json& request, json& reply) {
+        bool const ok = rpc_object_groups_get_one_by_type(request, reply);
+        if (ok && reply.is_object() && reply.contains("data")) before = reply["data"];
+        return ok;
+    };
+    if (!is_profile_exists(id, type, mode, read_before))
         return rpc_generic_error(resp, change.not_found + id + " not found");
 
     json errors = json::array();
@@ -647,8 +656,20 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
         rewrite_refusal(resp, change.refusals);
         return false;
     }
-    resp = json::object();
-    return rpc_object_groups_get_one_by_type(req, resp);
+    json reply = json::object();
+    if (rpc_object_groups_get_one_by_type(req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    // The change stands: audited with the description and lists it sent.
+    return applied_but_unread("configuration.object_groups." + type + ".set_one", reply, resp,
+                              [&args, &before, &change] {
+                                  json after = before;
+                                  if (args.contains("description")) after["description"] = args["description"];
+                                  for (auto const& l : change.lists)
+                                      if (args.contains(l.arg) && args[l.arg].is_array()) after[l.arg] = args[l.arg];
+                                  audit_object_change(args, before, after);
+                              });
 }
 
 bool rpc_object_groups_domain_name_set_one(json const& req, json& resp) {

@@ -4,6 +4,7 @@
 
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/number-text.h"
@@ -14,6 +15,7 @@
 #include "core/validation.h"
 #include "core/web-validators.h"
 #include "utils/utils.h"
+#include "web-log/web-log.h"
 
 namespace {
 
@@ -127,7 +129,15 @@ bool change_vlans(json const& req, json& resp, bool create) {
         return false;
     }
     if (!ok) return rpc_internal_error(resp, "no reply from the configuration manager");
-    return answer_list(resp, mode);
+    if (create) return answer_list(resp, mode);
+    json reply = json::object();
+    if (answer_list(reply, mode)) {
+        resp = std::move(reply);
+        return true;
+    }
+    // The edit stands: its lines are written here, as the dispatcher writes
+    // them only for a successful reply.
+    return applied_but_unread("configuration.network.vlans.edit", reply, resp, [&req] { log_edited_vlans(req); });
 }
 
 json vlan_of_record(unsigned char const* record) {
