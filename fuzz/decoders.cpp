@@ -1,9 +1,12 @@
 // Fuzz target: the decoders of daemon replies, each fed raw bytes: record
 // lists (both forms of the rule), singletons and tables, the lifecycle's error
 // list, JSON reads, element names, file-manager directory and history
-// records, bridge requests and the paged answers to them.
+// records, bridge requests and the paged answers to them, and the readers
+// of the device's configuration and monitoring records (decoder 10).
 //   byte 0      which decoder
-//   bytes 1..3  the decoder's parameters (status, record size, maximum)
+//   bytes 1..3  the decoder's parameters (status, record size, maximum);
+//               decoder 10 takes byte 2 as the device reader (by its index
+//               in the table) and reads by that reader's own record size
 //   the rest    the reply's payload
 // Every frame is laid out as the hub client hands it over: the header, the
 // payload of exactly the header's length, and one guard byte.
@@ -13,14 +16,26 @@
 #include <cstring>
 #include <string>
 
+#include "configuration/ap-personal-settings/ssid-profile/ssid-profile.h"
+#include "configuration/ap-profiles/ap-profiles.h"
+#include "configuration/ap-profiles/wlc-connections/wlc-connections.h"
 #include "configuration/lifecycle.h"
+#include "configuration/policy-profiles/policy-profiles.h"
+#include "configuration/portal-profiles/portal-profiles.h"
+#include "configuration/radio-profiles/radio-profiles.h"
+#include "configuration/radius-server/virtual-server/virtual-server.h"
+#include "configuration/softgre/service-vlans.h"
+#include "configuration/ssid-profiles/ssid-profiles.h"
+#include "configuration/wids-profiles/wids-profiles.h"
 #include "core/bridge-req.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/records.h"
 #include "fm_api.h"
 #include "fuzz_support.h"
+#include "monitoring/vaps/vaps.h"
 #include "monitoring/wlc/monitoring-reads.h"
+#include "monitoring/wlc/registration.h"
 
 namespace {
 
@@ -46,6 +61,71 @@ int fake_send(int, message_s const* header, void const*, message_s** answer, int
     return 0;
 }
 
+// One reader of device records: the record's size, the most records a reply
+// may hold and the record's JSON, and how the reply is read.
+enum class reply_form {
+    list,     // the list rule and the valid flag (decode_record_list)
+    single,   // exactly one record (decode_record_single)
+    entries,  // every whole record whose flag is set, no maximum (the VAP reader)
+};
+
+struct device_reader {
+    size_t record_size;
+    size_t max_count;
+    std::function<json(unsigned char const* record)> decode;
+    reply_form form = reply_form::list;
+};
+
+device_reader from_family(family_desc const& f) { return {f.record_size, f.reader_limit, f.decode}; }
+
+template <typename R>
+device_reader from_record(size_t max_count, json (*convert)(R const&), reply_form form = reply_form::list) {
+    return {sizeof(R), max_count,
+            [convert](unsigned char const* record) { return convert(*reinterpret_cast<R const*>(record)); }, form};
+}
+
+template <typename R>
+device_reader names_of(size_t max_count) {
+    return {sizeof(R), max_count,
+            [](unsigned char const* record) { return json(record_text(reinterpret_cast<R const*>(record)->name)); }};
+}
+
+// The table of decoder 10; new readers go at its end, so that the inputs
+// of the corpus keep their reader.
+std::vector<device_reader> const& device_readers() {
+    static std::vector<device_reader> const readers = {
+        from_record(1000, sa_ap2json),
+        from_record(SIZE_MAX, vaps2json, reply_form::entries),
+        from_family(ssid_profiles_family()),
+        names_of<QIVconfig_wlc_ssid_band_s>(QIVCONFIG_WLC_SSID_BANDS_MAX),
+        {sizeof(QIVconfig_object_group_mac_s), QIVCONFIG_OBJECT_GROUP_MACS_MAX,
+         [](unsigned char const* record) {
+             auto const& r = *reinterpret_cast<QIVconfig_object_group_mac_s const*>(record);
+             return json{{"name", record_text(r.name)}, {"description", record_text(r.description)}};
+         }},
+        from_family(wids_profiles_family()),
+        from_family(portal_profiles_family()),
+        from_family(policy_profiles_family()),
+        from_family(ssid_override_family()),
+        names_of<QIVconfig_wlc_ap_ssid_profile_override_band_s>(QIVCONFIG_WLC_AP_SSID_OVERRIDE_BANDS_MAX),
+        from_record(QIVCONFIG_WLC_RADIO_PROFILES_MAX, radio_2g_profile2json),
+        from_record(QIVCONFIG_WLC_RADIO_PROFILES_MAX, radio_5g_profile2json),
+        from_record(QIVCONFIG_WLC_RADIO_PROFILES_MAX, radio_6g_profile2json),
+        from_family(ap_profiles_family()),
+        from_family(wlc_connections_family()),
+        from_family(radius_vservers_family()),
+        {sizeof(QIVconfig_radius_vserver_ssid_profile_s), QIVCONFIG_RADIUS_VSERVER_SSID_PROFILES_MAX,
+         [](unsigned char const* record) {
+             // A NAS object group is looked up through the hub, which a fuzz run has not: the lookup fails.
+             return ssid2json(*reinterpret_cast<QIVconfig_radius_vserver_ssid_profile_s const*>(record), "ssid",
+                              "radius", "CA");
+         }},
+        from_record(QIVCONFIG_OBJECT_GROUP_NETWORK_IPRANGES_MAX, range2json),
+        from_record(1, service_vlans2json, reply_form::single),
+    };
+    return readers;
+}
+
 void init_ctx(fm_api_ctx_t& ctx) {
     std::memset(&ctx, 0, sizeof ctx);
     ctx.fd = 0;
@@ -55,9 +135,15 @@ void init_ctx(fm_api_ctx_t& ctx) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Whatever a reader logs or looks up stays in a device root of the run's own.
+    fuzz::make_device_root();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     if (size < 4) return 0;
-    uint8_t which = data[0] % 10;
+    uint8_t which = data[0] % 11;
     uint8_t status = data[1] % 4 == 0 ? data[1] : 0;  // mostly successes
     size_t record_size = 5 + data[2] * 3u;            // 5 .. 770 bytes: every record holds its valid flag
     size_t max_count = data[3];
@@ -170,6 +256,32 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             int32_t total = 0;
             if (read_paged_reply(frame.get(), list, lines, total))
                 fuzz::require(lines.is_array() && lines.size() <= max_count, "a page holds at most its maximum");
+            break;
+        }
+        case 10: {
+            device_reader const& reader = device_readers()[data[2] % device_readers().size()];
+            fuzz::frame_ptr frame(fuzz::make_frame(HUB_CODE_QUERY, HUB_TARGET_CFG, status, payload));
+            json out;
+            switch (reader.form) {
+                case reply_form::list:
+                    if (decode_record_list(frame.get(), record_list_rule{reader.record_size, reader.max_count}, out,
+                                           reader.decode))
+                        fuzz::require(out.is_array() && out.size() <= reader.max_count,
+                                      "a decoded list holds at most its maximum");
+                    break;
+                case reply_form::single:
+                    decode_record_single(frame.get(), reader.record_size, out, reader.decode);
+                    break;
+                case reply_form::entries:
+                    out = json::array();
+                    for (size_t i = 0; i + reader.record_size <= payload.size(); i += reader.record_size) {
+                        unsigned char const* record = frame->payload() + i;
+                        if (record_is_valid(record)) out.push_back(reader.decode(record));
+                    }
+                    break;
+            }
+            // What a reply to the web front-end would do with it.
+            out.dump(-1, ' ', false, json::error_handler_t::replace);
             break;
         }
     }

@@ -101,6 +101,28 @@ for size_byte in (0, 1, 20, 100):
     for which in (0, 1, 8, 9):
         write("decoders", bytes([which, 0, size_byte, 10]) + record * 2)
         write("decoders", bytes([which, 0, size_byte, 10]) + record[:-1])
+# Decoder 10: the device readers, byte 2 their index in the target's table
+# (in its order), each given two whole records of its own size (texts, and
+# every byte set) and a record cut short.
+layouts = dict((name, int(size)) for name, size in re.findall(r"static_assert\(sizeof\((\w+)\) == (\d+)",
+                                                                "\n".join(sources("platform/include"))))
+device_readers = ["QIVinfo_wlc_sa_ap_s", "QIVinfo_wlc_connected_ap_vap_s", "QIVconfig_wlc_ssid_s",
+                  "QIVconfig_wlc_ssid_band_s", "QIVconfig_object_group_mac_s", "QIVconfig_wlc_wids_profile_s",
+                  "QIVconfig_wlc_portal_profile_s", "QIVconfig_wlc_policy_profile_ap_s",
+                  "QIVconfig_wlc_ap_ssid_profile_override_s", "QIVconfig_wlc_ap_ssid_profile_override_band_s",
+                  "QIVconfig_wlc_radio_2g_profile_s", "QIVconfig_wlc_radio_5g_profile_s",
+                  "QIVconfig_wlc_radio_6g_profile_s", "QIVconfig_wlc_approfile_s",
+                  "QIVconfig_wlc_approfile_wlc_connections_address_s", "QIVconfig_radius_vserver_s",
+                  "QIVconfig_radius_vserver_ssid_profile_s", "QIVconfig_object_group_network_iprange_s",
+                  "QIVconfig_softgre_controller_s"]
+for index, layout in enumerate(device_readers):
+    size = layouts[layout]
+    texts = (b"\x00" * 4 + b"\x01" + b"a1\x00" * size)[:size]
+    full = b"\x00" * 4 + b"\x01" + b"\xff" * (size - 5)
+    single = layout == "QIVconfig_softgre_controller_s"
+    write("decoders", bytes([10, 0, index, 0]) + (texts if single else texts * 2))
+    write("decoders", bytes([10, 0, index, 0]) + full)
+    write("decoders", bytes([10, 0, index, 0]) + texts[:-1])
 head = struct.pack("<IIII", 0, 0, 2, 0)
 entry = struct.pack("<I", 5) + b"first" + struct.pack("<I", 6) + b"second"
 write("decoders", bytes([2, 0, 0, 0]) + head + entry * 2)

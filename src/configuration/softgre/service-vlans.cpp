@@ -35,9 +35,12 @@ bool get_service_vlans(json& out, std::string const& mode) {
     attr_params p{mode, kObject};
     return query_record_single(
         p.perform_operation(OBJ_GET), sizeof(QIVconfig_softgre_controller_s), out, [](unsigned char const* record) {
-            return json{
-                {"service_vlans", vlans_text(*reinterpret_cast<QIVconfig_softgre_controller_s const*>(record))}};
+            return service_vlans2json(*reinterpret_cast<QIVconfig_softgre_controller_s const*>(record));
         });
+}
+
+json service_vlans2json(QIVconfig_softgre_controller_s const& record) {
+    return json{{"service_vlans", vlans_text(record)}};
 }
 
 bool rpc_softgre_controller_service_vlan_add(json const& req, json& resp) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "qivconfig_softgre.h"
 
 // Reads the object of datastore `mode` into out: {"service_vlans": text},
 // the text as the configuration library prints the bit field ("10,20-30";
@@ -13,6 +14,9 @@
 // (a reply of another length than one record: "invalid header len"), left
 // null when no reply came.
 bool get_service_vlans(json& out, std::string const& mode);
+
+// The object of one record, as get_service_vlans answers it.
+json service_vlans2json(QIVconfig_softgre_controller_s const& record);
 
 bool rpc_softgre_controller_service_vlan_add(json const& req, json& resp);
 bool rpc_softgre_controller_service_vlan_get_all(json const& req, json& resp);
