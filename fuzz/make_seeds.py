@@ -162,6 +162,11 @@ def write_dict(target, tokens):
 write_dict("request", ['"%s":' % k for k in members] + ['"|"', '"#"', '"\\u0000"', "18446744073709551616",
                                                           "-9223372036854775809", "1e400", "null", "true", "[]",
                                                           "{}"])
+# The device readers' addresses (version, then the address bytes) and a
+# record's valid flag, to be put anywhere in a record.
+write_dict("decoders", ["\x01\x00\x00\x00\xc0\xa8\x01\x01", "\x01\x00\x00\x00\x0a\x00\x00\xff",
+                        "\x02\x00\x00\x00\xfe\x80" + "\x00" * 13 + "\x01",
+                        "\x02\x00\x00\x00" + "\x00" * 15 + "\x01", "\x04\x00\x00\x00", "\x00\x00\x00\x00\x01"])
 write_dict("cfg_grammar", re.findall(r'\b(?:OBJ|ATTR)_[A-Z_]+\b', device_text) +
            ["|#|", "@A|CA|", "@JSON|", "@UPRE|", "@NOENDGC|", "CA|", "RU|", "#!/usr/bin/clish\n", "\n"] +
            [p for c in commands for p in c.decode("latin-1").split("|") if 2 < len(p) < 40])
