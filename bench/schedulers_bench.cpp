@@ -39,25 +39,9 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.schedulers_ssid." + op}, {"args", args}};
 }
 
-double round_trips(json const& req) {
-    bench_device().control({{"cmd", "cfg_log_clear"}});
-    json resp;
-    hubrpc2_rpc_query(&req, &resp);
-    double n = 0;
-    json const counts = bench_device().control({{"cmd", "cfg_counts"}})["counts"];
-    for (auto const& count : counts) n += count.get<double>();
-    return n;
-}
-
 void run(benchmark::State& state, json const& req, size_t list_size) {
     if (!seed_schedules()) return state.SkipWithError("seed failed");
-    for (auto _ : state) {
-        json resp;
-        if (!hubrpc2_rpc_query(&req, &resp) || (list_size != 0 && resp["data"].size() != list_size))
-            return state.SkipWithError(resp.dump().substr(0, 200).c_str());
-        benchmark::DoNotOptimize(resp);
-    }
-    state.counters["round_trips"] = round_trips(req);
+    measure_request(state, req, list_size);
 }
 
 void SchedulersGetAll10x7(benchmark::State& state) { run(state, request("get_all", json::object()), 10); }
