@@ -9,6 +9,7 @@
 #include "core/hub-rpc2.h"
 #include "device_root.h"
 #include "support/devsim.h"
+#include "support/plugin_device.h"
 #include "support/temp_root.h"
 #include "support/webd_device.h"
 
@@ -18,17 +19,13 @@ std::string const kDemo = testing_support::demo_scenario();
 std::string const kAp = "e0:d9:e3:10:00:01";
 std::string const kOther = "e0:d9:e3:10:00:04";
 
-class ap_traffic_dump_e2e : public ::testing::Test {
+class ap_traffic_dump_e2e : public testing_support::plugin_device {
 protected:
+    // Requests are sent with their args as given.
+    ap_traffic_dump_e2e() : plugin_device(kDemo) { as.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         testing_support::reset_plugin_sockets();
-    }
-    json call(std::string const& method, json const& args) {
-        json req{{"method", method}, {"args", args}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
     }
     json running(char const* source_type) {
         return call("administration.diagnostics.ap_troubleshooting.get_running_operations",
@@ -42,10 +39,6 @@ protected:
                                                              {"protocol", 6},
                                                              {"port", 443}});
     }
-
-    testing_support::temp_root root;
-    testing_support::devsim_process device{kDemo};
-    bool result = false;
 };
 
 json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
@@ -63,7 +56,7 @@ TEST_F(ap_traffic_dump_e2e, a_tech_support_task_runs_then_finishes_with_its_bund
     // A refused start answers the service's text.
     json refused = call("administration.diagnostics.ap_troubleshooting.start",
                         {{"source_type", "ap_location"}, {"source", "nowhere"}});
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(last_result);
     EXPECT_EQ(refused, json({{"error", {{"message", "no access point in location nowhere"}, {"status", 500}}}}));
 
     json tasks = device.control({{"cmd", "oi_backgrounds"}, {"finish", true}})["tasks"];
@@ -92,12 +85,12 @@ TEST_F(ap_traffic_dump_e2e, dumps_run_one_per_ap_and_stop_ap_by_ap) {
     };
     for (auto const& r : refusals) {
         json resp = dump(r.mac, r.file);
-        EXPECT_FALSE(result);
+        EXPECT_FALSE(last_result);
         EXPECT_EQ(resp, json({{"error", {{"message", r.message}, {"status", r.status}}}})) << r.mac;
     }
 
     json active = call("administration.traffic_dump_ap.get", json::object());
-    ASSERT_TRUE(result) << active.dump();
+    ASSERT_TRUE(last_result) << active.dump();
     ASSERT_EQ(active["data"].size(), 1u) << active.dump();
     EXPECT_EQ(active["data"][0]["object"], kAp);
     EXPECT_EQ(active["data"][0]["download_type"], "dump");
@@ -105,7 +98,7 @@ TEST_F(ap_traffic_dump_e2e, dumps_run_one_per_ap_and_stop_ap_by_ap) {
     EXPECT_EQ(active["data"][0]["storage"], capture);
 
     json stopped = call("administration.traffic_dump_ap.stop", {{"ids", {kAp, kOther}}});
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(last_result);
     EXPECT_EQ(stopped, json({{"data", {{"macs", {kAp}}}}, {"error", {{"status", 400}, {"errors", {kOther}}}}}));
     EXPECT_EQ(call("administration.traffic_dump_ap.get", json::object()), json({{"data", json::array()}}));
     EXPECT_EQ(call("administration.traffic_dump_ap.stop", {{"ids", json::array()}}),

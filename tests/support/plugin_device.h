@@ -39,6 +39,8 @@ inline caller const kAlice{"alice", "198.51.100.7", "CA", 7};
 
 class plugin_device : public ::testing::Test {
 protected:
+    // The device with `scenario` (a scenario file) when one is given.
+    explicit plugin_device(std::string scenario = std::string()) : device(std::move(scenario)) {}
     void SetUp() override;
 
     // Serves {"method", "args"} through the plug-in's entry point and returns
