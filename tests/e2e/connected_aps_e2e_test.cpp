@@ -7,22 +7,21 @@
 
 #include "core/hub-rpc2.h"
 #include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 
 namespace {
-
-using testing_support::devsim_process;
-using testing_support::temp_root;
 
 json ap(std::string const& mac, std::string const& board, int uptime) {
     return json{{"mac", mac},       {"ip", "10.0.0." + mac.substr(16)},   {"board-type", board}, {"state", "active"},
                 {"uptime", uptime}, {"hostname", "ap-" + mac.substr(15)}, {"location", "hq"}};
 }
 
-class connected_aps_e2e : public ::testing::Test {
+class connected_aps_e2e : public testing_support::plugin_device {
 protected:
+    // Requests are sent with their args as given.
+    connected_aps_e2e() { as.reset(); }
     void SetUp() override {
-        ASSERT_TRUE(device.ready());
+        plugin_device::SetUp();
         testing_support::reset_plugin_sockets();
         json aps = {ap("00:00:00:00:00:01", "wap-dual", 300), ap("00:00:00:00:00:02", "wap-tri", 900),
                     ap("00:00:00:00:00:03", "wap-single-2g", 600)};
@@ -34,24 +33,14 @@ protected:
         json r = device.control({{"cmd", "oi_scenario"}, {"replace", {{"aps", aps}}}});
         ASSERT_FALSE(r.contains("error")) << r.dump();
     }
-    json call(std::string const& method, json args) {
-        json req{{"method", method}, {"args", std::move(args)}};
-        json resp = json::object();
-        result = hubrpc2_rpc_query(&req, &resp);
-        return resp;
-    }
     std::string last_query() { return device.control({{"cmd", "oi_queries"}})["queries"].back(); }
-
-    temp_root root;
-    devsim_process device;
-    bool result = false;
 };
 
 TEST_F(connected_aps_e2e, the_service_sorts_and_pages_the_table) {
     json args = {
         {"offset", "1"}, {"limit", "2"}, {"update-cache", "true"}, {"key", "human_uptime"}, {"order", "descending"}};
     json resp = call("monitoring.wlc.connected_aps", args);
-    ASSERT_TRUE(result) << resp.dump();
+    ASSERT_TRUE(last_result) << resp.dump();
     EXPECT_EQ(
         last_query(),
         R"(wlc|wlc-connected-aps|#|OBJ_GET_BY_FILTER|req-to-bridge <#{"pagination":{"limit":2,"offset":1},"sorting":{"key":"uptime","order":"desc","sorting-enabled":true},"update-cache":true}#>)");
@@ -82,7 +71,7 @@ TEST_F(connected_aps_e2e, the_service_sorts_and_pages_the_table) {
 
 TEST_F(connected_aps_e2e, one_ap_by_mac) {
     json resp = call("monitoring.wlc.connected_ap_by_mac", {{"ap_mac", "00:00:00:00:00:02"}});
-    ASSERT_TRUE(result) << resp.dump();
+    ASSERT_TRUE(last_result) << resp.dump();
     EXPECT_EQ(resp["data"]["hostname"], "ap-02");
     EXPECT_EQ(resp["data"]["ip_addr"], "10.0.0.2");
     EXPECT_EQ(resp["data"]["board_type"], "wap-tri");
@@ -95,13 +84,13 @@ TEST_F(connected_aps_e2e, one_ap_by_mac) {
     EXPECT_EQ(resp, json({{"data", json::array()}}));
     device.control({{"cmd", "oi_scenario"}, {"merge", {{"aps", {ap("00:00:00:00:00:0a", "wap-dual", 1)}}}}});
     resp = call("monitoring.wlc.connected_ap_by_mac", {{"ap_mac", "00:00:00:00:00:0A"}});
-    EXPECT_TRUE(result);
+    EXPECT_TRUE(last_result);
     EXPECT_EQ(resp, json({{"data", nullptr}}));
 }
 
 TEST_F(connected_aps_e2e, radios_and_interfaces_of_one_ap) {
     json resp = call("monitoring.wlc.connected_ap_by_mac.radios", {{"ap_mac", "00:00:00:00:00:02"}});
-    ASSERT_TRUE(result) << resp.dump();
+    ASSERT_TRUE(last_result) << resp.dump();
     ASSERT_EQ(resp["data"].size(), 1u);
     EXPECT_EQ(resp["data"][0]["band"], "6g");
     EXPECT_EQ(resp["data"][0]["noise_level"], -92);

@@ -11,34 +11,28 @@
 #include "core/json-reflection.h"
 #include "core/sock-wrapper.h"
 #include "support/devsim.h"
-#include "support/temp_root.h"
+#include "support/plugin_device.h"
 #include "support/webd_device.h"
 #include "syslog_lib.h"
 
 namespace {
 
-using testing_support::devsim_process;
-using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
-class object_groups_e2e : public ::testing::Test {
+class object_groups_e2e : public testing_support::plugin_device {
 protected:
+    object_groups_e2e() {
+        as = testing_support::kAlice;
+        breadcrumbs = "Objects";
+    }
     void SetUp() override {
-        ASSERT_TRUE(device.ready()) << device.output();
+        plugin_device::SetUp();
         syslog_flags_set(93, 8, true);
     }
 
-    void seed(texts const& lines) {
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", lines}});
-        ASSERT_FALSE(r.contains("error")) << r.dump();
-        device.control({{"cmd", "cfg_log_clear"}});
-    }
     bool call(std::string const& operation, json args, json& resp, std::string const& mode = "CA") {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}, {"sid", 7}};
-        args["breadcrumbs"] = "Objects";
-        json req = {{"method", "configuration.object_groups." + operation}, {"args", args}};
-        resp = json::object();
-        return hubrpc2_rpc_query(&req, &resp);
+        resp = call_as(in_mode(mode), "configuration.object_groups." + operation, std::move(args));
+        return last_result;
     }
     json get_all(std::string const& type) {
         json resp;
@@ -46,15 +40,7 @@ protected:
         return resp["data"];
     }
     json cfg_commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
-    texts actions() {
-        texts out;
-        json const records = device.control({{"cmd", "accounting"}})["records"];
-        for (auto const& r : records) out.push_back(r["action"]);
-        return out;
-    }
-
-    temp_root root;
-    devsim_process device;
+    texts actions() { return testing_support::accounting_actions(device); }
 };
 
 TEST_F(object_groups_e2e, groups_are_read_created_and_found_by_their_exact_id) {
