@@ -461,7 +461,14 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
         sent = send_change(stringize_transaction(commands), f.refusals, resp);
     }
     if (!sent) return false;
-    return answer_with(f, f.create_reply, req, resp);
+    if (f.create_reply != reply_with::get_one && f.create_reply != reply_with::get_all)
+        return answer_with(f, f.create_reply, req, resp);
+    json reply = json::object();
+    if (answer_with(f, f.create_reply, req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    return applied_but_unread(f.prefix + ".create", reply, resp, [&req] { log_created_object(req); });
 }
 
 bool family_set_one(family_desc const& f, json const& req, json& resp) {
@@ -524,8 +531,12 @@ bool family_copy(family_desc const& f, json const& req, json& resp) {
     };
     std::string const& exists = f.copy_exists.empty() ? f.already_created : f.copy_exists;
     if (!copy_profiles(req, resp, f.list, f.area, lookup, {exists, f.copy_missing})) return false;
-    resp = json::object();
-    return family_get_all(f, req, resp);
+    json reply = json::object();
+    if (family_get_all(f, req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    return applied_but_unread(f.prefix + ".copy", reply, resp, [&req] { log_copied_object(req); });
 }
 
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp) {

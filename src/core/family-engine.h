@@ -257,7 +257,8 @@ bool family_max_count(family_desc const& f, json const& req, json& resp);
 // reply from the configuration manager" when no reply came), the failure is
 // logged under `method`, and `audit` writes the change's audit lines (the
 // dispatcher audits only successful replies; a failure of the audit is
-// logged). Returns false. family_set_one and singleton_set_one answer so;
+// logged). Returns false. family_set_one, family_create (when it answers
+// with a read), family_copy and singleton_set_one answer so;
 // handlers of their own that answer a change with a read do the same.
 bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit);
 // The attribute lines from `before` to `after` (objects as get_one shows

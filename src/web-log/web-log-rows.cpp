@@ -35,23 +35,6 @@ void configuration_action(json const& req, json const&, json const&) {
     log_configuration_action(req, Action);
 }
 
-// One created object, named by args.id, or by args.mac when it is present.
-void created_object(json const& req, json const&, json const&) {
-    identity id = identity_of(req);
-    json const& args = member(req, "args");
-    json name = "";
-    if (args.is_object() && args.contains("id")) name = args["id"];
-    if (args.is_object() && args.contains("mac")) name = args["mac"];
-    write_log(LOG_CREATED, id.user, id.address, id.page, name);
-}
-
-// One created object per element of args.ids.
-void created_vlans(json const& req, json const&, json const&) {
-    identity id = identity_of(req);
-    for (auto const& name : member_list(member(req, "args"), "ids"))
-        write_log(LOG_CREATED, id.user, id.address, id.page, name);
-}
-
 bool is_radio_list(std::string const& name) {
     return name == "radio-2g-profiles" || name == "radio-5g-profiles" || name == "radio-6g-profiles";
 }
@@ -95,7 +78,7 @@ std::vector<audit_row> const g_fixed_rows = {
     {R::equals, "administration.file_manager.file_downloaded", false, req_only<log_file_mgr_download_finished>},
     {R::equals, "administration.file_manager.directory.get", false, req_only<log_file_mgr_get_directory>},
     {R::equals, "configuration.wlc.ap_locations.delete_by_ids_list", true, deleted_locations},
-    {R::equals, "configuration.network.vlans.create", false, created_vlans},
+    {R::equals, "configuration.network.vlans.create", false, req_only<log_created_vlans>},
     {R::equals, "configuration.network.vlans.edit", false, req_only<log_edited_vlans>},
     {R::equals, "configuration.aaa.radius_server.domain.edit", false, req_only<log_edited_domains>},
     {R::equals, "administration.file_management.copy", false, req_only<log_uploaded_config>},
@@ -120,7 +103,7 @@ std::vector<audit_row> const g_fixed_rows = {
      req_only<log_file_mgr_delete_file>},
     {R::equals, "administration.file_manager.device.unmount", false, req_only<log_file_mgr_unmount>},
     {R::contains, "delete_by", true, deleted_objects},
-    {R::contains, "create", false, created_object},
+    {R::contains, "create", false, req_only<log_created_object>},
     // The copy thread writes the line of a finished copy itself.
     {R::equals, "administration.file_manager.file.copy.start", false, nullptr},
     {R::equals, "administration.file_manager.file.copy.get_all", false, nullptr},

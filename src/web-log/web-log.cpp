@@ -225,6 +225,21 @@ void log_deleted_locations(json const& req, json const& resp) {
     }
 }
 
+void log_created_object(json const& req) {
+    identity id = identity_of(req);
+    json const& args = member(req, "args");
+    json name = "";
+    if (args.is_object() && args.contains("id")) name = args["id"];
+    if (args.is_object() && args.contains("mac")) name = args["mac"];
+    write_log(LOG_CREATED, id.user, id.address, id.page, name);
+}
+
+void log_created_vlans(json const& req) {
+    identity id = identity_of(req);
+    for (auto const& name : member_list(member(req, "args"), "ids"))
+        write_log(LOG_CREATED, id.user, id.address, id.page, name);
+}
+
 void log_copied_object(json const& req) {
     identity id = identity_of(req);
     json const& args = member(req, "args");

@@ -49,6 +49,10 @@ bool is_secret_member(std::string const& name);
 
 void log_deleted_locations(json const& req, json const& resp);
 void log_deleted_radio_profiles(json const& req, json const& resp);
+// One created object, named by args.id, or by args.mac when it is present.
+void log_created_object(json const& req);
+// One created object per element of args.ids.
+void log_created_vlans(json const& req);
 void log_copied_object(json const& req);
 
 // A referring family's set_one, audited as if it were its own request: used by

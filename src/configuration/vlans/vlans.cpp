@@ -129,14 +129,16 @@ bool change_vlans(json const& req, json& resp, bool create) {
         return false;
     }
     if (!ok) return rpc_internal_error(resp, "no reply from the configuration manager");
-    if (create) return answer_list(resp, mode);
     json reply = json::object();
     if (answer_list(reply, mode)) {
         resp = std::move(reply);
         return true;
     }
-    // The edit stands: its lines are written here, as the dispatcher writes
+    // The change stands: its lines are written here, as the dispatcher writes
     // them only for a successful reply.
+    if (create)
+        return applied_but_unread("configuration.network.vlans.create", reply, resp,
+                                  [&req] { log_created_vlans(req); });
     return applied_but_unread("configuration.network.vlans.edit", reply, resp, [&req] { log_edited_vlans(req); });
 }
 
