@@ -5,19 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
-
-using testing_support::hub_reply;
-using testing_support::hub_request;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
+#include "support/keyed_hub.h"
 
 namespace {
 
@@ -49,33 +41,15 @@ json entry(std::string const& id, unsigned priority, unsigned port, bool tunnel,
 
 json error(std::string const& message, int status) { return {{"error", {{"message", message}, {"status", status}}}}; }
 
-class wlc_connections_hub : public ::testing::Test {
+// Reads are answered from the table (a query not there: an empty list);
+// changes are accepted.
+class wlc_connections_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) { return answer(r); });
-    }
-
-    // Reads answered from `payloads_` (a query not there: an empty list);
-    // `drop_` is dropped; changes are accepted.
-    hub_reply answer(hub_request const& r) {
-        if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (r.text() == drop_) return hub_reply{0, "", -1, true};
-        auto it = payloads_.find(r.text());
-        return hub_reply{0, it != payloads_.end() ? it->second : std::string(), -1, false};
-    }
-    void answer_with(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        payloads_[query] = std::move(payload);
-    }
+    wlc_connections_hub() { prefix = kPrefix; }
 
     json call(std::string const& op, json args) {
         if (!args.contains("profile_id")) args["profile_id"] = "branch";
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", kPrefix + op}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        return keyed_hub::call(op, std::move(args));
     }
 
     // The texts sent since the last call of this function.
@@ -88,20 +62,15 @@ protected:
         return out;
     }
 
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> payloads_;
-    std::string drop_;
     size_t seen_ = 0;
 };
 
 TEST_F(wlc_connections_hub, records_become_address_objects) {
     std::string invalid = address_record({10, 0, 0, 9});
     invalid[13] = '\x07';  // no address version the library knows
-    answer_with(kRead, address_record({192, 0, 2, 10}, 2, 8080, 1, "main site") +
-                           address_record({192, 0, 2, 11}, 9, 9, 0, "hidden", '\x02') + invalid +
-                           address_record({10, 0, 0, 1}, 255, 65535, 7, std::string(256, 'd')));
+    answer(kRead, address_record({192, 0, 2, 10}, 2, 8080, 1, "main site") +
+                      address_record({192, 0, 2, 11}, 9, 9, 0, "hidden", '\x02') + invalid +
+                      address_record({10, 0, 0, 1}, 255, 65535, 7, std::string(256, 'd')));
     json const all = call("get_all", json::object());
     EXPECT_EQ(all, (json{{"data",
                           {entry("192.0.2.10", 2, 8080, true, "main site"), entry("", 0, 0, false, ""),
@@ -127,7 +96,7 @@ TEST_F(wlc_connections_hub, length_rule_and_failed_reads) {
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.payload.size());
-        answer_with(kRead, r.payload);
+        answer(kRead, r.payload);
         json const all = call("get_all", json::object());
         if (r.shown == SIZE_MAX) {
             EXPECT_EQ(all, bad_length);
@@ -137,12 +106,12 @@ TEST_F(wlc_connections_hub, length_rule_and_failed_reads) {
             EXPECT_EQ(all["data"].size(), r.shown) << all.dump();
         }
     }
-    drop_ = kRead;
+    drop(kRead);
     EXPECT_EQ(call("get_all", json::object()), error("no reply from the configuration manager", 500));
 }
 
 TEST_F(wlc_connections_hub, set_one_sends_the_fields_as_text) {
-    answer_with(kRead, address_record({192, 0, 2, 10}));
+    answer(kRead, address_record({192, 0, 2, 10}));
     sent();
     call("set_one",
          {{"id", "192.0.2.10"}, {"mode_tunnel", true}, {"priority", 3}, {"port", 4000}, {"description", ""}});

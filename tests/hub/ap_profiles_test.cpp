@@ -117,6 +117,9 @@ std::string full_profile() {
 
 class ap_profiles_hub : public ::testing::Test {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~ap_profiles_hub() override { hub_.stop(); }
+
     void SetUp() override {
         syslog_flags_set(93, 8, true);
         hub_.set_responder([this](hub_request const& r) { return answer(r); });

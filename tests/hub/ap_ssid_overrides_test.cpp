@@ -6,20 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 
-using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -66,33 +59,15 @@ std::string schedule(std::string const& id) {
 
 json error(std::string const& message, int status) { return {{"error", {{"message", message}, {"status", status}}}}; }
 
-class ssid_overrides_hub : public ::testing::Test {
+// Reads are answered from the table (a query not there: an empty list);
+// changes are accepted.
+class ssid_overrides_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) { return answer(r); });
-    }
-
-    // Reads answered from `payloads_` (a query not there: an empty list);
-    // `drop_` is dropped; changes are accepted.
-    hub_reply answer(hub_request const& r) {
-        if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (r.text() == drop_) return hub_reply{0, "", -1, true};
-        auto it = payloads_.find(r.text());
-        return hub_reply{0, it != payloads_.end() ? it->second : std::string(), -1, false};
-    }
-    void answer_with(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        payloads_[query] = std::move(payload);
-    }
+    ssid_overrides_hub() { prefix = kPrefix; }
 
     json call(std::string const& op, json args, bool with_mac = true) {
         if (with_mac && !args.contains("mac")) args["mac"] = kMac;
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", kPrefix + op}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        return keyed_hub::call(op, std::move(args));
     }
 
     // The texts sent since the last call of this function.
@@ -118,11 +93,6 @@ protected:
         return out;
     }
 
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> payloads_;
-    std::string drop_;
     size_t seen_ = 0;
 };
 
@@ -135,7 +105,7 @@ TEST_F(ssid_overrides_hub, records_become_override_objects) {
         SCOPED_TRACE(b.stored);
         std::string r = override_record("corp");
         for (size_t at : {249, 285, 289, 293}) put_i32(r, at, b.stored);
-        answer_with(kRead, r);
+        answer(kRead, r);
         json const data = call("get_one", {{"id", "corp"}})["data"];
         for (char const* key : {"enable", "check_signal", "w802_11r", "w802_11kv"})
             EXPECT_EQ(data[key], b.shown) << key;
@@ -147,8 +117,8 @@ TEST_F(ssid_overrides_hub, records_become_override_objects) {
     put_i32(full, 301, 30);
     put_i32(full, 305, -80);
     put_i32(full, 249, 1);
-    answer_with(kRead, override_record("ghost", '\x02') + full + override_record(std::string(236, 'x')));
-    answer_with(bands_query("corp"), band("2g") + band("5g", '\x00') + band("6g"));
+    answer(kRead, override_record("ghost", '\x02') + full + override_record(std::string(236, 'x')));
+    answer(bands_query("corp"), band("2g") + band("5g", '\x00') + band("6g"));
     json const expected = {
         {"id", "corp"},          {"enable", "true"},      {"scheduler", "night"},  {"check_signal", ""},
         {"w802_11r", ""},        {"w802_11kv", ""},       {"minimal_signal", -75}, {"check_signal_timeout", 30},
@@ -187,8 +157,8 @@ TEST_F(ssid_overrides_hub, length_rules_of_both_reads) {
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);
-        answer_with(kRead, r.list);
-        answer_with(bands_query("p"), r.bands);
+        answer(kRead, r.list);
+        answer(bands_query("p"), r.bands);
         json const all = call("get_all", json::object());
         if (r.fails) {
             // get_all answers a failed read with 400, get_one with the read's own status.
@@ -199,14 +169,14 @@ TEST_F(ssid_overrides_hub, length_rules_of_both_reads) {
             EXPECT_EQ(all["data"].size(), r.shown);
         }
     }
-    answer_with(kRead, override_record("p"));
-    drop_ = bands_query("p");
+    answer(kRead, override_record("p"));
+    drop(bands_query("p"));
     EXPECT_EQ(call("get_all", json::object()), error("no reply from the configuration manager", 500));
 }
 
 TEST_F(ssid_overrides_hub, set_one_commands) {
-    answer_with(kRead, override_record("corp"));
-    answer_with(kSchedules, schedule("night"));
+    answer(kRead, override_record("corp"));
+    answer(kSchedules, schedule("night"));
     std::string const at = kList + "|corp|#|";
     std::string const bands = kList + "|corp|bands|#|";
     struct row {
@@ -249,8 +219,8 @@ TEST_F(ssid_overrides_hub, set_one_commands) {
 }
 
 TEST_F(ssid_overrides_hub, set_one_errors_send_nothing) {
-    answer_with(kRead, override_record("corp"));
-    answer_with(kSchedules, schedule("night"));
+    answer(kRead, override_record("corp"));
+    answer(kSchedules, schedule("night"));
     json const not_found = {{"error", {{"message", "schedule not found"}, {"status", 400}}}};
     struct row {
         json args;
@@ -300,7 +270,7 @@ TEST_F(ssid_overrides_hub, set_one_errors_send_nothing) {
 }
 
 TEST_F(ssid_overrides_hub, separators_refused_before_anything_is_sent) {
-    answer_with(kRead, override_record("corp"));
+    answer(kRead, override_record("corp"));
     sent();
     std::string const bad_mac = kMac + "|x";
     struct row {

@@ -38,6 +38,9 @@ constexpr size_t kPolicySize = 577;
 
 class portal_policy_profiles_hub : public ::testing::Test {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~portal_policy_profiles_hub() override { hub_.stop(); }
+
     void SetUp() override {
         hub_.set_responder([this](hub_request const& r) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -84,6 +84,9 @@ std::string named(size_t size, std::string const& name, size_t width = 236) {
 
 class radius_server_hub : public ::testing::Test {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~radius_server_hub() override { hub_.stop(); }
+
     void SetUp() override {
         syslog_flags_set(93, 8, true);
         hub_.set_responder([this](hub_request const& r) {

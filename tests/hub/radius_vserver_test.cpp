@@ -111,6 +111,9 @@ std::string pool(std::string const& id, uint32_t type) {
 
 class radius_vserver_hub : public ::testing::Test {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~radius_vserver_hub() override { hub_.stop(); }
+
     void SetUp() override {
         setenv("WLC_DEVICE_UNIT", "1", 1);
         syslog_flags_set(93, 8, true);

@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "core/hub-rpc2.h"
+#include "support/hub_test.h"
 #include "support/record_bytes.h"
 #include "support/scripted_hub.h"
-#include "support/temp_root.h"
 
 using testing_support::hub_reply;
 using testing_support::hub_request;
 using testing_support::noise;
 using testing_support::put;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 using testing_support::vlan_bit_field;
 
 namespace {
@@ -33,8 +31,11 @@ std::string record(std::string const& field) {
 
 json error(std::string const& message, int status) { return {{"error", {{"message", message}, {"status", status}}}}; }
 
-class service_vlans_hub : public ::testing::Test {
+class service_vlans_hub : public testing_support::hub_test {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~service_vlans_hub() override { hub_.stop(); }
+
     void SetUp() override {
         hub_.set_responder([this](hub_request const& r) {
             if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
@@ -43,15 +44,10 @@ protected:
         });
     }
     json get_all(std::string const& mode = "CA") {
-        json req = {{"method", "configuration.softgre_controller.service_vlan.get_all"},
-                    {"args", {{"user", {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}}}}}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        return serve({{"method", "configuration.softgre_controller.service_vlan.get_all"},
+                      {"args", {{"user", {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", mode}}}}}});
     }
 
-    temp_root root_;
-    scripted_hub hub_;
     std::string payload_;
     bool drop_ = false;
     std::vector<std::string> requests_;

@@ -6,19 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "core/hub-rpc2.h"
-#include "support/scripted_hub.h"
-#include "support/temp_root.h"
+#include "support/keyed_hub.h"
 
-using testing_support::hub_reply;
-using testing_support::hub_request;
 using testing_support::repeat_record;
-using testing_support::scripted_hub;
-using testing_support::temp_root;
 
 namespace {
 
@@ -92,43 +85,14 @@ std::string full_profile() {
     return r;
 }
 
-class ssid_profiles_hub : public ::testing::Test {
+// Reads are answered from the table (a query not there: an empty list).
+class ssid_profiles_hub : public testing_support::keyed_hub {
 protected:
-    void SetUp() override {
-        hub_.set_responder([this](hub_request const& r) { return answer(r); });
-    }
-
-    // Reads answered from `payloads_` (a query not there: an empty list),
-    // or dropped when `drop_` names it.
-    hub_reply answer(hub_request const& r) {
-        if (r.header.target == 49) return hub_reply{0, std::string(4, '\0'), -1, false};
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (r.text() == drop_) return hub_reply{0, "", -1, true};
-        auto it = payloads_.find(r.text());
-        return hub_reply{0, it != payloads_.end() ? it->second : std::string(), -1, false};
-    }
-    void answer_with(std::string const& query, std::string payload) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        payloads_[query] = std::move(payload);
-    }
-    void drop(std::string const& query) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        drop_ = query;
-    }
-
+    // `op` is a method of the family or, when it holds a dot, a method string.
     json call(std::string const& op, json args) {
-        args["user"] = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"edit_mode", "CA"}, {"sid", 7}};
-        json req = {{"method", op.find('.') == std::string::npos ? kPrefix + op : op}, {"args", args}};
-        json resp = json::object();
-        hubrpc2_rpc_query(&req, &resp);
-        return resp;
+        prefix = op.find('.') == std::string::npos ? kPrefix : std::string();
+        return keyed_hub::call(op, std::move(args));
     }
-
-    temp_root root_;
-    scripted_hub hub_;
-    std::mutex mutex_;
-    std::map<std::string, std::string> payloads_;
-    std::string drop_;
 };
 
 json const kBadLength = {
@@ -137,8 +101,8 @@ json const kBadLength = {
 TEST_F(ssid_profiles_hub, record_and_bands_become_the_profile_object) {
     std::string skipped = profile("ghost");
     skipped[4] = '\x02';  // other flags, not the valid one
-    answer_with(kRead, full_profile() + skipped);
-    answer_with(bands_query("corp"), band("2g") + band("6g", false) + band("5g"));
+    answer(kRead, full_profile() + skipped);
+    answer(bands_query("corp"), band("2g") + band("6g", false) + band("5g"));
     json const expected = {
         {"id", "corp"},
         {"description", "main office"},
@@ -195,7 +159,7 @@ TEST_F(ssid_profiles_hub, vlan_priority_texts) {
         SCOPED_TRACE(r.shown);
         std::string p = profile("p");
         put_u32(p, 1081, static_cast<uint32_t>(r.stored));
-        answer_with(kRead, p);
+        answer(kRead, p);
         json resp = call("get_one", {{"id", "p"}});
         EXPECT_EQ(resp["data"]["vlan_priority"], r.shown);
         EXPECT_EQ(resp["data"]["band"], json::array());
@@ -216,7 +180,7 @@ TEST_F(ssid_profiles_hub, list_length_rule) {
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);
-        answer_with(kRead, r.payload);
+        answer(kRead, r.payload);
         json resp = call("get_all", json::object());
         if (r.accepted)
             EXPECT_EQ(resp["data"].size(), r.payload.size() / kSize);
@@ -228,7 +192,7 @@ TEST_F(ssid_profiles_hub, list_length_rule) {
 // A profile whose bands cannot be read fails the whole read: no element
 // without its id in the list.
 TEST_F(ssid_profiles_hub, band_length_rule) {
-    answer_with(kRead, profile("p"));
+    answer(kRead, profile("p"));
     struct row {
         char const* name;
         std::string payload;
@@ -241,7 +205,7 @@ TEST_F(ssid_profiles_hub, band_length_rule) {
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);
-        answer_with(bands_query("p"), r.payload);
+        answer(bands_query("p"), r.payload);
         for (char const* op : {"get_all", "get_one"}) {
             json resp = call(op, {{"id", "p"}});
             if (r.bands.is_null()) {
@@ -279,8 +243,8 @@ std::string mac_group(std::string const& name, std::string const& description, b
 TEST_F(ssid_profiles_hub, mac_groups_and_their_length_rule) {
     std::string const kMacs = "CA|object-group|macs|#|OBJ_GET_BY_FILTER|all";
     std::string const method = "configuration.object_group_mac.get_all";
-    answer_with(kMacs, mac_group("staff", std::string(255, 'd')) + mac_group("gone", "x", false) +
-                           mac_group(std::string(31, 'n'), ""));
+    answer(kMacs, mac_group("staff", std::string(255, 'd')) + mac_group("gone", "x", false) +
+                      mac_group(std::string(31, 'n'), ""));
     EXPECT_EQ(call(method, json::object()), (json{{"data",
                                                    {{{"name", "staff"}, {"description", std::string(255, 'd')}},
                                                     {{"name", std::string(31, 'n')}, {"description", ""}}}}}));
@@ -297,7 +261,7 @@ TEST_F(ssid_profiles_hub, mac_groups_and_their_length_rule) {
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);
-        answer_with(kMacs, r.payload);
+        answer(kMacs, r.payload);
         json resp = call(method, json::object());
         if (r.accepted)
             EXPECT_EQ(resp["data"].size(), r.payload.size() / 2106);
