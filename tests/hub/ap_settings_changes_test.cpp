@@ -40,6 +40,9 @@ std::string ap_record(std::string const& hostname = "") {
 
 class ap_settings_changes : public testing_support::keyed_hub {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~ap_settings_changes() override { hub_.stop(); }
+
     ap_settings_changes() {
         prefix = "configuration.wlc.ap_personal_settings.";
         breadcrumbs = "APs";

@@ -98,6 +98,9 @@ json const kSettings = {
 
 class common_settings_hub : public testing_support::keyed_hub {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~common_settings_hub() override { hub_.stop(); }
+
     common_settings_hub() {
         breadcrumbs = "Common";
         rule = [this](std::string const& text) -> std::optional<hub_reply> {

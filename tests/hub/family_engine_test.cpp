@@ -35,6 +35,9 @@ std::string widget(std::string const& name) {
 
 class family_engine : public testing_support::keyed_hub {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~family_engine() override { hub_.stop(); }
+
     family_engine() {
         breadcrumbs = "Widgets";
         rule = [this](std::string const& text) -> std::optional<hub_reply> {

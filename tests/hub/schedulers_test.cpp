@@ -72,6 +72,9 @@ std::string timer(int h1, int m1, int s1, int h2, int m2, int s2, char flags = '
 
 class schedulers_hub : public testing_support::keyed_hub {
 protected:
+    // The hub's thread reads the members below: it stops before they go.
+    ~schedulers_hub() override { hub_.stop(); }
+
     // Reads answered by their text (the list with `after_create_` once a
     // create was sent, when that is set), anything else read as empty;
     // changes accepted.
