@@ -304,7 +304,8 @@ bool rpc_file_management_get_archive_config(json const&, json& resp) {
 }
 
 bool rpc_file_management_copy_to_candidate(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.id", ""}})) return false;
+    if (!check_contains(req, resp, json{{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
     std::string id = req["args"]["id"].get<std::string>();
     std::string source;
     if (!resolve_config_source(id, source)) return not_found(resp, id);

@@ -343,7 +343,8 @@ bool rpc_file_manager_unmount_device(json const& req, json& resp) {
 }
 
 bool rpc_file_manager_copy_to_candidate(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.id", ""}})) return false;
+    if (!check_contains(req, resp, json{{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
     std::string id = req["args"]["id"].get<std::string>();
     if (is_journal_protected(id, get_journal_storage_path())) return rpc_generic_error(resp, "forbidden directory");
     bool known = false;

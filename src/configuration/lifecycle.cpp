@@ -50,9 +50,11 @@ bool operation_callback(message_s* reply, json& resp) {
 }
 
 // Runs one session operation (commit, confirm, rollback, restore) for the
-// caller's user name and session id.
+// caller's user name and session id. Each changes what is in force or in the
+// candidate, so a caller without edit mode is refused as every change is.
 bool execute_command(json const& req, json& resp, session_operation const& operation) {
-    if (!check_contains(req, resp, json{{"args.user.name", ""}})) return false;
+    if (!check_contains(req, resp, json{{"args.user.name", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
     int sid = 0;
     if (!read_session_id(req, resp, "args.user.sid", sid)) return false;
     std::string name = req["args"]["user"]["name"].get<std::string>();

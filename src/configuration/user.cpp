@@ -11,6 +11,7 @@
 #include "core/reply.h"
 #include "core/session-mgr-wrappers.h"
 #include "lh.h"
+#include "web-log/edit-mode.h"
 
 namespace {
 
@@ -96,6 +97,10 @@ bool rpc_user_change_pwd(json const& req, json& resp) {
     if (login != caller_name(args) && session_permissions(sid) < kHighestPermissionLevel)
         return rpc_generic_error(resp,
                                  "only a user with the highest permission level can change another user's password");
+
+    // The change is put in force with the whole candidate: never while
+    // another session holds edit mode and may have changes pending there.
+    if (!check_edit_mode_not_held_by_another(resp, sid)) return false;
 
     switch (SetPassword(login, password)) {
         case kPasswordUsedBefore:

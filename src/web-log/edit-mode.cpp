@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/reply.h"
 #include "core/session-mgr-wrappers.h"
+#include "web-log/edit-mode.h"
 
 namespace {
 
@@ -27,6 +28,22 @@ bool read_sid(json const& req, json& resp, int& sid) { return read_session_id(re
 
 }  // namespace
 
+bool edit_mode_locked(json& resp, session_mgr_cfg_cmd_t const& reply) {
+    resp["error"] = json{{"status", 409},
+                         {"message", "configuration has already been locked by another user"},
+                         {"locked_by", holder_of(reply)}};
+    return false;
+}
+
+bool check_edit_mode_not_held_by_another(json& resp, int sid) {
+    return hubrpc2_query_is_edit_mode_available(sid, [&](void* data) {
+        if (data == nullptr) return false;
+        auto const& reply = *static_cast<session_mgr_cfg_cmd_t const*>(data);
+        if (reply.rcode == SESSION_MGR_RC_EDIT_LOCKED) return edit_mode_locked(resp, reply);
+        return true;
+    });
+}
+
 bool rpc_configuration_enable_edit_mode(json const& req, json& resp) {
     int sid = -1;
     if (!read_sid(req, resp, sid)) return false;
@@ -34,12 +51,7 @@ bool rpc_configuration_enable_edit_mode(json const& req, json& resp) {
         if (data == nullptr) return false;
         auto const& reply = *static_cast<session_mgr_cfg_cmd_t const*>(data);
         if (reply.rcode == SESSION_MGR_RC_INVALID_SID) return invalid_session(resp);
-        if (reply.rcode == SESSION_MGR_RC_EDIT_LOCKED) {
-            resp["error"] = json{{"status", 409},
-                                 {"message", "configuration has already been locked by another user"},
-                                 {"locked_by", holder_of(reply)}};
-            return false;
-        }
+        if (reply.rcode == SESSION_MGR_RC_EDIT_LOCKED) return edit_mode_locked(resp, reply);
         return rpc_success(resp, json{{"status", "configuration edit mode enabled"}});
     });
 }
@@ -51,6 +63,9 @@ bool rpc_configuration_disable_edit_mode(json const& req, json& resp) {
         if (data == nullptr) return false;
         auto const& reply = *static_cast<session_mgr_cfg_cmd_t const*>(data);
         if (reply.rcode == SESSION_MGR_RC_INVALID_SID) return invalid_session(resp);
+        // Only the holder gives edit mode back; another session's request
+        // leaves the lock where it is.
+        if (reply.rcode == SESSION_MGR_RC_EDIT_LOCKED) return edit_mode_locked(resp, reply);
         return rpc_success(resp, json{{"status", "configuration edit mode disabled"}});
     });
 }

@@ -152,12 +152,16 @@ TEST_F(cfgfiles, candidate_rewritten_behind_the_manager_is_seen_at_once) {
     }
 }
 
-TEST_F(cfgfiles, reset_refused_keeps_the_candidate) {
+TEST_F(cfgfiles, reset_or_copy_refused_keeps_the_candidate) {
     seed_candidate("kept");
     std::string before = read(kCandidate);
     ASSERT_EQ(before, config_with("kept"));
     write(kFactory, config_with("factory"));
     EXPECT_EQ(call_as(in_mode("RU"), "administration.file_management.reset_to_factory"),
+              error_of(400, "Edit Mode not enabled"));
+    EXPECT_EQ(read(kCandidate), before);
+    write(std::string(kBackup) + "saved.cfg", config_with("saved"));
+    EXPECT_EQ(call_as(in_mode("RU"), "administration.file_management.archive_config.copy", {{"id", "saved.cfg"}}),
               error_of(400, "Edit Mode not enabled"));
     EXPECT_EQ(read(kCandidate), before);
     fs::remove(root.path(kFactory));

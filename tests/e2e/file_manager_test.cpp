@@ -228,6 +228,10 @@ TEST_F(file_manager, copy_to_candidate_refusals) {
     file("/mnt/data/data/broken.cfg", "#!/usr/bin/clish\nno-such-area|#|ATTR_SET|x|1\n");
     std::string before = control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"];
 
+    // Replacing the candidate is a change: not without edit mode.
+    file("/mnt/data/data/site.cfg", "#!/usr/bin/clish\nwlc-journals|#|ATTR_SET|storage|flash:elsewhere\n");
+    EXPECT_EQ(call_as(in_mode("RU"), "administration.file_manager.copy_to_candidate", {{"id", "flash:data/site.cfg"}}),
+              error_400("Edit Mode not enabled"));
     EXPECT_EQ(call("administration.file_manager.copy_to_candidate", {{"id", "flash:journals/j.cfg"}}),
               error_400("forbidden directory"));
     json resp = call("administration.file_manager.copy_to_candidate", {{"id", "flash:data/broken.cfg"}});

@@ -265,10 +265,13 @@ TEST_F(edit_mode, one_session_holds_it_and_the_other_is_refused) {
                                 {"message", "configuration has already been locked by another user"},
                                 {"locked_by", locked_by}}));
 
-    // B giving back what A holds is answered as done; A still holds it.
+    // B cannot give back what A holds: refused as enable is, A still holds it.
     r = call("configuration.edit_mode.disable", {{"sid", b}});
-    EXPECT_TRUE(last_result);
-    EXPECT_EQ(r["data"], json({{"status", "configuration edit mode disabled"}}));
+    EXPECT_FALSE(last_result);
+    EXPECT_EQ(r, json({{"error",
+                        {{"status", 409},
+                         {"message", "configuration has already been locked by another user"},
+                         {"locked_by", locked_by}}}}));
     call("configuration.edit_mode.enable", {{"sid", b}});
     EXPECT_FALSE(last_result);
 
@@ -406,6 +409,32 @@ TEST_F(auth_password, own_change_is_set_committed_and_confirmed) {
             EXPECT_EQ(l.find(hex("n3w-pass word")), std::string::npos) << l;
         }
     }
+}
+
+// The change commits and confirms the whole candidate: while another session
+// holds edit mode (and may have changes pending) nothing is sent.
+TEST_F(auth_password, refused_while_another_session_holds_edit_mode) {
+    call("configuration.edit_mode.enable", {{"sid", bob}});
+    ASSERT_TRUE(last_result);
+    device.control({{"cmd", "frames_clear"}});
+    json r = change("admin", admin, "admin", "while-bob-edits");
+    EXPECT_FALSE(last_result);
+    EXPECT_EQ(r, json({{"error",
+                        {{"status", 409},
+                         {"message", "configuration has already been locked by another user"},
+                         {"locked_by", {{"sid", bob}, {"name", "bob"}}}}}}));
+    EXPECT_TRUE(frames().empty());
+
+    // The holder's own change goes through, and so does anyone's once edit
+    // mode is given back.
+    r = change("bob", bob, "bob", "bob-edits-too");
+    EXPECT_TRUE(last_result) << r.dump();
+    call("configuration.edit_mode.disable", {{"sid", bob}});
+    ASSERT_TRUE(last_result);
+    device.control({{"cmd", "frames_clear"}});
+    r = change("admin", admin, "admin", "after-bob-edits");
+    EXPECT_TRUE(last_result) << r.dump();
+    EXPECT_EQ(codes(), (std::vector<int>{0x1400, 0x1241, 0x1247}));
 }
 
 TEST_F(auth_password, password_used_before_is_refused_and_nothing_committed) {

@@ -155,7 +155,7 @@ TEST_F(webd_auth, sessions_act_only_for_themselves) {
     // B names A's session and A's user: the harness puts B's own in their place.
     json as_a = {{"sid", sid_a}, {"user", {{"name", "admin"}, {"sid", sid_a}, {"edit_mode", "CA"}}}};
     r = b.rpc({{"method", "configuration.edit_mode.disable"}, {"args", as_a}}).json();
-    EXPECT_EQ(r["data"]["status"], "configuration edit mode disabled");
+    EXPECT_EQ(r["error"]["status"], 409) << r.dump();
     r = b.rpc({{"method", "configuration.edit_mode.is_available"}, {"args", as_a}}).json();
     EXPECT_EQ(r["data"], json({{"is_edit_mode_available", false}, {"locked_by", {{"sid", sid_a}, {"name", "admin"}}}}));
     r = b.rpc({{"method", "configuration.edit_mode.enable"}, {"args", as_a}}).json();
@@ -168,6 +168,55 @@ TEST_F(webd_auth, sessions_act_only_for_themselves) {
     EXPECT_EQ(r["error"]["status"], 400) << r.dump();
     EXPECT_EQ(a.post("/logout", "").status, 200);
     EXPECT_EQ(a.login("admin", admin_password()).status, 200);
+}
+
+// The edit lock holds for the whole configuration cycle: a session refused
+// edit mode can neither put the holder's pending change in force nor throw
+// it away, nor take the lock by giving it back.
+TEST_F(webd_auth, only_the_edit_mode_holder_drives_the_configuration_cycle) {
+    browser a(web.port()), b(web.port());
+    http_result ra = a.login("admin", admin_password());
+    ASSERT_EQ(ra.status, 200);
+    ASSERT_EQ(b.login("bob", "bob-pass-1").status, 200);
+    int sid_a = ra.json()["data"]["sid"].get<int>();
+    auto rpc = [](browser& who, char const* method, json args = json::object()) {
+        return who.rpc({{"method", method}, {"args", std::move(args)}}).json();
+    };
+    ASSERT_TRUE(rpc(a, "configuration.edit_mode.enable").contains("data"));
+    ASSERT_TRUE(rpc(a, "configuration.wlc.schedulers_ssid.create", {{"id", "night"}}).contains("data"));
+    auto pending = [&] {
+        std::string candidate = device.control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"];
+        std::string running = device.control({{"cmd", "cfg_dump"}, {"datastore", "RU"}})["text"];
+        return candidate.find("schedulers|#|OBJ_CREATE|night") != std::string::npos &&
+               running.find("night") == std::string::npos;
+    };
+    ASSERT_TRUE(pending());
+
+    json const locked = {{"status", 409},
+                         {"message", "configuration has already been locked by another user"},
+                         {"locked_by", {{"sid", sid_a}, {"name", "admin"}}}};
+    ASSERT_EQ(rpc(b, "configuration.edit_mode.enable")["error"], locked);
+    for (char const* method : {"configuration.commit", "configuration.confirm", "configuration.rollback",
+                               "configuration.restore", "configuration.edit_mode.disable"}) {
+        SCOPED_TRACE(method);
+        json r = rpc(b, method);
+        if (std::string(method) == "configuration.edit_mode.disable")
+            EXPECT_EQ(r, json({{"error", locked}}));
+        else
+            EXPECT_EQ(r, json({{"error", {{"status", 400}, {"message", "Edit Mode not enabled"}}}}));
+        EXPECT_TRUE(pending());
+    }
+    // B's refused disable left both sessions as they were: A holds the lock,
+    // B still works on the running configuration.
+    EXPECT_EQ(rpc(b, "configuration.edit_mode.is_available")["data"]["is_edit_mode_available"], false);
+    EXPECT_EQ(rpc(b, "configuration.commit")["error"]["message"], "Edit Mode not enabled");
+    // Reads stay open to B.
+    EXPECT_EQ(rpc(b, "configuration.is_changed")["data"], json({{"is_changed", true}}));
+
+    EXPECT_EQ(rpc(a, "configuration.commit"), json({{"data", {{"status", 200}, {"message", "ok"}}}}));
+    std::string running = device.control({{"cmd", "cfg_dump"}, {"datastore", "RU"}})["text"];
+    EXPECT_NE(running.find("schedulers|#|OBJ_CREATE|night"), std::string::npos) << running;
+    EXPECT_EQ(rpc(a, "configuration.confirm"), json({{"data", {{"status", 200}, {"message", "ok"}}}}));
 }
 
 TEST_F(webd_auth, password_change_is_in_force_at_once) {

@@ -135,7 +135,7 @@ TEST_F(lifecycle_hub, session_operations_send_sid_and_name) {
     size_t sent = 0;
     for (auto const& r : rows) {
         hub_.push_ok();
-        json resp = call(r.method, {{"user", {{"name", "operator"}, {"sid", 7}}}});
+        json resp = call(r.method, {{"user", {{"name", "operator"}, {"sid", 7}, {"edit_mode", "CA"}}}});
         EXPECT_TRUE(ok_) << r.method;
         EXPECT_EQ(resp, (json{{"data", {{"status", 200}, {"message", "ok"}}}})) << r.method;
         auto frames = cfg_requests();
@@ -170,11 +170,13 @@ TEST_F(lifecycle_hub, refused_commit_reads_ten_of_twelve_entries) {
 
 TEST_F(lifecycle_hub, bad_user_arguments_send_nothing) {
     const json cases[] = {
-        {{"user", {{"name", "admin"}, {"sid", "42"}}}},
-        {{"user", {{"name", 5}, {"sid", 42}}}},
-        {{"user", {{"name", "admin"}}}},
-        {{"user", {{"name", "admin"}, {"sid", 1.5}}}},
-        {{"user", {{"name", "admin"}, {"sid", 1e12}}}},
+        {{"user", {{"name", "admin"}, {"sid", "42"}, {"edit_mode", "CA"}}}},
+        {{"user", {{"name", 5}, {"sid", 42}, {"edit_mode", "CA"}}}},
+        {{"user", {{"name", "admin"}, {"edit_mode", "CA"}}}},
+        {{"user", {{"name", "admin"}, {"sid", 1.5}, {"edit_mode", "CA"}}}},
+        {{"user", {{"name", "admin"}, {"sid", 1e12}, {"edit_mode", "CA"}}}},
+        {{"user", {{"name", "admin"}, {"sid", 42}}}},
+        {{"user", {{"name", "admin"}, {"sid", 42}, {"edit_mode", 1}}}},
     };
     for (auto const& args : cases) {
         json resp = call("configuration.commit", args);
@@ -182,6 +184,22 @@ TEST_F(lifecycle_hub, bad_user_arguments_send_nothing) {
         EXPECT_EQ(resp["error"]["status"], 400) << args.dump();
     }
     EXPECT_TRUE(cfg_requests().empty());
+}
+
+// The session operations change what is in force or in the candidate: a
+// caller working on the running configuration is refused as every change is.
+TEST_F(lifecycle_hub, session_operations_need_edit_mode) {
+    for (char const* method :
+         {"configuration.commit", "configuration.confirm", "configuration.rollback", "configuration.restore"}) {
+        json resp = call(method, {{"user", {{"name", "operator"}, {"sid", 7}, {"edit_mode", "RU"}}}});
+        EXPECT_FALSE(ok_) << method;
+        EXPECT_EQ(resp, (json{{"error", {{"status", 400}, {"message", "Edit Mode not enabled"}}}})) << method;
+    }
+    EXPECT_TRUE(hub_.requests().empty());
+    // Validation and the reads of the cycle's state stay open.
+    hub_.push_ok();
+    call("configuration.validate", {{"user", {{"name", "operator"}, {"sid", 7}, {"edit_mode", "RU"}}}});
+    EXPECT_TRUE(ok_);
 }
 
 TEST_F(lifecycle_hub, no_usable_reply_is_executing_failed) {
