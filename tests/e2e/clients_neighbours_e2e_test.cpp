@@ -89,6 +89,18 @@ TEST_F(clients_neighbours_e2e, the_service_filters_sorts_pages_and_counts_bands)
     EXPECT_EQ(resp["data"]["mac"], "a4:83:e7:00:00:03");
     EXPECT_EQ(resp["data"]["band"], "5g");
     EXPECT_EQ(resp["data"].size(), 40u);
+
+    // The MAC asked for is the client answered: alone, typed in upper case,
+    // with a page that would start past it; an unknown one is not found.
+    json const page = {{"offset", "2"}, {"limit", "1"}, {"update-cache", "false"}};
+    for (json args : {json{{"client-mac", "a4:83:e7:00:00:03"}}, json{{"client-mac", "A4:83:E7:00:00:03"}}, page}) {
+        args["client-mac"] = args.value("client-mac", "a4:83:e7:00:00:03");
+        resp = call("monitoring.wlc.clients", args);
+        EXPECT_EQ(resp["data"]["mac"], "a4:83:e7:00:00:03") << args.dump() << resp.dump();
+    }
+    json unknown = page;
+    unknown["client-mac"] = "a4:83:e7:00:00:99";
+    EXPECT_EQ(call("monitoring.wlc.clients", unknown), json({{"error", {{"message", "client not found"}, {"status", 400}}}}));
 }
 
 TEST_F(clients_neighbours_e2e, clearing_stops_at_a_refusal_and_reports_what_was_cleared) {

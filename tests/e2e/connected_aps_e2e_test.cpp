@@ -79,13 +79,13 @@ TEST_F(connected_aps_e2e, one_ap_by_mac) {
     EXPECT_EQ(resp["data"].size(), 25u);
     EXPECT_EQ(call("monitoring.wlc.connected_ap_by_mac", {{"ap_mac", "00:00:00:00:00:01"}})["data"]["is_6g_supported"],
               false);
-    // The service matches letter case away; the reader does not.
+    // A MAC typed in upper case finds the AP, as the service's filter does.
     resp = call("monitoring.wlc.connected_ap_by_mac", {{"ap_mac", "00:00:00:00:00:0A"}});
     EXPECT_EQ(resp, json({{"data", json::array()}}));
     device.control({{"cmd", "oi_scenario"}, {"merge", {{"aps", {ap("00:00:00:00:00:0a", "wap-dual", 1)}}}}});
     resp = call("monitoring.wlc.connected_ap_by_mac", {{"ap_mac", "00:00:00:00:00:0A"}});
     EXPECT_TRUE(last_result);
-    EXPECT_EQ(resp, json({{"data", nullptr}}));
+    EXPECT_EQ(resp["data"]["mac"], "00:00:00:00:00:0a") << resp.dump();
 }
 
 TEST_F(connected_aps_e2e, radios_and_interfaces_of_one_ap) {

@@ -194,11 +194,54 @@ TEST_F(clients_neighbours, one_client_is_exactly_one_record) {
         hub_.push_ok(c.payload);
         json resp = call("monitoring.wlc.clients", args);
         EXPECT_EQ(resp, c.found ? json({{"data", kClientLine}}) : json({{"error", not_found}})) << c.payload.size();
-        // The MAC itself is not sent: the filter selects the client.
         EXPECT_EQ(last_text(), kClientsQuery + R"({"filter":{"mac":"a4:83:e7:00:00:01"}}#>)");
     }
     hub_.stop();
     EXPECT_EQ(call("monitoring.wlc.clients", args)["error"], not_found);
+}
+
+TEST_F(clients_neighbours, one_client_is_the_client_asked_for) {
+    json const not_found = {{"message", "client not found"}, {"status", 400}};
+    struct mac_case {
+        char const* what;
+        json args;
+        std::string bridge;  // the bridge request sent
+        bool found;          // the reply's record is a4:83:e7:00:00:01
+    };
+    mac_case const cases[] = {
+        {"the MAC alone is the filter",
+         {{"client-mac", "a4:83:e7:00:00:01"}},
+         R"({"filter":{"mac":"a4:83:e7:00:00:01"}}#>)",
+         true},
+        {"letter case does not count",
+         {{"client-mac", "A4:83:E7:00:00:01"}},
+         R"({"filter":{"mac":"A4:83:E7:00:00:01"}}#>)",
+         true},
+        {"the MAC asked for replaces the filter's, other members stay",
+         {{"client-mac", "a4:83:e7:00:00:01"}, {"filter_parameter", {{"mac", "00:00:00:00:00:09"}, {"ssid", "corp"}}}},
+         R"({"filter":{"mac":"a4:83:e7:00:00:01","ssid":"corp"}}#>)",
+         true},
+        {"paging and sorting do not select the client",
+         {{"client-mac", "a4:83:e7:00:00:01"},
+          {"offset", "3"},
+          {"limit", "1"},
+          {"update-cache", "true"},
+          {"key", "rssi"},
+          {"order", "ascending"}},
+         R"({"filter":{"mac":"a4:83:e7:00:00:01"},"update-cache":true}#>)",
+         true},
+        {"a record of another client is not the answer",
+         {{"client-mac", "a4:83:e7:00:00:02"}, {"offset", "0"}, {"limit", "1"}, {"update-cache", "false"}},
+         R"({"filter":{"mac":"a4:83:e7:00:00:02"},"update-cache":false}#>)",
+         false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        hub_.push_ok(client_record());
+        json resp = call("monitoring.wlc.clients", c.args);
+        EXPECT_EQ(resp, c.found ? json({{"data", kClientLine}}) : json({{"error", not_found}}));
+        EXPECT_EQ(last_text(), kClientsQuery + c.bridge);
+    }
 }
 
 TEST_F(clients_neighbours, client_argument_groups_and_sort_keys) {

@@ -179,7 +179,7 @@ TEST_F(connected_aps, list_lengths_total_and_shapes) {
               json({{"message", "undefined field `args.update-cache`"}, {"status", 400}}));
 }
 
-TEST_F(connected_aps, by_mac_matches_the_exact_text) {
+TEST_F(connected_aps, by_mac_matches_the_address_whatever_its_letter_case) {
     std::string other = ap_record(true, std::string("\xe0\xd9\xe3\x10\x00\x02", 6));
     struct mac_case {
         std::string payload;
@@ -189,7 +189,9 @@ TEST_F(connected_aps, by_mac_matches_the_exact_text) {
     mac_case const cases[] = {
         {other + ap_record(), "e0:d9:e3:10:00:01", "line"},
         {ap_record(false) + other, "e0:d9:e3:10:00:01", nullptr},
-        {ap_record(), "E0:D9:E3:10:00:01", nullptr},
+        {ap_record(), "E0:D9:E3:10:00:01", "line"},
+        {ap_record(), "e0:D9:e3:10:00:01", "line"},
+        {ap_record(), "e0:d9:e3:10:00:1", nullptr},
         {"", "e0:d9:e3:10:00:01", json::array()},
     };
     for (auto const& c : cases) {

@@ -126,9 +126,23 @@ bool check_required_fields(json const& req, json& resp) {
 }
 
 bool get_client(json& result, json const& args) {
-    return hubrpc2_query_oi(clients_query(args).c_str(), [&](message_s* reply) {
-        return decode_record_single(reply, sizeof(QIVinfo_wlc_connected_ap_client_s), result, client_line);
+    // The client asked for is part of the query: its MAC in the filter. A
+    // page or an order would only select among the clients it matches.
+    std::string const mac = args["client-mac"].get<std::string>();
+    json request = bridge_request(args);
+    if (!request["filter"].is_object()) request["filter"] = json::object();
+    request["filter"]["mac"] = mac;
+    request.erase("pagination");
+    request.erase("sorting");
+    std::string query = kClientsQuery + bridge_request_text(request);
+    json client;
+    bool ok = hubrpc2_query_oi(query.c_str(), [&](message_s* reply) {
+        return decode_record_single(reply, sizeof(QIVinfo_wlc_connected_ap_client_s), client, client_line);
     });
+    // Only that client answers the request.
+    if (!ok || !same_mac_text(client.value("mac", std::string()), mac)) return false;
+    result = std::move(client);
+    return true;
 }
 
 bool get_clients(json& result, json const& args) {

@@ -14,7 +14,8 @@ json client2json(QIVinfo_wlc_connected_ap_client_s const& record);
 // as strings; once one passes the reply is reset.
 bool check_required_fields(json const& req, json& resp);
 
-// Reads the one client the arguments' filter selects (exactly one record).
+// Reads the client named by args.client-mac (a string), within the
+// arguments' filter: exactly one record, of that MAC (letter case aside).
 bool get_client(json& result, json const& args);
 // Reads the list: {"lines", "total_count", "client_count_2g", "_5g", "_6g"};
 // a refused reply leaves its error object in result and gives false.

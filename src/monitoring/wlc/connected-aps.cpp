@@ -145,7 +145,7 @@ json& format_ap_details(json& line, QIVinfo_wlc_connected_ap_s const* r) {
 
 bool match_ap_mac(std::string const& mac, QIVinfo_wlc_connected_ap_s const* record) {
     if (record == nullptr || (record->flags & 0x01) == 0) return false;
-    return record_mac_text(record->mac, "stringize mac error") == mac;
+    return same_mac_text(record_mac_text(record->mac, "stringize mac error"), mac);
 }
 
 bool rpc_monitoring_wlc_connected_aps(json const& req, json& resp) {

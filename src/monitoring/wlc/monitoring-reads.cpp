@@ -1,5 +1,6 @@
 #include "monitoring/wlc/monitoring-reads.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "core/bridge-req.h"
@@ -38,6 +39,14 @@ std::string record_ip_text(void const* address) {
         buf[0] = '\0';
     }
     return record_text(buf);
+}
+
+bool same_mac_text(std::string const& a, std::string const& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 std::string cstr_or_empty(char const* text) { return text != nullptr ? std::string(text) : std::string(); }

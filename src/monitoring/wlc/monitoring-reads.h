@@ -38,6 +38,10 @@ bool find_sort_order(std::string const& text, WLCBT_SORT_ORDER* order);
 // error line and its debug line) and gives "".
 std::string record_mac_text(void const* mac, char const* error);
 
+// Whether two MAC address texts are the same address as typed: letter case
+// does not count ("A4:83:E7:00:00:01" is "a4:83:e7:00:00:01").
+bool same_mac_text(std::string const& a, std::string const& b);
+
 // The address of a record (the address library's 36 bytes) as text; a failed
 // conversion logs "stringize ip error" and gives "".
 std::string record_ip_text(void const* address);
