@@ -85,6 +85,13 @@ bool check_required(json const& req, json& resp, std::initializer_list<char cons
     return true;
 }
 
+// The required pid and session number, in this order, each an integer
+// within int (a 400 error otherwise).
+bool read_pid_and_session_number(json const& req, json& resp, int& pid, int& session_id) {
+    if (!check_required(req, resp, {"pid", "session_id"})) return false;
+    return read_int_arg(req, resp, "args.pid", pid) && read_int_arg(req, resp, "args.session_id", session_id);
+}
+
 bool check_session_number(json& resp, int n) {
     if (n >= 0 && n <= kMaxUtmpSessionNumber) return true;
     resp["error"] = rpc_error_invalid_parameter_value("session_id", std::to_string(n),
@@ -134,9 +141,8 @@ bool rpc_auth_login(json const& req, json& resp) {
     json const& args = args_of(req);
     std::string username = args.at("username").get<std::string>();
     WEB_LOG_DEBUG("username: %s", username.c_str());
-    if (!check_required(req, resp, {"pid", "session_id"})) return false;
-    int pid = args.at("pid").get<int>();
-    int session_id = args.at("session_id").get<int>();
+    int pid = 0, session_id = 0;
+    if (!read_pid_and_session_number(req, resp, pid, session_id)) return false;
     std::string host = args.contains("hostname") ? args.at("hostname").get<std::string>() : std::string();
     if (!check_session_number(resp, session_id)) return false;
 
@@ -159,9 +165,8 @@ bool rpc_auth_update_session_timer(json const& req, json& resp) {
         resp["error"] = rpc_error_invalid_parameter_value("username", username, {"not empty username string"});
         return false;
     }
-    if (!check_required(req, resp, {"pid", "session_id"})) return false;
-    int pid = args.at("pid").get<int>();
-    int session_id = args.at("session_id").get<int>();
+    int pid = 0, session_id = 0;
+    if (!read_pid_and_session_number(req, resp, pid, session_id)) return false;
     return hubrpc2_query_sess_update_timers(username.c_str(), session_id, pid, [&](void* data) {
         if (data == nullptr) return false;
         auto const* reply = static_cast<session_mgr_timers_resp_t const*>(data);
@@ -173,7 +178,8 @@ bool rpc_auth_update_session_timer(json const& req, json& resp) {
 
 bool rpc_auth_clear_utmp(json const& req, json& resp) {
     if (!check_required(req, resp, {"session_id"})) return false;
-    int n = args_of(req).at("session_id").get<int>();
+    int n = 0;
+    if (!read_int_arg(req, resp, "args.session_id", n)) return false;
     if (!check_session_number(resp, n)) return false;
     resp["data"] = json{{"session_id", n}};
     clear_utmp_record(n);
@@ -181,11 +187,10 @@ bool rpc_auth_clear_utmp(json const& req, json& resp) {
 }
 
 bool rpc_auth_logout(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.session_id", 0}})) return false;
+    int session_id = 0;
+    if (!read_int_arg(req, resp, "args.session_id", session_id)) return false;
     int sid = 0;
     if (!read_session_id(req, resp, "args.sid", sid)) return false;
-    json const& args = args_of(req);
-    int session_id = args.at("session_id").get<int>();
     if (!check_session_number(resp, session_id)) return false;
     return hubrpc2_query_sess_logout(sid, [&](void*) {
         clear_utmp_record(session_id);

@@ -67,10 +67,14 @@ bool int_value(json const& value, int& out) {
 }  // namespace
 
 bool read_session_id(json const& req, json& resp, std::string const& path, int& sid) {
+    return read_int_arg(req, resp, path, sid);
+}
+
+bool read_int_arg(json const& req, json& resp, std::string const& path, int& out) {
     if (!check_contains(req, resp, json{{path, 0}})) return false;
     json const* value = &req;
     for (auto const& part : split_path(path)) value = &(*value)[part];
-    if (int_value(*value, sid)) return true;
+    if (int_value(*value, out)) return true;
     std::string field = path.compare(0, 5, "args.") == 0 ? path.substr(5) : path;
     resp["error"] = rpc_error_incorrect_type(field.c_str(), "integer");
     return false;

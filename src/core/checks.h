@@ -11,10 +11,13 @@
 // writes its 400 error into resp.
 bool check_contains(json const& req, json& resp, json const& spec);
 
-// The session id at an argument path of req (such as "args.user.sid"): a
-// number with an int value. A missing or mistyped member writes check_contains'
+// The integer at an argument path of req (such as "args.pid"): a number
+// with an int value. A missing or mistyped member writes check_contains'
 // error, any other number (a fraction, outside int, not finite) "invalid type
 // of field ... Type should be integer"; both are 400 errors and return false.
+bool read_int_arg(json const& req, json& resp, std::string const& path, int& value);
+
+// A session id at an argument path of req (such as "args.user.sid"), read by read_int_arg.
 bool read_session_id(json const& req, json& resp, std::string const& path, int& sid);
 
 // Refuses changes while the user works on the running configuration ("RU").

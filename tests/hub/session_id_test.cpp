@@ -58,4 +58,48 @@ TEST(session_id, handlers_refuse_a_sid_without_an_int_value_and_send_nothing) {
     EXPECT_TRUE(hub.requests().empty());
 }
 
+// The web server's session calls read their session number and pid the same
+// way: no conversion of a number without an int value.
+TEST(session_id, auth_calls_refuse_a_session_number_or_pid_without_an_int_value) {
+    temp_root root;
+    scripted_hub hub;
+    struct method_case {
+        char const* method;
+        char const* field;
+        json args;
+    };
+    json const login = {{"username", "admin"}, {"pid", 100}, {"session_id", 3}};
+    method_case const methods[] = {
+        {"auth.login", "session_id", login},
+        {"auth.login", "pid", login},
+        {"auth.session.timer.update", "session_id", login},
+        {"auth.session.timer.update", "pid", login},
+        {"auth.clear_utmp", "session_id", {{"session_id", 3}}},
+        {"auth.logout", "session_id", {{"sid", 4}, {"session_id", 3}}},
+    };
+    json const bad_values[] = {1e30, -1e30, 1.5, 2147483648LL, 4294967297ull};
+    for (auto const& m : methods) {
+        for (auto const& value : bad_values) {
+            SCOPED_TRACE(std::string(m.method) + " " + m.field + " " + value.dump());
+            json args = m.args;
+            args[m.field] = value;
+            json req = {{"method", m.method}, {"args", args}};
+            json resp = json::object();
+            EXPECT_FALSE(hubrpc2_rpc_query(&req, &resp));
+            EXPECT_EQ(resp, (json{{"error",
+                                   {{"status", 400},
+                                    {"message", "invalid type of field `args." + std::string(m.field) +
+                                                    "`. Type should be integer"}}}}));
+        }
+        // A text is refused as a text.
+        json args = m.args;
+        args[m.field] = "3";
+        json req = {{"method", m.method}, {"args", args}};
+        json resp = json::object();
+        EXPECT_FALSE(hubrpc2_rpc_query(&req, &resp)) << m.method << " " << m.field;
+        EXPECT_EQ(resp["error"]["status"], 400) << m.method << " " << m.field;
+    }
+    EXPECT_TRUE(hub.requests().empty());
+}
+
 }  // namespace
