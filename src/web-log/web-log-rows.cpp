@@ -71,6 +71,14 @@ void changed_attributes(json const& req, json const& resp, json const& before) {
 
 void copied_object(json const& req, json const&, json const&) { log_copied_object(req); }
 
+// An access-list rule: its list and its index, as the rule's key reads.
+void created_acl_rule(json const& req, json const&, json const&) { log_created_inner_object(req, "id", "rule_id"); }
+
+// A per-AP SSID override: the AP's MAC address and the override.
+void created_ap_ssid_override(json const& req, json const&, json const&) {
+    log_created_inner_object(req, "mac", "id");
+}
+
 using R = audit_row;
 
 std::vector<audit_row> const g_fixed_rows = {
@@ -103,6 +111,8 @@ std::vector<audit_row> const g_fixed_rows = {
      req_only<log_file_mgr_delete_file>},
     {R::equals, "administration.file_manager.device.unmount", false, req_only<log_file_mgr_unmount>},
     {R::contains, "delete_by", true, deleted_objects},
+    {R::equals, "configuration.acl.rules.create", false, created_acl_rule},
+    {R::equals, "configuration.wlc.ap_personal_settings.ssid_override.create", false, created_ap_ssid_override},
     {R::contains, "create", false, req_only<log_created_object>},
     // The copy thread writes the line of a finished copy itself.
     {R::equals, "administration.file_manager.file.copy.start", false, nullptr},

@@ -234,6 +234,12 @@ void log_created_object(json const& req) {
     write_log(LOG_CREATED, id.user, id.address, id.page, name);
 }
 
+void log_created_inner_object(json const& req, char const* outer, char const* inner) {
+    identity id = identity_of(req);
+    json const& args = member(req, "args");
+    write_log(LOG_CREATED, id.user, id.address, id.page, member_text(args, outer) + " " + member_text(args, inner));
+}
+
 void log_created_vlans(json const& req) {
     identity id = identity_of(req);
     for (auto const& name : member_list(member(req, "args"), "ids"))

@@ -51,6 +51,9 @@ void log_deleted_locations(json const& req, json const& resp);
 void log_deleted_radio_profiles(json const& req, json const& resp);
 // One created object, named by args.id, or by args.mac when it is present.
 void log_created_object(json const& req);
+// The line of an object created inside another: both named, the outer
+// (args[outer]) first, as "<outer> <inner>".
+void log_created_inner_object(json const& req, char const* outer, char const* inner);
 // One created object per element of args.ids.
 void log_created_vlans(json const& req);
 void log_copied_object(json const& req);
