@@ -130,6 +130,7 @@ TEST_F(radio_profiles_e2e, delete_clears_the_locations_and_relations_follow_the_
     EXPECT_EQ(resp["data"], (json{{"six", json::array()}}));
 
     size_t before = audit_lines().size();
+    size_t const records_before = control({{"cmd", "accounting"}})["records"].size();
     EXPECT_FALSE(call("delete_by_ids_list", {{"ids", {"a", "missing"}}}, resp));
     EXPECT_EQ(resp["data"], (json{{"radio-2g-profiles", json::array()},
                                   {"radio-5g-profiles", {"a"}},
@@ -144,6 +145,17 @@ TEST_F(radio_profiles_e2e, delete_clears_the_locations_and_relations_follow_the_
               (texts{"user 'alice' with IP '198.51.100.7' from page Radio deleted profile a from location \"l1\"",
                      "user 'alice' with IP '198.51.100.7' from page Radio deleted profile a from location \"l2\"",
                      "user alice with IP 198.51.100.7 from page Radio deleted object a"}));
+    // Each line has its accounting record, for the caller, in the same order.
+    json const records = control({{"cmd", "accounting"}})["records"];
+    ASSERT_EQ(records.size(), records_before + 3) << records.dump();
+    json const flags = {1, 1, 1, 1};
+    auto record = [&](std::string const& action) {
+        return json{{"action", action}, {"address", "198.51.100.7"}, {"flags", flags}, {"service", "web"}, {"user", "alice"}};
+    };
+    EXPECT_EQ(json(std::vector<json>(records.end() - 3, records.end())),
+              json({record("deleted profile a from location \"l1\" on page Radio"),
+                    record("deleted profile a from location \"l2\" on page Radio"),
+                    record("deleted object a from page Radio")}));
 
     // An element that cannot stand in a command deletes nothing.
     device.control({{"cmd", "cfg_log_clear"}});
