@@ -245,7 +245,8 @@ TEST(lifecycle_webd, commit_carries_the_session_user_to_the_device) {
     ASSERT_TRUE(device.ready()) << device.output();
     testing_support::webd_process web;
     ASSERT_TRUE(web.ready()) << web.output();
-    ASSERT_EQ(web.login_admin().status, 200);
+    // The commit cycle is the edit-mode holder's.
+    ASSERT_NO_FATAL_FAILURE(testing_support::log_in_admin(web, true));
     json applied = device.control({{"cmd", "cfg_apply"}, {"text", "CA|devsim-test|samples|#|OBJ_CREATE|alpha"}});
     ASSERT_EQ(applied["ok"], true) << applied.dump();
 
