@@ -52,8 +52,8 @@
 
 // Appends the validation errors of member `name` of obj (args, or a nested
 // object of args). Run when the member is absent or a string; a member that
-// is an object or an array where a text is expected is neither checked nor
-// sent. Checks that depend on another member (a secret on its input mode)
+// is an object or an array where a text is expected is refused before it
+// (family_check_member) and never sent. Checks that depend on another member (a secret on its input mode)
 // read it from obj.
 using member_check = std::function<void(json& errors, json const& obj, std::string const& name)>;
 
@@ -84,6 +84,13 @@ struct family_member {
     std::vector<family_member> inner;  // send_as::object: its members
     std::string slot;                  // send_as::object: the path component of the nested object
 };
+
+// The checks of one member (not a nested object) of obj, as set_one runs
+// them: a member given as an array or an object where the table has a text
+// (a secret's "<name>_input_mode" too) is one error "must be a text"
+// (web_validate_text) and is not checked further; an absent or string
+// member goes to m.check.
+void family_check_member(family_member const& m, json const& obj, json& errors);
 
 // Table builders, so that a family's table reads as one line per member.
 family_member plain(std::string name, member_check check, std::string attribute = "");

@@ -1,0 +1,188 @@
+// Changes are made or refused, never silently ignored, and reads go only
+// where a datastore can be named: the engine's rules end to end against the
+// simulated device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/plugin_device.h"
+
+namespace {
+
+using json = nlohmann::json;
+using texts = std::vector<std::string>;
+
+class change_refusals_e2e : public testing_support::plugin_device {
+protected:
+    void SetUp() override {
+        plugin_device::SetUp();
+        breadcrumbs = "Objects";
+    }
+    // The names of the validation errors of a 400 reply.
+    static texts error_names(json const& reply) {
+        texts names;
+        if (reply.contains("error") && reply["error"].contains("errors"))
+            for (auto const& e : reply["error"]["errors"])
+                if (e.is_object() && e.contains("name")) names.push_back(e["name"]);
+        return names;
+    }
+};
+
+json text_refusal(std::string const& name, json const& value, bool secret = false) {
+    json desc = {{"msg", "must be a text"}, {"type", "TYPE_STRING"}};
+    if (!secret) desc["value"] = value.dump();
+    return json{{"name", name}, {"desc", desc}};
+}
+
+TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_belongs_is_refused) {
+    struct row {
+        char const* name;
+        std::string method;
+        json args;
+        json errors;  // the whole errors list
+    };
+    seed({"wlc|ssids|#|OBJ_CREATE|corp", "wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|locations|#|OBJ_CREATE|hq",
+          "radius|nases|#|OBJ_CREATE|nas1"});
+    std::vector<row> const rows = {
+        {"an object for a description",
+         "configuration.wlc.ssid_profiles.set_one",
+         {{"id", "corp"}, {"description", {{"a", 1}}}},
+         json::array({text_refusal("description", json{{"a", "1"}})})},
+        {"an array for a plain member beside a bad value: both in one list",
+         "configuration.wlc.radius_profiles.set_one",
+         {{"id", "rad"}, {"auth_port", json::array({1812})}, {"acct_enable", "maybe"}},
+         json()},
+        {"a secret given as an array (its value never shown)",
+         "configuration.wlc.radius_profiles.set_one",
+         {{"id", "rad"}, {"auth_password", json::array({"x"})}, {"auth_password_input_mode", "ascii-text none"}},
+         json::array({text_refusal("auth_password", json(), true)})},
+        {"a secret's input mode given as an object",
+         "configuration.aaa.radius_nas.set_one",
+         {{"id", "nas1"}, {"key", "abc"}, {"key_input_mode", {{"m", 1}}}},
+         json::array({text_refusal("key_input_mode", json{{"m", "1"}})})},
+        {"a member of a nested settings object",
+         "configuration.wlc.ap_locations.set_one",
+         {{"id", "hq"}, {"wids", {{"wids_profile", json::array({"a"})}}}},
+         json::array({text_refusal("wids_profile", json::array({"a"}))})},
+        {"a location member the checks order names",
+         "configuration.wlc.ap_locations.set_one",
+         {{"id", "hq"}, {"ap_profile", json::array()}},
+         json::array({text_refusal("ap_profile", json::array())})},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string const before = dump();
+        configuration_texts();
+        json const reply = call(r.method, r.args);
+        EXPECT_FALSE(last_result);
+        ASSERT_TRUE(reply.contains("error")) << reply.dump();
+        EXPECT_EQ(reply["error"]["status"], 400) << reply.dump();
+        if (!r.errors.is_null()) EXPECT_EQ(reply["error"]["errors"], r.errors) << reply.dump();
+        for (auto const& sent : configuration_texts()) EXPECT_NE(sent.rfind("@A|", 0), 0u) << sent;
+        EXPECT_EQ(dump(), before);
+    }
+    // An unknown member stays ignored.
+    json const unknown = call("configuration.wlc.ssid_profiles.set_one", {{"id", "corp"}, {"no_such", {{"a", 1}}}});
+    EXPECT_TRUE(last_result) << unknown.dump();
+}
+
+TEST_F(change_refusals_e2e, reads_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
+    seed({"wlc|ssids|#|OBJ_CREATE|corp", "wlc|locations|#|OBJ_CREATE|hq"});
+    struct row {
+        std::string method;
+        json args;
+    };
+    std::vector<row> const rows = {
+        {"configuration.wlc.ssid_profiles.get_all", json::object()},
+        {"configuration.wlc.ssid_profiles.get_one", {{"id", "corp"}}},
+        {"configuration.wlc.ssid_profiles.relationship_locations", {{"id", "corp"}}},
+        {"configuration.wlc.ssid_profiles.relationship_locations_all", json::object()},
+        {"configuration.wlc.ap_locations.get_all", json::object()},
+        {"configuration.aaa.radius_server.get_one", json::object()},
+    };
+    for (std::string const mode : {"", "C|A"}) {
+        for (auto const& r : rows) {
+            SCOPED_TRACE(r.method + " in mode '" + mode + "'");
+            configuration_texts();
+            json const reply = call_as(in_mode(mode), r.method, r.args);
+            EXPECT_FALSE(last_result);
+            EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
+            EXPECT_TRUE(configuration_texts().empty());
+        }
+    }
+}
+
+TEST_F(change_refusals_e2e, a_create_whose_id_fails_its_type_answers_the_type_and_builds_nothing) {
+    struct row {
+        std::string method;
+        std::string id;
+        std::string type;
+    };
+    std::vector<row> const rows = {
+        {"configuration.wlc.ap_locations.create", "a|b", "TYPE_DNS_NAME_LONG"},
+        {"configuration.wlc.ssid_profiles.create", "a|b", "TYPE_STRING_COMMUNITY"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method);
+        configuration_texts();
+        json const reply = call(r.method, {{"id", r.id}});
+        EXPECT_FALSE(last_result);
+        ASSERT_EQ(error_names(reply), texts{"id"}) << reply.dump();
+        EXPECT_EQ(reply["error"]["errors"][0]["desc"]["type"], r.type) << reply.dump();
+        EXPECT_TRUE(configuration_texts().empty());
+    }
+}
+
+TEST_F(change_refusals_e2e, an_id_that_is_empty_once_unquoted_is_refused_before_anything_is_sent) {
+    seed({"wlc|radius-profiles|#|OBJ_CREATE|rad"});
+    struct row {
+        std::string method;
+        json args;
+        std::string field;
+    };
+    std::vector<row> const rows = {
+        {"configuration.wlc.radius_profiles.create", {{"id", "\"\""}}, "id"},
+        {"configuration.wlc.ap_locations.create", {{"id", "\"\""}}, "id"},
+        {"configuration.wlc.radius_profiles.copy", {{"id", "rad"}, {"new_id", "\"\""}}, "new_id"},
+        {"configuration.wlc.ap_personal_settings.ssid_override.create", {{"mac", "\"\""}, {"id", "corp"}}, "mac"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method);
+        std::string const before = dump();
+        configuration_texts();
+        json const reply = call(r.method, r.args);
+        EXPECT_FALSE(last_result);
+        EXPECT_EQ(reply["error"]["status"], 400) << reply.dump();
+        EXPECT_EQ(error_names(reply), texts{r.field}) << reply.dump();
+        EXPECT_TRUE(configuration_texts().empty());
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+TEST_F(change_refusals_e2e, a_radius_key_input_mode_without_its_key_is_taken_as_a_key_without_its_mode) {
+    seed({"radius|nases|#|OBJ_CREATE|nas1", "radius|upstream-servers|#|OBJ_CREATE|up1"});
+    for (std::string const prefix : {"configuration.aaa.radius_nas", "configuration.aaa.radius_server.upstream_server"}) {
+        SCOPED_TRACE(prefix);
+        std::string const id = prefix == "configuration.aaa.radius_nas" ? "nas1" : "up1";
+        json const before = call(prefix + ".get_one", {{"id", id}});
+        ASSERT_TRUE(last_result) << before.dump();
+        json const reply = call(prefix + ".set_one", {{"id", id}, {"key_input_mode", "ascii-text none"}});
+        EXPECT_TRUE(last_result) << reply.dump();
+        EXPECT_EQ(reply, before);
+    }
+}
+
+TEST_F(change_refusals_e2e, a_location_read_is_accepted_back_and_reads_the_same) {
+    seed({"wlc|locations|#|OBJ_CREATE|hq"});
+    json const read = call("configuration.wlc.ap_locations.get_one", {{"id", "hq"}});
+    ASSERT_TRUE(last_result) << read.dump();
+    EXPECT_EQ(read["data"]["ap_profile"], "");
+    std::string const before = dump();
+    json const back = call("configuration.wlc.ap_locations.set_one", read["data"]);
+    EXPECT_TRUE(last_result) << back.dump();
+    EXPECT_EQ(back, read);
+    EXPECT_EQ(dump(), before);
+}
+
+}  // namespace
