@@ -145,6 +145,12 @@ bool web_validate_texts(json& errors, json const& obj, std::initializer_list<cha
     return all;
 }
 
+bool web_validate_texts(json& errors, json const& obj, std::vector<std::string> const& fields) {
+    bool all = true;
+    for (auto const& field : fields) all = web_validate_text(errors, obj, field) && all;
+    return all;
+}
+
 void web_validate_string(json& errors, json const& obj, std::string const& field, std::string const& type) {
     if (string_member(obj, field) != nullptr) type_check(errors, obj, field, type);
 }

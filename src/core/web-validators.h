@@ -26,6 +26,7 @@ using password_type_for_mode = std::function<std::string(std::string const& mode
 bool web_validate_text(json& errors, json const& obj, std::string const& field, std::string const& name = "");
 // The same for each of fields; false when any is refused.
 bool web_validate_texts(json& errors, json const& obj, std::initializer_list<char const*> fields);
+bool web_validate_texts(json& errors, json const& obj, std::vector<std::string> const& fields);
 
 // Type check of a string member (the empty string too).
 void web_validate_string(json& errors, json const& obj, std::string const& field, std::string const& type);

@@ -43,7 +43,9 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
         json errors;  // the whole errors list
     };
     seed({"wlc|ssids|#|OBJ_CREATE|corp", "wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|locations|#|OBJ_CREATE|hq",
-          "radius|nases|#|OBJ_CREATE|nas1"});
+          "radius|nases|#|OBJ_CREATE|nas1", "access-lists|#|OBJ_CREATE|web", "vlans|#|OBJ_CREATE|vlan 10",
+          "bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
+          "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2"});
     std::vector<row> const rows = {
         {"an object for a description",
          "configuration.wlc.ssid_profiles.set_one",
@@ -65,6 +67,26 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
          "configuration.wlc.ap_locations.set_one",
          {{"id", "hq"}, {"wids", {{"wids_profile", json::array({"a"})}}}},
          json::array({text_refusal("wids_profile", json::array({"a"}))})},
+        {"a handler of its own: an access list's description",
+         "configuration.acl.set_one",
+         {{"id", "web"}, {"description", json::array({"x"})}},
+         json::array({text_refusal("description", json::array({"x"}))})},
+        {"a handler of its own: a VLAN's name",
+         "configuration.network.vlans.edit",
+         {{"ids", {"10"}}, {"params", {{"name", {{"n", "x"}}}}}},
+         json::array({text_refusal("name", json{{"n", "x"}})})},
+        {"a handler of its own: a bridge's VRRP switch (else reset)",
+         "configuration.bridges.vrrp.common.set_one",
+         {{"id", "bridge 2"}, {"vrrp_forward_disable", json::array({true})}},
+         json::array({text_refusal("vrrp_forward_disable", json::array({"true"}))})},
+        {"a handler of its own: a VRRP instance's member",
+         "configuration.bridges.vrrp.set_one",
+         {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"group", json::array({1})}},
+         json::array({text_refusal("group", json::array({"1"}))})},
+        {"a handler of its own: a bridge's member",
+         "configuration.bridges.set_one",
+         {{"id", "bridge 2"}, {"mtu", {{"v", 1500}}}},
+         json::array({text_refusal("mtu", json{{"v", "1500"}})})},
         {"a location member the checks order names",
          "configuration.wlc.ap_locations.set_one",
          {{"id", "hq"}, {"ap_profile", json::array()}},
