@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/plugin_device.h"
+#include "support/webd_device.h"
 
 namespace {
 
@@ -205,6 +206,79 @@ TEST_F(change_refusals_e2e, a_location_read_is_accepted_back_and_reads_the_same)
     EXPECT_TRUE(last_result) << back.dump();
     EXPECT_EQ(back, read);
     EXPECT_EQ(dump(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Every family with a get_one and a set_one: the object get_one shows, sent
+// back to set_one, is accepted and reads the same afterwards.
+class read_sent_back_e2e : public testing_support::plugin_device {
+protected:
+    read_sent_back_e2e() : plugin_device(testing_support::demo_scenario()) {}
+};
+
+TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
+    seed({"wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|portal-profiles|#|OBJ_CREATE|portal",
+          "wlc|ssids|#|OBJ_CREATE|corp", "schedulers|#|OBJ_CREATE|night",
+          "wlc|skyloom-profiles|#|OBJ_CREATE|rrm", "wlc|wids-profiles|#|OBJ_CREATE|wp",
+          "wlc|policy-profiles-ap|#|OBJ_CREATE|pol", "wlc|radio-2g-profiles|#|OBJ_CREATE|r2",
+          "wlc|radio-5g-profiles|#|OBJ_CREATE|r5", "radius|nases|#|OBJ_CREATE|nas1",
+          "radius|upstream-servers|#|OBJ_CREATE|up1", "radius|upstream-pools|#|OBJ_CREATE|pool1",
+          "access-lists|#|OBJ_CREATE|web", "bridges|#|OBJ_CREATE|bridge 2",
+          "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
+          "object-group|macs|#|OBJ_CREATE|staff"});
+    struct row {
+        std::string get_one;
+        std::string set_one;
+        json key;  // what names the object (get_one's own arguments)
+    };
+    std::string const W = "configuration.wlc.", R = "configuration.aaa.radius_server", B = "configuration.bridges";
+    std::vector<row> const rows = {
+        {W + "radius_profiles.get_one", W + "radius_profiles.set_one", {{"id", "rad"}}},
+        {W + "portal_profiles.get_one", W + "portal_profiles.set_one", {{"id", "portal"}}},
+        {W + "ssid_profiles.get_one", W + "ssid_profiles.set_one", {{"id", "corp"}}},
+        {W + "schedulers_ssid.get_one", W + "schedulers_ssid.set_one", {{"id", "night"}}},
+        {W + "skyloom_profiles.get_one", W + "skyloom_profiles.set_one", {{"id", "rrm"}}},
+        {W + "wids_profiles.get_one", W + "wids_profiles.set_one", {{"id", "wp"}}},
+        {W + "policy_profiles.get_one", W + "policy_profiles.set_one", {{"id", "pol"}}},
+        {W + "update_manager.get_one", W + "update_manager.set_one", json::object()},
+        {W + "common_settings.get_one", W + "common_settings.set_one", json::object()},
+        {W + "ap_locations.get_one", W + "ap_locations.set_one", {{"id", "headquarters"}}},
+        {W + "ap_profiles.get_one", W + "ap_profiles.set_one", {{"id", "branch"}}},
+        {W + "ap_profiles.wlc_connections.get_one",
+         W + "ap_profiles.wlc_connections.set_one",
+         {{"profile_id", "branch"}, {"id", "192.0.2.1"}}},
+        {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r2"}}},
+        {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r5"}}},
+        {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:01"}}},
+        {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:02"}}},
+        {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:03"}}},
+        {R + ".get_one", R + ".set_one", json::object()},
+        {"configuration.aaa.radius_nas.get_one", "configuration.aaa.radius_nas.set_one", {{"id", "nas1"}}},
+        {R + ".upstream_server.get_one", R + ".upstream_server.set_one", {{"id", "up1"}}},
+        {R + ".userver_pool.get_one", R + ".userver_pool.set_one", {{"id", "pool1"}}},
+        {B + ".get_one", B + ".set_one", {{"id", "bridge 2"}}},
+        {B + ".dhcp.get_one", B + ".dhcp.set_one", {{"id", "bridge 2"}}},
+        {B + ".vrrp.get_one", B + ".vrrp.set_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}}},
+        {B + ".vrrp.common.get_one", B + ".vrrp.common.set_one", {{"id", "bridge 2"}}},
+        {"configuration.acl.get_one", "configuration.acl.set_one", {{"id", "web"}}},
+        {"configuration.object_groups.get_one",
+         "configuration.object_groups.macs.set_one",
+         {{"id", "staff"}, {"group_type", "macs"}}},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.set_one + " " + r.key.dump());
+        json const read = call(r.get_one, r.key);
+        ASSERT_TRUE(last_result) << read.dump();
+        json args = read["data"].is_object() ? read["data"] : json::object();
+        for (auto const& [name, value] : r.key.items()) args[name] = value;
+        json const back = call(r.set_one, args);
+        EXPECT_TRUE(last_result) << back.dump();
+        json const again = call(r.get_one, r.key);
+        EXPECT_EQ(again, read);
+    }
 }
 
 }  // namespace
