@@ -14,16 +14,22 @@
 //     header len"; no reply at all is 500 "no reply from the configuration
 //     manager"; a failed nested read fails the whole read. get_one reads the
 //     list once and completes only the object it answers with; an existence
-//     test reads the list alone (no nested reads).
+//     test reads the list alone (no nested reads). An edit mode that is
+//     empty or cannot stand in a command is refused (400 on user.edit_mode)
+//     before anything is sent, by every read, relationship reads included.
 //   - Changes. check_contains on the key and args.user.edit_mode, the
 //     edit-mode refusal ("RU": "Edit Mode not enabled"; an empty edit mode or
 //     one that cannot stand in a command is refused too), then the
 //     existence test on one read of the list; a read that fails ends the
 //     request with that read's error. Nothing is sent before every check
 //     passed; all validation errors of one request come back together.
+//     A create whose id fails its type (or names nothing once unquoted,
+//     `""`) answers that error and builds no follow-up.
 //   - set_one turns the scalars of args into text in the request itself (the
 //     dispatcher hands every handler its own copy, and the audit log reads
-//     the converted values), runs the member checks in `check_order`, builds
+//     the converted values), refuses a table member still given as an
+//     array or an object ("must be a text", TYPE_STRING; members the table
+//     does not know stay ignored), runs the member checks in `check_order`, builds
 //     the member commands in table order, sends them as one transaction and
 //     answers with get_one. When the transaction was accepted but the read
 //     back fails, the reply is the read's error with a message saying that
