@@ -460,7 +460,7 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
         bool const parent_sendable = check_slot_text(errors, args, f.parent_arg);
         keys_sendable = check_slot_text(errors, args, f.key) && parent_sendable;
     }
-    if (!name_given(errors, args, f.key)) keys_sendable = false;
+    if (f.parent_list.empty() && !name_given(errors, args, f.key)) keys_sendable = false;
     if (!f.id_type.empty()) qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
     // The follow-ups are built on the new object's path: never on an id
     // that its own type refuses.
