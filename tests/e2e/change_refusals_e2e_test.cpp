@@ -123,6 +123,8 @@ TEST_F(change_refusals_e2e, reads_refuse_an_edit_mode_that_names_no_datastore_be
         {"configuration.wlc.ssid_profiles.relationship_locations_all", json::object()},
         {"configuration.wlc.ap_locations.get_all", json::object()},
         {"configuration.aaa.radius_server.get_one", json::object()},
+        {"configuration.wlc.radio_profiles.get_all", json::object()},
+        {"configuration.wlc.radio_profiles.relationship_locations_all", json::object()},
     };
     for (std::string const mode : {"", "C|A"}) {
         for (auto const& r : rows) {
