@@ -461,7 +461,8 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
         keys_sendable = check_slot_text(errors, args, f.key) && parent_sendable;
     }
     if (f.parent_list.empty() && !name_given(errors, args, f.key)) keys_sendable = false;
-    if (!f.id_type.empty()) qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
+    if (keys_sendable && !f.id_type.empty())
+        qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
     // The follow-ups are built on the new object's path: never on an id
     // that its own type refuses.
     if (!keys_sendable || !errors.empty()) return rpc_errors_array(resp, errors);

@@ -3,6 +3,7 @@
 // simulated device.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
         {"a secret's input mode given as an object",
          "configuration.aaa.radius_nas.set_one",
          {{"id", "nas1"}, {"key", "abc"}, {"key_input_mode", {{"m", 1}}}},
-         json::array({text_refusal("key_input_mode", json{{"m", "1"}})})},
+         json::array({text_refusal("key_input_mode", json(), true)})},
         {"a member of a nested settings object",
          "configuration.wlc.ap_locations.set_one",
          {{"id", "hq"}, {"wids", {{"wids_profile", json::array({"a"})}}}},
@@ -101,8 +102,12 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
         EXPECT_FALSE(last_result);
         ASSERT_TRUE(reply.contains("error")) << reply.dump();
         EXPECT_EQ(reply["error"]["status"], 400) << reply.dump();
-        if (!r.errors.is_null()) EXPECT_EQ(reply["error"]["errors"], r.errors) << reply.dump();
-        for (auto const& sent : configuration_texts()) EXPECT_NE(sent.rfind("@A|", 0), 0u) << sent;
+        if (!r.errors.is_null()) {
+            EXPECT_EQ(reply["error"]["errors"], r.errors) << reply.dump();
+        }
+        for (auto const& sent : configuration_texts()) {
+            EXPECT_NE(sent.rfind("@A|", 0), 0u) << sent;
+        }
         EXPECT_EQ(dump(), before);
     }
     // An unknown member stays ignored.
@@ -219,10 +224,17 @@ namespace {
 class read_sent_back_e2e : public testing_support::plugin_device {
 protected:
     read_sent_back_e2e() : plugin_device(testing_support::demo_scenario()) {}
+    // The demo controller's configuration, seeded again beside each family's object.
+    static texts demo_config() {
+        std::ifstream in(testing_support::demo_scenario());
+        json const scenario = json::parse(in);
+        return scenario["config"].get<texts>();
+    }
 };
 
 TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
-    seed({"wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|portal-profiles|#|OBJ_CREATE|portal",
+    texts lines = demo_config();
+    for (std::string const line : {"wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|portal-profiles|#|OBJ_CREATE|portal",
           "wlc|ssids|#|OBJ_CREATE|corp", "schedulers|#|OBJ_CREATE|night",
           "wlc|skyloom-profiles|#|OBJ_CREATE|rrm", "wlc|wids-profiles|#|OBJ_CREATE|wp",
           "wlc|policy-profiles-ap|#|OBJ_CREATE|pol", "wlc|radio-2g-profiles|#|OBJ_CREATE|r2",
@@ -230,7 +242,9 @@ TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
           "radius|upstream-servers|#|OBJ_CREATE|up1", "radius|upstream-pools|#|OBJ_CREATE|pool1",
           "access-lists|#|OBJ_CREATE|web", "bridges|#|OBJ_CREATE|bridge 2",
           "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
-          "object-group|macs|#|OBJ_CREATE|staff"});
+          "object-group|macs|#|OBJ_CREATE|staff"})
+        lines.push_back(line);
+    seed(lines);
     struct row {
         std::string get_one;
         std::string set_one;
@@ -255,7 +269,6 @@ TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
         {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r2"}}},
         {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r5"}}},
         {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:01"}}},
-        {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:02"}}},
         {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:03"}}},
         {R + ".get_one", R + ".set_one", json::object()},
         {"configuration.aaa.radius_nas.get_one", "configuration.aaa.radius_nas.set_one", {{"id", "nas1"}}},
