@@ -242,7 +242,9 @@ TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
           "radius|upstream-servers|#|OBJ_CREATE|up1", "radius|upstream-pools|#|OBJ_CREATE|pool1",
           "access-lists|#|OBJ_CREATE|web", "bridges|#|OBJ_CREATE|bridge 2",
           "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
-          "object-group|macs|#|OBJ_CREATE|staff"})
+          "object-group|macs|#|OBJ_CREATE|staff",
+          "wlc|aps|e0:d9:e3:10:00:01|ssid-profiles-override|#|OBJ_CREATE|corp",
+          "radius|virtual-servers|#|OBJ_CREATE|vs1", "radius|virtual-servers|vs1|ssid-profiles|#|OBJ_CREATE|corp"})
         lines.push_back(line);
     seed(lines);
     struct row {
@@ -270,7 +272,14 @@ TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
         {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r5"}}},
         {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:01"}}},
         {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:03"}}},
+        {W + "ap_personal_settings.ssid_override.get_one",
+         W + "ap_personal_settings.ssid_override.set_one",
+         {{"mac", "e0:d9:e3:10:00:01"}, {"id", "corp"}}},
         {R + ".get_one", R + ".set_one", json::object()},
+        {R + ".virtual_server.get_one", R + ".virtual_server.set_one", {{"id", "vs1"}}},
+        {R + ".virtual_server.ssid_profile.get_one",
+         R + ".virtual_server.ssid_profile.set_one",
+         {{"vserver_id", "vs1"}, {"id", "corp"}}},
         {"configuration.aaa.radius_nas.get_one", "configuration.aaa.radius_nas.set_one", {{"id", "nas1"}}},
         {R + ".upstream_server.get_one", R + ".upstream_server.set_one", {{"id", "up1"}}},
         {R + ".userver_pool.get_one", R + ".userver_pool.set_one", {{"id", "pool1"}}},
