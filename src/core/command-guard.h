@@ -35,8 +35,12 @@ enum class command_slot {
 // escaped text such as "\"a|b\"") may hold "|" and "#": the device takes
 // the quoted text as one slot. Control characters are refused everywhere.
 
-// Whether `text` may stand in a slot of the given kind.
+// Whether `text` may stand in a slot of the given kind. A name that names
+// nothing once unquoted is refused.
 bool command_text_allowed(std::string const& text, command_slot slot);
+// Whether text is the JSON text of the empty string (`""`): the device takes
+// the quotes off a slot given so, and is left with no name at all.
+bool command_text_names_nothing(std::string const& text);
 
 // Checks one text; a refused one is recorded under `field` (the request's
 // member name when known, else the builder's field). A secret is recorded

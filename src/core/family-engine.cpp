@@ -146,7 +146,7 @@ void walk_checks(family_member const& m, json const& obj, json& errors) {
         for (auto const& inner : m.inner) walk_checks(inner, obj[m.name], errors);
         return;
     }
-    if (m.check && takes(obj, m.name)) m.check(errors, obj, m.name);
+    family_check_member(m, obj, errors);
 }
 
 void walk_commands(family_member const& m, json const& obj, attr_params path, std::vector<std::string>& commands) {
@@ -195,6 +195,26 @@ family_member const* find_member(std::vector<family_member> const& members, std:
     for (auto const& m : members)
         if (m.name == name) return &m;
     return nullptr;
+}
+
+// The checks of a member table in `order` (member names; empty: table
+// order); a member the order leaves out is still refused when it is not a
+// text.
+void walk_member_checks(std::vector<family_member> const& members, std::vector<std::string> const& order,
+                        json const& obj, json& errors) {
+    if (order.empty()) {
+        for (auto const& m : members) walk_checks(m, obj, errors);
+        return;
+    }
+    for (auto const& name : order) {
+        family_member const* m = find_member(members, name);
+        if (m != nullptr) walk_checks(*m, obj, errors);
+    }
+    for (auto const& m : members) {
+        bool listed = false;
+        for (auto const& name : order) listed = listed || name == m.name;
+        if (!listed && m.send != send_as::object) web_validate_text(errors, obj, m.name);
+    }
 }
 
 // The value a member has after a change sent as `text`, in the JSON type the
@@ -275,6 +295,16 @@ bool send_change(std::string const& text, std::vector<refusal_rule> const& refus
 }  // namespace
 
 // ------------------------------------------------------------------ members
+
+void family_check_member(family_member const& m, json const& obj, json& errors) {
+    // A text member given as an array or an object is refused (it would be
+    // neither checked nor sent); a secret's input mode is a text of it too.
+    bool const texts = web_validate_text(errors, obj, m.name);
+    bool const secret = m.send == send_as::secret || m.send == send_as::secret_keep_empty;
+    bool const mode_text = !secret || web_validate_text(errors, obj, m.name + "_input_mode");
+    if (!texts || !mode_text) return;
+    if (m.check && takes(obj, m.name)) m.check(errors, obj, m.name);
+}
 
 family_member plain(std::string name, member_check check, std::string attribute) {
     family_member m;
@@ -378,14 +408,7 @@ bool family_read(family_desc const& f, std::string const& mode, json const& args
 }
 
 void family_member_checks(family_desc const& f, json const& args, json& errors) {
-    if (f.check_order.empty()) {
-        for (auto const& m : f.members) walk_checks(m, args, errors);
-    } else {
-        for (auto const& name : f.check_order) {
-            family_member const* m = find_member(f.members, name);
-            if (m != nullptr) walk_checks(*m, args, errors);
-        }
-    }
+    walk_member_checks(f.members, f.check_order, args, errors);
     if (f.check) f.check(errors, args);
 }
 
@@ -400,7 +423,7 @@ void family_member_commands(family_desc const& f, json const& args, attr_params 
 bool family_get_all(family_desc const& f, json const& req, json& resp) {
     if (!check_contains(req, resp, required_args(f, {{"args.user.edit_mode", ""}}))) return false;
     json const& args = args_of(req);
-    if (!parent_allowed(f, args, resp)) return false;
+    if (!check_mode_sendable(resp, mode_of(args)) || !parent_allowed(f, args, resp)) return false;
     json list;
     if (!family_read(f, mode_of(args), args, list)) {
         if (f.get_all_error_status != 0 && list.value("message", "") != kNoReply)
@@ -414,7 +437,7 @@ bool family_get_one(family_desc const& f, json const& req, json& resp) {
     if (!check_contains(req, resp, required_args(f, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})))
         return false;
     json const& args = args_of(req);
-    if (!parent_allowed(f, args, resp)) return false;
+    if (!check_mode_sendable(resp, mode_of(args)) || !parent_allowed(f, args, resp)) return false;
     json object;
     if (!look_up(f, mode_of(args), args, text_of(args, f.key), resp, object, true)) return false;
     if (object.is_null()) return rpc_generic_error(resp, f.not_found);
@@ -437,8 +460,12 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
         bool const parent_sendable = check_slot_text(errors, args, f.parent_arg);
         keys_sendable = check_slot_text(errors, args, f.key) && parent_sendable;
     }
-    if (!f.id_type.empty()) qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
-    if (!keys_sendable) return rpc_errors_array(resp, errors);
+    if (f.parent_list.empty() && !name_given(errors, args, f.key)) keys_sendable = false;
+    if (keys_sendable && !f.id_type.empty())
+        qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
+    // The follow-ups are built on the new object's path: never on an id
+    // that its own type refuses.
+    if (!keys_sendable || !errors.empty()) return rpc_errors_array(resp, errors);
     std::vector<std::string> follow;
     if (f.follow_up) f.follow_up(args, family_path(f, "", args, id), follow, errors);
     if (!errors.empty()) return rpc_errors_array(resp, errors);
@@ -594,6 +621,7 @@ bool singleton_read(singleton_desc const& s, std::string const& mode, json& out)
 
 bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    if (!check_mode_sendable(resp, mode_of(args_of(req)))) return false;
     json object, error;
     if (!read_object(s, mode_of(args_of(req)), object, error)) return rpc_read_error(resp, error);
     return rpc_success(resp, object);
@@ -607,14 +635,7 @@ bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
     stringify_nodes(args);
 
     json errors = json::array();
-    if (s.check_order.empty()) {
-        for (auto const& m : s.members) walk_checks(m, args, errors);
-    } else {
-        for (auto const& name : s.check_order) {
-            family_member const* m = find_member(s.members, name);
-            if (m != nullptr) walk_checks(*m, args, errors);
-        }
-    }
+    walk_member_checks(s.members, s.check_order, args, errors);
     if (s.check) s.check(errors, args);
     if (!errors.empty()) return rpc_errors_array(resp, errors);
     if (s.check_before_edit_mode && !change_allowed(resp, mode)) return false;
@@ -659,10 +680,17 @@ bool read_into(rpc_handler const& read, json const& req, json& reply, json& resp
     return false;
 }
 
+// The reads of the relationship methods go to the datastore of the edit
+// mode: one that cannot stand in a command is refused before any of them.
+bool relationship_read_allowed(json const& req, json& resp, json sample) {
+    sample["args.user.edit_mode"] = "";
+    return check_contains(req, resp, sample) && check_mode_sendable(resp, mode_of(args_of(req)));
+}
+
 }  // namespace
 
 bool family_relationship_one(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args." + f.key, ""}})) return false;
+    if (!relationship_read_allowed(req, resp, {{"args." + f.key, ""}})) return false;
     rpc_handler const get_one = [&f](json const& q, json& s) { return family_get_one(f, q, s); };
     json referrers, object;
     bool const read =
@@ -675,6 +703,7 @@ bool family_relationship_one(family_desc const& f, family_relationship const& r,
 }
 
 bool family_relationship_all(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
+    if (!relationship_read_allowed(req, resp, json::object())) return false;
     rpc_handler const get_all = [&f](json const& q, json& s) { return family_get_all(f, q, s); };
     json objects, referrers;
     bool const read =

@@ -14,16 +14,22 @@
 //     header len"; no reply at all is 500 "no reply from the configuration
 //     manager"; a failed nested read fails the whole read. get_one reads the
 //     list once and completes only the object it answers with; an existence
-//     test reads the list alone (no nested reads).
+//     test reads the list alone (no nested reads). An edit mode that is
+//     empty or cannot stand in a command is refused (400 on user.edit_mode)
+//     before anything is sent, by every read, relationship reads included.
 //   - Changes. check_contains on the key and args.user.edit_mode, the
 //     edit-mode refusal ("RU": "Edit Mode not enabled"; an empty edit mode or
 //     one that cannot stand in a command is refused too), then the
 //     existence test on one read of the list; a read that fails ends the
 //     request with that read's error. Nothing is sent before every check
 //     passed; all validation errors of one request come back together.
+//     A create whose id fails its type (or names nothing once unquoted,
+//     `""`) answers that error and builds no follow-up.
 //   - set_one turns the scalars of args into text in the request itself (the
 //     dispatcher hands every handler its own copy, and the audit log reads
-//     the converted values), runs the member checks in `check_order`, builds
+//     the converted values), refuses a table member still given as an
+//     array or an object ("must be a text", TYPE_STRING; members the table
+//     does not know stay ignored), runs the member checks in `check_order`, builds
 //     the member commands in table order, sends them as one transaction and
 //     answers with get_one. When the transaction was accepted but the read
 //     back fails, the reply is the read's error with a message saying that
@@ -52,8 +58,8 @@
 
 // Appends the validation errors of member `name` of obj (args, or a nested
 // object of args). Run when the member is absent or a string; a member that
-// is an object or an array where a text is expected is neither checked nor
-// sent. Checks that depend on another member (a secret on its input mode)
+// is an object or an array where a text is expected is refused before it
+// (family_check_member) and never sent. Checks that depend on another member (a secret on its input mode)
 // read it from obj.
 using member_check = std::function<void(json& errors, json const& obj, std::string const& name)>;
 
@@ -84,6 +90,13 @@ struct family_member {
     std::vector<family_member> inner;  // send_as::object: its members
     std::string slot;                  // send_as::object: the path component of the nested object
 };
+
+// The checks of one member (not a nested object) of obj, as set_one runs
+// them: a member given as an array or an object where the table has a text
+// (a secret's "<name>_input_mode" too) is one error "must be a text"
+// (web_validate_text) and is not checked further; an absent or string
+// member goes to m.check.
+void family_check_member(family_member const& m, json const& obj, json& errors);
 
 // Table builders, so that a family's table reads as one line per member.
 family_member plain(std::string name, member_check check, std::string attribute = "");

@@ -201,6 +201,7 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
     json errors = json::array();
     qiv_check_args_and_validate_field_value_by_xml(errors, args, key, type);
     qiv_check_args_and_validate_field_value_by_xml(errors, args, std::string("new_id"), type);
+    name_given(errors, args, "new_id");
     if (!errors.empty()) return rpc_errors_array(resp, errors);
 
     std::string source = args[key].get<std::string>();
@@ -237,9 +238,16 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
 
 bool apply_deletion(std::string const& command, json& out) { return send_deletion(command, out); }
 
+bool name_given(json& errors, json const& args, std::string const& field) {
+    if (!has_text(args, field) || !command_text_names_nothing(args[field].get_ref<std::string const&>())) return true;
+    errors.push_back(validation_error(
+        field, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", args[field]}}));
+    return false;
+}
+
 bool check_slot_text(json& errors, json const& args, std::string const& field) {
     std::string const text = get_value_from_args(args, field);
-    if (!text.empty() && name_sendable(text)) return true;
+    if (!text.empty() && !command_text_names_nothing(text) && name_sendable(text)) return true;
     errors.push_back(validation_error(
         field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
                     {"type", "TYPE_STRING"},

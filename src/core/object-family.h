@@ -119,9 +119,16 @@ bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params c
                                       std::string const& parent_arg, std::string const& name,
                                       std::string const& datastore);
 
+// The name args[field] of an object to create: a text that names nothing
+// once the device takes its quotes off (`""`, command_text_names_nothing)
+// gets one validation error named after the field ("must not be empty")
+// and false; any other value (absent, not a text) is left to the caller.
+bool name_given(json& errors, json const& args, std::string const& field);
+
 // The text of args[field] as a path slot of a command: when it is empty or
 // holds "|", "#" or a control character, one validation error named after
-// the field is appended to errors and false returned.
+// the field is appended to errors and false returned; `""` (empty once
+// unquoted) is refused the same way.
 bool check_slot_text(json& errors, json const& args, std::string const& field);
 
 // The edit mode names the datastore in the first slot of every command: an

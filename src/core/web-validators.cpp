@@ -128,6 +128,29 @@ bool parse_prefix(std::string const& text, uint32_t& version, network_ip_prefix_
 
 }  // namespace
 
+bool web_validate_text(json& errors, json const& obj, std::string const& field, std::string const& name) {
+    if (!obj.is_object()) return true;
+    auto it = obj.find(field);
+    if (it == obj.end() || !(it->is_array() || it->is_object())) return true;
+    std::string const& shown = name.empty() ? field : name;
+    json desc = {{"msg", "must be a text"}, {"type", "TYPE_STRING"}};
+    if (!is_secret_field(shown)) desc["value"] = it->dump(-1, ' ', false, json::error_handler_t::replace);
+    errors.push_back(validation_error(shown, desc));
+    return false;
+}
+
+bool web_validate_texts(json& errors, json const& obj, std::initializer_list<char const*> fields) {
+    bool all = true;
+    for (char const* field : fields) all = web_validate_text(errors, obj, field) && all;
+    return all;
+}
+
+bool web_validate_texts(json& errors, json const& obj, std::vector<std::string> const& fields) {
+    bool all = true;
+    for (auto const& field : fields) all = web_validate_text(errors, obj, field) && all;
+    return all;
+}
+
 void web_validate_string(json& errors, json const& obj, std::string const& field, std::string const& type) {
     if (string_member(obj, field) != nullptr) type_check(errors, obj, field, type);
 }

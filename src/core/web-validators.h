@@ -16,6 +16,18 @@
 // The type a secret is checked with, chosen from the text of its input mode.
 using password_type_for_mode = std::function<std::string(std::string const& mode)>;
 
+// A member that a change request must give as a text: present as an array
+// or an object (what is left of a request once its scalars became text), it
+// gets one error {"msg": "must be a text", "type": "TYPE_STRING", "value":
+// its JSON text} (no value for a secret) and is neither checked nor sent.
+// False when the member is such. Every change handler runs it on the
+// members it knows before their own checks; members it does not know stay
+// ignored. `name` is the error's name ("" : field).
+bool web_validate_text(json& errors, json const& obj, std::string const& field, std::string const& name = "");
+// The same for each of fields; false when any is refused.
+bool web_validate_texts(json& errors, json const& obj, std::initializer_list<char const*> fields);
+bool web_validate_texts(json& errors, json const& obj, std::vector<std::string> const& fields);
+
 // Type check of a string member (the empty string too).
 void web_validate_string(json& errors, json const& obj, std::string const& field, std::string const& type);
 // Type check of a non-empty string member; per listed field in the list forms.

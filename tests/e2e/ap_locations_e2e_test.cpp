@@ -261,9 +261,7 @@ TEST_F(ap_locations_e2e, set_one_replaces_the_ssid_list_and_sends_one_transactio
     reseed(kChangeSeed);
     json resp;
     json const entries = {{{"ssid_profile", "s3"}, {"scheduler", "nights"}}, {{"ssid_profile", "s4"}}};
-    // An object where a name is expected is neither checked nor sent.
-    ASSERT_TRUE(
-        call("set_one", {{"id", "l1"}, {"mode_tunnel", true}, {"ap_profile", {{"x", 1}}}, {"ssids", entries}}, resp))
+    ASSERT_TRUE(call("set_one", {{"id", "l1"}, {"mode_tunnel", true}, {"ssids", entries}}, resp))
         << resp.dump();
     EXPECT_EQ(transactions(), (texts{"@A|CA|wlc|locations|l1|#|ATTR_SET|mode-tunnel|true\n"
                                      "wlc|locations|l1|ssids|#|OBJ_DEFAULT\n"

@@ -146,7 +146,7 @@ TEST_F(object_groups_change_e2e, domain_names_are_replaced_in_one_transaction) {
          {{"description", {"x"}}},
          std::nullopt,
          nullptr,
-         one_error("description", {{"msg", "must be a string"}, {"type", "TYPE_STRING"}, {"value", R"(["x"])"}})},
+         one_error("description", {{"msg", "must be a text"}, {"type", "TYPE_STRING"}, {"value", R"(["x"])"}})},
         {"another type named than the method's: the macs group of that name is not touched",
          {{"group_type", "macs"}, {"entries", json::array()}},
          std::nullopt,

@@ -131,7 +131,11 @@ TEST_F(ap_settings_changes, override_commands) {
         json override_5g;
         texts expected;
     } const rows[] = {
-        {"no switch", {{"tx_power", "10"}, {"channel", "36"}}, {P5 + "|#|OBJ_DEFAULT"}},
+        // A read shows no switch: what it gives is set, nothing reset.
+        {"no switch",
+         {{"tx_power", "10"}, {"channel", "36"}},
+         {P5 + "|#|ATTR_SET|tx-power|10", LC, P5 + "|#|ATTR_SET|channel|36", P5 + "|#|ATTR_DEFAULT|eirp",
+          P5 + "|#|ATTR_DEFAULT|eirp-min", P5 + "|#|ATTR_DEFAULT|eirp-max"}},
         {"switched off", {{"is_radio_enable", false}, {"limit_channels", {36}}}, {P5 + "|#|OBJ_DEFAULT"}},
         {"limits emptied", {{"is_radio_enable", true}, {"limit_channels", json::array()}}, {LC}},
         {"basic rates emptied",
@@ -178,7 +182,8 @@ TEST_F(ap_settings_changes, override_commands) {
     ASSERT_TRUE(resp.contains("data")) << resp.dump();
     std::string const P2 = "wlc|aps|" + M + "|radio-2g-override", P6 = "wlc|aps|" + M + "|radio-6g-override";
     EXPECT_EQ(lines(),
-              (texts{P2 + "|#|ATTR_SET|work-mode|ax", P2 + "|limit-channels|#|OBJ_DEFAULT", P5 + "|#|OBJ_DEFAULT",
+              (texts{P2 + "|#|ATTR_SET|work-mode|ax", P2 + "|limit-channels|#|OBJ_DEFAULT",
+                     P5 + "|#|ATTR_SET|work-mode|ax", LC,
                      P6 + "|#|ATTR_SET|work-mode|ax", P6 + "|limit-channels|#|OBJ_DEFAULT"}));
 }
 

@@ -259,12 +259,12 @@ TEST_F(ssid_overrides_hub, set_one_errors_send_nothing) {
         }
         EXPECT_EQ(transaction(), texts{});
     }
-    // No schedule has an empty id: an override's schedule cannot be cleared.
+    // "" (as a read shows an override without one) names no schedule: it is
+    // not looked up, and clears the override's schedule.
+    sent();
     json const empty = call("set_one", {{"id", "corp"}, {"scheduler", ""}});
-    ASSERT_TRUE(empty.contains("error")) << empty.dump();
-    bool has_reply = false;
-    for (auto const& e : empty["error"]["errors"]) has_reply = has_reply || e == not_found;
-    EXPECT_TRUE(has_reply) << empty.dump();
+    ASSERT_TRUE(empty.contains("data")) << empty.dump();
+    EXPECT_EQ(transaction(), texts{kList + "|corp|#|ATTR_DEFAULT|scheduler"});
     EXPECT_EQ(call("set_one", {{"id", "ghost"}, {"enable", "true"}}), error("ssid profile not found", 400));
     EXPECT_EQ(transaction(), texts{});
 }

@@ -160,11 +160,16 @@ TEST_F(family_engine, create_with_its_follow_up_stands_or_falls_together) {
               (json{{"error", {{"message", "no room"}, {"status", 500}}}}));
     EXPECT_EQ(changes(), (texts{"@A|CA|wlc|widgets|#|OBJ_CREATE|w9\nwlc|widgets|w9|#|ATTR_SET|colour|blue"}));
 
-    // A follow-up value that fails its check sends nothing, with the id's error beside it.
+    // An id that fails its type answers that error alone: no follow-up is
+    // built on it, and nothing is sent.
     json resp = call("tests.widgets.create", {{"id", "bad id"}, {"colour", "dark red"}});
-    ASSERT_EQ(resp["error"]["errors"].size(), 2u) << resp.dump();
+    ASSERT_EQ(resp["error"]["errors"].size(), 1u) << resp.dump();
     EXPECT_EQ(resp["error"]["errors"][0]["name"], "id");
-    EXPECT_EQ(resp["error"]["errors"][1]["name"], "colour");
+    EXPECT_EQ(changes().size(), 1u);
+    // A follow-up value that fails its check sends nothing.
+    resp = call("tests.widgets.create", {{"id", "w8"}, {"colour", "dark red"}});
+    ASSERT_EQ(resp["error"]["errors"].size(), 1u) << resp.dump();
+    EXPECT_EQ(resp["error"]["errors"][0]["name"], "colour");
     EXPECT_EQ(changes().size(), 1u);
     EXPECT_TRUE(audit_lines().empty());
 }

@@ -101,6 +101,8 @@ TEST(FamilyMembers, InnerListPathAndRefusedTexts) {
     command_guard_reset();
 }
 
+// A member given as an object where a text belongs is refused in the same
+// list ("must be a text"), not checked by its own check.
 TEST(FamilyMembers, ChecksRunOnlyOnTextsAndGatherEveryFault) {
     family_desc const f = widgets();
     json errors = json::array();
@@ -109,7 +111,8 @@ TEST(FamilyMembers, ChecksRunOnlyOnTextsAndGatherEveryFault) {
     family_member_checks(f, args, errors);
     texts names;
     for (auto const& e : errors) names.push_back(e["name"]);
-    EXPECT_EQ(names, (texts{"colour", "key", "mode", "scan_interval", "note"})) << errors.dump();
+    EXPECT_EQ(names, (texts{"colour", "description", "key", "mode", "scan_interval", "note"})) << errors.dump();
+    EXPECT_EQ(errors[1]["desc"], (json{{"msg", "must be a text"}, {"type", "TYPE_STRING"}, {"value", R"({"not":"text"})"}}));
 }
 
 }  // namespace

@@ -53,12 +53,10 @@ char const* const kTextMembers[] = {"index",
                                     "source_port_range"};
 
 void check_rule(json const& rule, json& errors) {
-    for (char const* name : kTextMembers)
-        if (rule.contains(name) && !rule[name].is_string())
-            errors.push_back(validation_error(
-                name, json{{"msg", "must be a string"},
-                           {"type", "TYPE_STRING"},
-                           {"value", rule[name].dump(-1, ' ', false, json::error_handler_t::replace)}}));
+    for (char const* name : kTextMembers) web_validate_text(errors, rule, name);
+    for (char const* condition : {"source_mac", "destination_mac", "source_ip", "destination_ip"})
+        if (rule.contains(condition) && rule[condition].is_object())
+            web_validate_texts(errors, rule[condition], {"mac", "ip", "wildcard"});
     web_validate_bool(errors, rule, "enable");
     web_check_value_in(errors, rule, "action", {"permit", "deny"});
     web_validate_string_nullable(errors, rule, "vid", "TYPE_VLAN_ID_1_4094");
@@ -210,7 +208,7 @@ bool rpc_acl_set_one(json const& req, json& resp) {
             if (rule.is_object() && rule.contains("index")) rules.push_back(&rule);
 
     json errors = json::array();
-    validate_description(errors, args);
+    if (web_validate_text(errors, args, "description")) validate_description(errors, args);
     for (json const* rule : rules) {
         json found = json::array();
         check_rule(*rule, found);

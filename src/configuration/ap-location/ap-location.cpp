@@ -151,7 +151,7 @@ void check_wids(json& errors, json const& args) {
     json const& wids = args["wids"];
     for (char const* name : {"wids_disable", "blacklist_objgroup", "whitelist_objgroup", "shared_key", "wids_profile"})
         for (auto const& m : wids_settings().members.front().inner)
-            if (m.name == name && (!wids.contains(name) || wids[name].is_string())) m.check(errors, wids, name);
+            if (m.name == name) family_check_member(m, wids, errors);
 }
 
 // The SSID list is replaced as a whole, then the WIDS settings follow.
@@ -185,10 +185,10 @@ family_desc make_family() {
     f.members = {
         hex("description", check_description()),
         plain("mode_tunnel", check_bool()),
-        plain("radio_2g_profile", check_type("TYPE_STRING_COMMUNITY")),
-        plain("radio_5g_profile", check_type("TYPE_STRING_COMMUNITY")),
-        plain("radio_6g_profile", check_type("TYPE_STRING_COMMUNITY")),
-        plain("ap_profile", check_type("TYPE_STRING_COMMUNITY")),
+        plain("radio_2g_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
+        plain("radio_5g_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
+        plain("radio_6g_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
+        plain("ap_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
         plain("skyloom_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
         plain("timezone", check_type_nullable("TYPE_TIMEZONE_OFFSET")),
     };

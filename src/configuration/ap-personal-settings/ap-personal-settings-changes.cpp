@@ -126,7 +126,9 @@ void radio_override_validate(json const& o, json& errors, std::string const& ban
 void radio_override_commands(std::vector<std::string>& commands, json const& o, std::string const& mac,
                              std::string const& band) {
     attr_params p{"", "wlc", "aps", mac, "radio-" + band + "-override"};
-    if (text_of(o, "is_radio_enable") != "true") {
+    // A read shows no "is_radio_enable": an override sent back as read keeps
+    // its settings. Only a switch given and not "true" resets it.
+    if (has_text(o, "is_radio_enable") && text_of(o, "is_radio_enable") != "true") {
         // The whole override goes back to its defaults, sub-lists included.
         commands.push_back(p.perform_operation(OBJ_DEFAULT));
         return;

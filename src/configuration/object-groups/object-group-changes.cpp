@@ -588,10 +588,7 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
         return rpc_generic_error(resp, change.not_found + id + " not found");
 
     json errors = json::array();
-    if (args.contains("description") && !args["description"].is_string())
-        wrong_type(errors, "description", args["description"], false);
-    else
-        validate_description(errors, args);
+    if (web_validate_text(errors, args, "description")) validate_description(errors, args);
     for (auto const& l : change.lists)
         if (args.contains(l.arg) && args[l.arg].is_array()) l.check(errors, args[l.arg]);
     if (!errors.empty()) return rpc_errors_array(resp, errors);

@@ -73,6 +73,11 @@ std::string const& text(json const& args, char const* name) { return args[name].
 void required_in(json& errors, json const& args, char const* name, words const& values) {
     if (!args.contains(name) || args[name].is_string()) qiv_check_args_and_check_value_in(errors, args, name, values);
 }
+// As required_in, with "" (how a read shows a member never set) taken as
+// the default.
+void required_in_or_unset(json& errors, json const& args, char const* name, words const& values) {
+    if (!has_text(args, name) || !text(args, name).empty()) required_in(errors, args, name, values);
+}
 void required_type(json& errors, json const& args, char const* name, char const* type) {
     if (!args.contains(name) || args[name].is_string())
         qiv_check_args_and_validate_field_value_by_xml(errors, args, name, type);
@@ -100,14 +105,15 @@ bool cyrillic_found(std::string const& text, int longest) {
     return pcre_exec(re, nullptr, text.data(), static_cast<int>(text.size()), 0, 0, ovector, 30) >= 0;
 }
 
-// A custom circuit or remote id: not empty, no Cyrillic letter. The search
+// A custom circuit or remote id: no Cyrillic letter. The search
 // runs over the text itself: its JSON form adds only ASCII quotes and
 // escapes, which the pattern does not match, and a text that is not valid
 // UTF-8 has no JSON form.
 void check_custom_id(json& errors, json const& args, char const* name, int longest, char const* type) {
     if (!has_text(args, name)) return;
     std::string const& value = text(args, name);
-    if (value.empty() || cyrillic_found(value, longest))
+    // "" is how a read shows an id never set: sent back, it stays unset.
+    if (!value.empty() && cyrillic_found(value, longest))
         errors.push_back(validation_error(
             name, json{{"msg", "String can contain latin letters (A-Z,a-z), numeric and symbols"}, {"type", type}}));
 }
@@ -156,12 +162,12 @@ bool validate_radio_profile_fields(json const& args, json& errors, std::string c
 
     required_in(errors, args, "bandwidth", rules.bandwidths);
     if (rules.dfs) required_type(errors, args, "dfs", "TYPE_RADIO_DFS");
-    required_in(errors, args, "work_mode", rules.work_modes);
+    required_in_or_unset(errors, args, "work_mode", rules.work_modes);
     qiv_check_args_and_validate_radio_profile_field_array_by_xml(errors, args, "limit_channels", rules.channels);
     qiv_check_args_and_validate_radio_profile_field_array_by_xml(errors, args, "supported_rates", rules.rates);
     qiv_check_args_and_validate_radio_profile_field_array_by_xml(errors, args, "basic_rates", rules.rates);
     if (rules.switches) check_switches(errors, args);
-    required_in(errors, args, "country_code", rules.countries);
+    required_in_or_unset(errors, args, "country_code", rules.countries);
     return errors.empty();
 }
 

@@ -299,6 +299,7 @@ json get_relationships_radio_profiles_locations(json const& profiles, json const
 bool rpc_radio_profiles_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
     std::string const mode = mode_arg(req);
+    if (!check_mode_sendable(resp, mode)) return false;
     json all = json::array();
     for (char const* band : kBands) {
         json list;
@@ -310,6 +311,7 @@ bool rpc_radio_profiles_get_all(json const& req, json& resp) {
 
 bool rpc_radio_profile_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_mode_sendable(resp, mode_arg(req))) return false;
     json found;
     if (!find_radio_profile(arg_text(req, "id"), mode_arg(req), found))
         return rpc_generic_error(resp, "profile not found");

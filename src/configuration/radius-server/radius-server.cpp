@@ -13,7 +13,14 @@
 
 namespace {
 
-member_check key_check() { return check_secret("TYPE_RADIUS_COMMON_PASSWORD", "TYPE_RADIUS_COMMON_PASSWORD_SECRET"); }
+// The key and its input mode go together: a mode without its key is, as a
+// key without its mode, neither checked nor sent.
+member_check key_check() {
+    member_check const pair = check_secret("TYPE_RADIUS_COMMON_PASSWORD", "TYPE_RADIUS_COMMON_PASSWORD_SECRET");
+    return [pair](json& errors, json const& obj, std::string const& name) {
+        if (obj.contains(name)) pair(errors, obj, name);
+    };
+}
 
 singleton_desc make_server() {
     singleton_desc s;

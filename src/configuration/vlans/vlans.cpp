@@ -177,6 +177,7 @@ bool validate_vlan_args(json const& args, json& errors) {
     std::vector<int> numbers;
     if (!vlan_numbers(member("ids"), true, numbers, errors)) return false;
     json const& params = member("params");
+    web_validate_texts(errors, params, {"name", "force_up"});
     web_validate_string_nullable(errors, params, "name", "TYPE_DESCRIPTION_STR");
     web_validate_bool(errors, params, "force_up");
     return errors.empty();

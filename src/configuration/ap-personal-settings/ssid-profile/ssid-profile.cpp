@@ -38,7 +38,8 @@ member_check number_nullable(std::string type) {
 // A schedule given must exist in the caller's datastore: the schedule
 // handler's whole reply joins the errors when it does not.
 void check_scheduler(json& errors, json const& args, std::string const& name) {
-    if (!args.contains(name)) return;
+    // "" (how a read shows an override without one) names no schedule.
+    if (!args.contains(name) || args[name] == "") return;
     web_validate_string(errors, args, name, "TYPE_RESTRICTED_NAME_NO_ANY");
     json const lookup = {{"args", {{"id", args[name]}, {"user", args["user"]}}}};
     json found = json::object();
@@ -47,8 +48,13 @@ void check_scheduler(json& errors, json const& args, std::string const& name) {
 
 // The schedule goes with a create of the override (which exists: a create
 // of an existing element leaves it as it is) in one command.
-void scheduler_command(std::vector<std::string>& commands, json const& args, attr_params const&) {
+// "" returns the override to no schedule.
+void scheduler_command(std::vector<std::string>& commands, json const& args, attr_params const& path) {
     if (!args.contains("scheduler") || !args["scheduler"].is_string()) return;
+    if (args["scheduler"] == "") {
+        commands.push_back(path.perform_operation(ATTR_DEFAULT));
+        return;
+    }
     attr_params list = family_path(ssid_override_family(), "", args, "");
     list.value2 = get_value_from_args(args, "id");
     commands.push_back(

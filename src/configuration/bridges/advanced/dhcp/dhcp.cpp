@@ -102,6 +102,9 @@ bool get_helper_addrs(json& out, std::string const& iface, std::string const& mo
 bool iface_id_usable(std::string const& id) { return command_text_allowed(id, command_slot::path); }
 
 void validate_options(json& errors, json const& args) {
+    web_validate_texts(errors, args,
+                       {"relay_action", "circuit_id", "remote_id", "helper_addr_gateway_ip", "vendor_class_id",
+                        "lease_time", "reboot", "retry", "select_timeout", "timeout"});
     if (args.contains("ignore_options") && args["ignore_options"].is_array())
         for (auto const& option : args["ignore_options"])
             qiv_check_value_direct(errors, option.is_string() ? option.get<std::string>() : option.dump(),

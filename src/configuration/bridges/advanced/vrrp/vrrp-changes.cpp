@@ -66,6 +66,10 @@ void validate_entries(json& errors, json const& args) {
 }
 
 void validate_instance(json& errors, json const& args) {
+    web_validate_texts(errors, args, plain_members());
+    web_validate_texts(errors, args,
+                       {"enable", "primary_virtual_ip", "authentication_key", "authentication_key_input_mode",
+                        "authentication_algorithm"});
     validate_entries(errors, args);
     web_validate_bool(errors, args, {"enable", "force_up", "nopreempt"});
     web_validate_string_nullable(errors, args, "source_ip", "TYPE_IP_ADDR");

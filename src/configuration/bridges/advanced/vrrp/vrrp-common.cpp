@@ -47,6 +47,7 @@ bool rpc_vrrp_common_set_one(json const& req, json& resp) {
     if (!rpc_bridge_get_one(req, bridge)) return rpc_generic_error(resp, "vrrp not found");
 
     json errors = json::array();
+    web_validate_texts(errors, args, vrrp_switches());
     web_validate_bool(errors, args, vrrp_switches());
     if (!errors.empty()) return rpc_errors_array(resp, errors);
 
