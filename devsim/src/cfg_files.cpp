@@ -9,8 +9,8 @@
 //   - the candidate file as the device reads it: a candidate file that someone
 //     else rewrote (the web server's reset to factory) is loaded into the
 //     candidate datastore before the configuration manager serves its next
-//     frame, whatever its code. A file that does not load leaves the
-//     datastore as it was.
+//     frame, whatever its code. A file that does not load (an empty one
+//     included) is logged and leaves the datastore as it was.
 #include <unistd.h>
 
 #include <climits>
@@ -39,10 +39,12 @@ void write_file(std::string const& file, std::string const& content) {
 }
 
 // Loads a candidate file that changed behind the configuration manager's back.
+// An empty file is no configuration (every one holds at least its "#!" line):
+// it is what a writer cut short by a full disk leaves.
 void sync_candidate() {
     std::string content;
     if (!cfg::candidate_file_rewritten(content) || content == cfg::render(cfg::candidate())) return;
-    std::string refusal = fm::load_candidate(content);
+    std::string refusal = content.empty() ? std::string("empty file") : fm::load_candidate(content);
     if (!refusal.empty()) std::fprintf(stderr, "wlc-devsim: candidate file not loaded: %s\n", refusal.c_str());
 }
 

@@ -231,6 +231,57 @@ TEST(devsim_start, creates_the_device_tree_and_reads_the_scenario) {
         EXPECT_EQ(::access(root.path(dir).c_str(), F_OK), 0) << dir;
 }
 
+// The scenario seeds a new root; a root with saved state starts from that
+// state (configuration, accounts, firmware slots) until --reset.
+TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
+    temp_root root;
+    std::string file = root.path("/scenario.json");
+    std::ofstream(file) << json{{"config", {"devsim-test|samples|#|OBJ_CREATE|seeded"}},
+                                {"firmware", {{"booted", 1}, {"bootable", 1}}}}
+                               .dump();
+    devsim_process device(file);
+    ASSERT_TRUE(device.ready());
+    auto configuration = [&](char const* store) {
+        return device.control({{"cmd", "cfg_dump"}, {"datastore", store}})["text"].get<std::string>();
+    };
+    std::string const seeded = "#!/usr/bin/clish\ndevsim-test|samples|#|OBJ_CREATE|seeded\n";
+    std::string const mine = "#!/usr/bin/clish\ndevsim-test|samples|#|OBJ_CREATE|mine\n";
+    ASSERT_EQ(configuration("RU"), seeded);
+    ASSERT_FALSE(device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", {"devsim-test|samples|#|OBJ_CREATE|mine"}}})
+                     .contains("error"));
+    ASSERT_EQ(device.control({{"cmd", "firmware_set"}, {"bootable", 2}})["bootable"], 2);
+    std::string const password = testing_support::read_file(root.path("/etc/initial-admin-password"));
+    ASSERT_FALSE(password.empty());
+
+    device.stop();
+    ASSERT_TRUE(device.start()) << device.output();
+    EXPECT_EQ(configuration("RU"), mine);
+    EXPECT_EQ(configuration("CA"), mine);
+    EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 2);
+    EXPECT_EQ(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
+
+    device.stop();
+    {
+        testing_support::child_process reset;
+        ASSERT_NE(reset.start({WLC_DEVSIM_BIN, "--root", root.dir(), "--scenario", file, "--reset"}, "ready", 10000), "")
+            << reset.output();
+    }
+    ASSERT_TRUE(device.start()) << device.output();
+    EXPECT_EQ(configuration("RU"), seeded);
+    EXPECT_EQ(configuration("CA"), seeded);
+    EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 1);
+    EXPECT_NE(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
+    device.stop();
+
+    // A saved configuration that does not load is never replaced: the device does not start.
+    std::string const broken = "#!/usr/bin/clish\nno|such|#|OBJ_CREATE|x\n";
+    std::ofstream(root.path("/mnt/data/system/running_config"), std::ios::trunc) << broken;
+    testing_support::child_process process;
+    EXPECT_EQ(process.start({WLC_DEVSIM_BIN, "--root", root.dir(), "--scenario", file}, "ready", 10000), "");
+    EXPECT_NE(process.output().find("does not load"), std::string::npos) << process.output();
+    EXPECT_EQ(testing_support::read_file(root.path("/mnt/data/system/running_config")), broken);
+}
+
 TEST(devsim_start, refuses_a_scenario_that_is_not_json) {
     temp_root root;
     std::string file = root.path("/scenario.json");
