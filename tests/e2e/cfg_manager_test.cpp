@@ -100,8 +100,6 @@ protected:
     void disk_full(bool value) { ASSERT_EQ(device.control({{"cmd", "disk_full"}, {"value", value}}).value("ok", false), true); }
 };
 
-std::string config_of(std::string const& lines) { return "#!/usr/bin/clish\n" + lines; }
-
 TEST_F(cfg_manager, SetterTransactionIsAppliedAsOneUnitAndReadBack) {
     apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p1");
     json args = {
@@ -385,13 +383,14 @@ TEST_F(cfg_manager, NamesEmptyOnceUnquotedAreRefused) {
 TEST_F(cfg_manager, RestartKeepsTheCommittedConfiguration) {
     apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|kept");
     ASSERT_EQ(commit(), 0);
+    std::string const committed = dump("RU");
     apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|edit");
     std::string const dropped = "uncommitted edits of the candidate configuration dropped";
     for (bool edits : {true, false}) {
         SCOPED_TRACE(edits ? "with uncommitted edits" : "without");
         device.stop();
         ASSERT_TRUE(device.start()) << device.output();
-        EXPECT_EQ(dump("RU"), config_of("devsim-test|samples|#|OBJ_CREATE|kept\n"));
+        EXPECT_EQ(dump("RU"), committed);
         EXPECT_EQ(dump("CA"), dump("RU"));
         EXPECT_EQ(file("candidate_config"), dump("RU"));
         EXPECT_EQ(device.output().find(dropped) != std::string::npos, edits) << device.output();
@@ -434,10 +433,9 @@ TEST_F(cfg_manager, FullDiskRefusesAChangeAndLosesNothing) {
     disk_full(false);
     apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p3");
     ASSERT_EQ(commit(), 0);
-    std::string const all = config_of(
-        "devsim-test|samples|#|OBJ_CREATE|p1\ndevsim-test|samples|#|OBJ_CREATE|p2\ndevsim-test|samples|#|OBJ_CREATE|p3\n");
-    EXPECT_EQ(file("running_config"), all);
-    EXPECT_EQ(file("candidate_config"), all);
+    EXPECT_EQ(names(), json::array({"p1", "p2", "p3"}));
+    EXPECT_EQ(file("running_config"), dump("RU"));
+    EXPECT_EQ(file("candidate_config"), dump("RU"));
 }
 
 TEST_F(cfg_manager, FullListOfFourHundredRecords) {

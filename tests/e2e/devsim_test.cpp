@@ -241,12 +241,12 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
                                .dump();
     devsim_process device(file);
     ASSERT_TRUE(device.ready());
-    auto configuration = [&](char const* store) {
-        return device.control({{"cmd", "cfg_dump"}, {"datastore", store}})["text"].get<std::string>();
+    // The sample elements of a datastore.
+    auto samples = [&](char const* store) {
+        json r = device.control({{"cmd", "cfg_apply"}, {"text", std::string(store) + "|devsim-test|samples|#|OBJ_GET_ELEM_NAMES"}});
+        return r["payload"].get<std::string>();
     };
-    std::string const seeded = "#!/usr/bin/clish\ndevsim-test|samples|#|OBJ_CREATE|seeded\n";
-    std::string const mine = "#!/usr/bin/clish\ndevsim-test|samples|#|OBJ_CREATE|mine\n";
-    ASSERT_EQ(configuration("RU"), seeded);
+    ASSERT_EQ(samples("RU"), "seeded ");
     ASSERT_FALSE(device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", {"devsim-test|samples|#|OBJ_CREATE|mine"}}})
                      .contains("error"));
     ASSERT_EQ(device.control({{"cmd", "firmware_set"}, {"bootable", 2}})["bootable"], 2);
@@ -255,8 +255,8 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
 
     device.stop();
     ASSERT_TRUE(device.start()) << device.output();
-    EXPECT_EQ(configuration("RU"), mine);
-    EXPECT_EQ(configuration("CA"), mine);
+    EXPECT_EQ(samples("RU"), "mine ");
+    EXPECT_EQ(samples("CA"), "mine ");
     EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 2);
     EXPECT_EQ(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
 
@@ -267,8 +267,8 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
             << reset.output();
     }
     ASSERT_TRUE(device.start()) << device.output();
-    EXPECT_EQ(configuration("RU"), seeded);
-    EXPECT_EQ(configuration("CA"), seeded);
+    EXPECT_EQ(samples("RU"), "seeded ");
+    EXPECT_EQ(samples("CA"), "seeded ");
     EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 1);
     EXPECT_NE(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
     device.stop();

@@ -122,8 +122,9 @@ TEST_F(file_manager, a_path_cannot_start_a_log_line) {
     for (auto const& lines : {testing_support::local_log_lines(), testing_support::syslog_lines()})
         for (auto const& line : lines) {
             EXPECT_EQ(line.find('\r'), std::string::npos) << line;
-            if (line.find("forged") != std::string::npos)
+            if (line.find("forged") != std::string::npos) {
                 EXPECT_NE(line.find("none\\r\\n" + forged), std::string::npos) << line;
+            }
         }
     EXPECT_GE(logged("error getting contents of usb://stick/none\\r\\n" + forged), 1u);
     EXPECT_GE(logged("unmount device none\\r\\n" + forged + " failed"), 1u);
