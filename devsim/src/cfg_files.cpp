@@ -3,7 +3,8 @@
 //   - "/mnt/data/system/factory_config", the factory configuration (written at
 //     start when missing: the scenario's "factory_config" text, else an empty
 //     configuration);
-//   - the backups under "/mnt/data/backup/" (scenario "backups": {name: text});
+//   - the backups under "/mnt/data/backup/" (scenario "backups": {name: text},
+//     written when the root holds no saved running configuration yet);
 //   - the device's command-line shell at "/usr/bin/clish", a link to the clish
 //     program built beside wlc-devsim;
 //   - the candidate file as the device reads it: a candidate file that someone
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t kCfgTarget = 3;
 constexpr char kFactoryFile[] = "/mnt/data/system/factory_config";
+constexpr char kRunningFile[] = "/mnt/data/system/running_config";
 constexpr char kBackupDir[] = "/mnt/data/backup/";
 constexpr char kClish[] = "/usr/bin/clish";
 
@@ -76,7 +78,9 @@ void init() {
         if (s.is_object() && s.contains("factory_config")) factory = s.at("factory_config").get<std::string>();
         write_file(path(kFactoryFile), factory);
     }
-    if (s.is_object() && s.contains("backups")) {
+    // Like the configuration, the scenario's backups seed only a root without a saved configuration.
+    bool seeded_root = fs::exists(path(kRunningFile), ec);
+    if (!seeded_root && s.is_object() && s.contains("backups")) {
         for (auto const& backup : s.at("backups").items()) {
             std::string name = backup.key();
             if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)

@@ -237,7 +237,8 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
     temp_root root;
     std::string file = root.path("/scenario.json");
     std::ofstream(file) << json{{"config", {"devsim-test|samples|#|OBJ_CREATE|seeded"}},
-                                {"firmware", {{"booted", 1}, {"bootable", 1}}}}
+                                {"firmware", {{"booted", 1}, {"bootable", 1}}},
+                                {"backups", {{"b1", "from the scenario\n"}}}}
                                .dump();
     devsim_process device(file);
     ASSERT_TRUE(device.ready());
@@ -252,6 +253,9 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
     ASSERT_EQ(device.control({{"cmd", "firmware_set"}, {"bootable", 2}})["bootable"], 2);
     std::string const password = testing_support::read_file(root.path("/etc/initial-admin-password"));
     ASSERT_FALSE(password.empty());
+    std::string const backup = root.path("/mnt/data/backup/b1");
+    ASSERT_EQ(testing_support::read_file(backup), "from the scenario\n");
+    std::ofstream(backup, std::ios::trunc) << "mine\n";
 
     device.stop();
     ASSERT_TRUE(device.start()) << device.output();
@@ -259,6 +263,7 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
     EXPECT_EQ(samples("CA"), "mine ");
     EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 2);
     EXPECT_EQ(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
+    EXPECT_EQ(testing_support::read_file(backup), "mine\n");
 
     device.stop();
     {
@@ -271,6 +276,7 @@ TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
     EXPECT_EQ(samples("CA"), "seeded ");
     EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 1);
     EXPECT_NE(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
+    EXPECT_EQ(testing_support::read_file(backup), "from the scenario\n");
     device.stop();
 
     // A saved configuration that does not load is never replaced: the device does not start.
