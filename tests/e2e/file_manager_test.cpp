@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "support/plugin_device.h"
 #include "support/push_reader.h"
 #include "support/replies.h"
+#include "administration/file-manager.h"
 #include "utils/file-manager.h"
 
 namespace {
@@ -102,8 +104,13 @@ TEST_F(file_manager, listing_through_a_link_out_of_the_storage_is_refused) {
     ASSERT_EQ(::symlink("/", root.path("/media/usb/stick/out").c_str()), 0);
     ASSERT_EQ(::symlink("/", root.path("/mnt/data/out").c_str()), 0);
     ASSERT_EQ(::symlink(root.path("/media/usb/stick/backups").c_str(), root.path("/media/usb/stick/in").c_str()), 0);
-    for (char const* p : {"usb://stick/out", "usb://stick/out/", "usb://stick/out/etc/", "flash:out/"})
+    for (char const* p : {"usb://stick/out", "usb://stick/out/", "usb://stick/out/etc/", "flash:out/"}) {
         EXPECT_EQ(call("administration.file_manager.directory.get", {{"path", p}}), error_400("invalid path")) << p;
+        // The device's file manager refuses it too, asked directly.
+        std::pair<uint64_t, fm_dir_record_t*> listed = get_directory_data(p);
+        EXPECT_EQ(listed.second, nullptr) << p;
+        std::free(listed.second);
+    }
     // A link that stays on its storage is listed.
     json inside = call("administration.file_manager.directory.get", {{"path", "usb://stick/in/"}});
     ASSERT_TRUE(inside.contains("data")) << inside;
