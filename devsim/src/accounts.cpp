@@ -49,17 +49,6 @@ std::map<std::string, kept_record>& kept() {
     return k;
 }
 
-// Writes a file whole with the given mode (replacing it atomically).
-bool write_file(std::string const& file, std::string const& text, mode_t mode) {
-    std::string tmp = file + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "we");
-    if (f == nullptr) return false;
-    ::fchmod(fileno(f), mode);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok && std::rename(tmp.c_str(), file.c_str()) == 0;
-}
-
 std::string random_bytes(size_t n) {
     std::string out(n, '\0');
     size_t got = 0;
@@ -109,9 +98,11 @@ void save() {
         passwd += name + ":x:" + std::to_string(r.a.uid) + ":" + std::to_string(r.a.gid) + "::/:/bin/false\n";
         shadow += name + ":" + r.hash + ":::::::\n";
     }
-    write_file(path("/etc/accounts.json"), list.dump(2) + "\n", 0600);
-    write_file(path("/etc/passwd"), passwd, 0644);
-    write_file(path("/etc/shadow"), shadow, 0600);
+    std::string error;
+    if (!write_state_files({state_file{path("/etc/accounts.json"), list.dump(2) + "\n", 0600},
+                            state_file{path("/etc/passwd"), passwd, 0644}, state_file{path("/etc/shadow"), shadow, 0600}},
+                           error))
+        std::fprintf(stderr, "wlc-devsim: accounts not saved: %s\n", error.c_str());
 }
 
 // The lowest user id from kFirstUid on that no account has.
@@ -146,6 +137,8 @@ void load_or_create() {
             save();
             return;
         }
+        // Saved accounts are never replaced by new ones.
+        throw std::runtime_error(path("/etc/accounts.json") + " is not a list of accounts; --reset starts anew");
     }
     // First start: the administrator gets a random password, kept for the owner only.
     std::string password = random_password();
@@ -153,7 +146,8 @@ void load_or_create() {
     // Stands for users known only to a remote server; it has no password.
     add("remote", "!", 1, 1999);
     std::string file = path("/etc/initial-admin-password");
-    if (!write_file(file, password + "\n", 0600)) throw std::runtime_error("cannot write " + file);
+    std::string error;
+    if (!write_state_files({state_file{file, password + "\n", 0600}}, error)) throw std::runtime_error(error);
     save();
     std::printf("initial administrator password of \"admin\" written to %s\n", file.c_str());
     std::fflush(stdout);

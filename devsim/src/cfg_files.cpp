@@ -3,14 +3,15 @@
 //   - "/mnt/data/system/factory_config", the factory configuration (written at
 //     start when missing: the scenario's "factory_config" text, else an empty
 //     configuration);
-//   - the backups under "/mnt/data/backup/" (scenario "backups": {name: text});
+//   - the backups under "/mnt/data/backup/" (scenario "backups": {name: text},
+//     written when the root holds no saved running configuration yet);
 //   - the device's command-line shell at "/usr/bin/clish", a link to the clish
 //     program built beside wlc-devsim;
 //   - the candidate file as the device reads it: a candidate file that someone
 //     else rewrote (the web server's reset to factory) is loaded into the
 //     candidate datastore before the configuration manager serves its next
-//     frame, whatever its code. A file that does not load leaves the
-//     datastore as it was.
+//     frame, whatever its code. A file that does not load (an empty one
+//     included) is logged and leaves the datastore as it was.
 #include <unistd.h>
 
 #include <climits>
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t kCfgTarget = 3;
 constexpr char kFactoryFile[] = "/mnt/data/system/factory_config";
+constexpr char kRunningFile[] = "/mnt/data/system/running_config";
 constexpr char kBackupDir[] = "/mnt/data/backup/";
 constexpr char kClish[] = "/usr/bin/clish";
 
@@ -39,10 +41,12 @@ void write_file(std::string const& file, std::string const& content) {
 }
 
 // Loads a candidate file that changed behind the configuration manager's back.
+// An empty file is no configuration (every one holds at least its "#!" line):
+// it is what a writer cut short by a full disk leaves.
 void sync_candidate() {
     std::string content;
     if (!cfg::candidate_file_rewritten(content) || content == cfg::render(cfg::candidate())) return;
-    std::string refusal = fm::load_candidate(content);
+    std::string refusal = content.empty() ? std::string("empty file") : fm::load_candidate(content);
     if (!refusal.empty()) std::fprintf(stderr, "wlc-devsim: candidate file not loaded: %s\n", refusal.c_str());
 }
 
@@ -74,7 +78,9 @@ void init() {
         if (s.is_object() && s.contains("factory_config")) factory = s.at("factory_config").get<std::string>();
         write_file(path(kFactoryFile), factory);
     }
-    if (s.is_object() && s.contains("backups")) {
+    // Like the configuration, the scenario's backups seed only a root without a saved configuration.
+    bool seeded_root = fs::exists(path(kRunningFile), ec);
+    if (!seeded_root && s.is_object() && s.contains("backups")) {
         for (auto const& backup : s.at("backups").items()) {
             std::string name = backup.key();
             if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)

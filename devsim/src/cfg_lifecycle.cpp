@@ -62,6 +62,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -115,6 +116,7 @@ struct lifecycle_state {
     std::optional<validation_refusal> validation;
     std::vector<operation> operations;
     long expired_rollbacks = 0;
+    bool rollback_unsaved = false;  // an expired commit whose rollback the disk refused
 };
 
 lifecycle_state& state() {
@@ -141,14 +143,16 @@ void take_restore_point() {
     for (auto const& c : companions()) c.keep();
 }
 
-// Returns to the restore point, which is used up.
-void return_to_restore_point() {
+// Returns to the restore point, which is used up; false with the reason,
+// and nothing changed, when its files cannot be saved.
+bool return_to_restore_point(std::string& error) {
     auto& s = state();
+    if (!write_files(&*s.restore_point, &*s.restore_point, error)) return false;
     running() = *s.restore_point;
     candidate() = *s.restore_point;
     s.restore_point.reset();
     for (auto const& c : companions()) c.put_back();
-    write_files();
+    return true;
 }
 
 std::atomic<bool> g_watch_stop{false};
@@ -211,8 +215,15 @@ bool lock_file_exists() {
 void check_timer() {
     auto& s = state();
     if (!s.confirm_deadline || clock_type::now() < *s.confirm_deadline) return;
+    std::string error;
+    if (s.restore_point && !return_to_restore_point(error)) {
+        // Tried again at the next check, said once.
+        if (!s.rollback_unsaved) std::fprintf(stderr, "wlc-devsim: expired commit not rolled back: %s\n", error.c_str());
+        s.rollback_unsaved = true;
+        return;
+    }
+    s.rollback_unsaved = false;
     s.confirm_deadline.reset();
-    if (s.restore_point) return_to_restore_point();
     ++s.expired_rollbacks;
 }
 
@@ -241,10 +252,11 @@ reply commit() {
     if (auto refused = validation_refused()) return *refused;
     auto& s = state();
     if (!candidate_changed()) return ok();
+    std::string error;
+    if (!write_files(&candidate(), nullptr, error)) return refusal(kRefused, "", error);
     if (!s.confirm_deadline) take_restore_point();
     running() = candidate();
     s.confirm_deadline = clock_type::now() + s.timeout;
-    write_files();
     return ok();
 }
 
@@ -254,16 +266,18 @@ reply confirm() {
 }
 
 reply rollback() {
+    std::string error;
+    if (!write_files(nullptr, &running(), error)) return refusal(kRefused, "", error);
     candidate() = running();
-    write_files();
     return ok();
 }
 
 reply restore() {
     auto& s = state();
     if (!s.restore_point) return refusal(kRefused, "", "no configuration to restore");
+    std::string error;
+    if (!return_to_restore_point(error)) return refusal(kRefused, "", error);
     s.confirm_deadline.reset();
-    return_to_restore_point();
     return ok();
 }
 

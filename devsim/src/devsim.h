@@ -41,6 +41,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "ipchub.h"
 
@@ -123,6 +124,21 @@ std::string path(std::string const& device_path);
 
 // The scenario file's content (--scenario FILE); an empty object without one.
 json const& scenario();
+
+// One file of the device's saved state, written whole.
+struct state_file {
+    std::string file;  // the path in the host's file system (path(...))
+    std::string text;
+    unsigned mode = 0644;
+};
+
+// Replaces the files together: each text goes to a temporary file beside its
+// file, is flushed and synced, and only once every one is written are they
+// renamed over the old ones. Any failure removes the temporary files, keeps
+// every old file and answers false with the system's reason (a full disk:
+// "No space left on device"). Control verb "disk_full {value}" makes every write fail
+// so while value is true.
+bool write_state_files(std::vector<state_file> const& files, std::string& error);
 
 // Whether the device is shutting down (SIGTERM/SIGINT received); listener
 // loops and timers of modules poll it.

@@ -13,6 +13,8 @@
 // an error.
 //
 // Scenario: "firmware": {"images": [{version, date_time}, {...}], "booted": n, "bootable": n}.
+// The slots are saved in <root>/mnt/data/system/firmware_slots.json at each
+// change; a root that holds that file starts from it, not from the scenario.
 // Control verbs:
 //   firmware                          {"images": [...], "booted", "bootable"}
 //   firmware_set {images?, booted?, bootable?, fail?: [reads]}
@@ -20,6 +22,7 @@
 //                                     ("bootable", "booted", "version1", "version2")
 //                                     is refused until the next firmware_set
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +42,7 @@ namespace fs = std::filesystem;
 constexpr char kInstallCopy[] = "flash:firmware system:firmware";
 constexpr char kUploaded[] = "/mnt/data/firmware";
 constexpr char kStored[] = "/mnt/data/system/firmware";
+constexpr char kSlotsFile[] = "/mnt/data/system/firmware_slots.json";
 
 struct slot {
     std::string version;
@@ -68,6 +72,12 @@ void seed(json const& j) {
     }
     if (j.contains("booted")) g_booted = j.at("booted").get<uint32_t>();
     if (j.contains("bootable")) g_bootable = j.at("bootable").get<uint32_t>();
+}
+
+void save() {
+    std::string error;
+    if (!write_state_files({state_file{path(kSlotsFile), state().dump(2) + "\n"}}, error))
+        std::fprintf(stderr, "wlc-devsim: firmware slots not saved: %s\n", error.c_str());
 }
 
 bool decode_hex(std::string const& hex, std::string& out) {
@@ -128,6 +138,7 @@ std::map<uint32_t, pending_change> g_pending;  // by operation id
 void apply(pending_change const& change) {
     if (!change.install) {
         g_bootable = change.image;
+        save();
         return;
     }
     std::error_code ec;
@@ -137,6 +148,7 @@ void apply(pending_change const& change) {
     g_slots[target - 1] = change.installed;
     g_bootable = target;
     fs::remove(path(kStored), ec);
+    save();
 }
 
 // The operation id of a started operation's answer; 0 when there is none.
@@ -199,13 +211,21 @@ reply on_poll(frame const& f, target_handler const& next) {
 
 void init() {
     json const& s = scenario();
-    if (s.is_object() && s.contains("firmware")) seed(s.at("firmware"));
+    std::ifstream saved(path(kSlotsFile));
+    if (saved) {
+        json slots = json::parse(saved, nullptr, false);
+        if (!slots.is_object()) throw std::runtime_error(std::string(kSlotsFile) + " is not a JSON object");
+        seed(slots);
+    } else if (s.is_object() && s.contains("firmware")) {
+        seed(s.at("firmware"));
+    }
     register_code(FM_HUB_TARGET, FM_CODE_FIRMWARE, on_firmware);
     register_filter(FM_HUB_TARGET, FM_CODE_START, on_start);
     register_filter(FM_HUB_TARGET, FM_CODE_POLL, on_poll);
     register_control("firmware", [](json const&) { return state(); });
     register_control("firmware_set", [](json const& req) {
         seed(req);
+        save();
         g_failing.clear();
         for (auto const& read : req.value("fail", json::array())) g_failing.insert(read.get<std::string>());
         return state();

@@ -1,5 +1,6 @@
-// wlc-devsim: the simulated device. Creates the device tree under --root,
-// runs every module's init, serves the IPC hub, the control socket and the
+// wlc-devsim: the simulated device. Creates the device tree under --root
+// (with --reset, first removes the state a device saved there, so that the
+// scenario seeds it again), runs every module's init, serves the IPC hub, the control socket and the
 // modules' own sockets, prints "ready" once all listen, and runs until
 // SIGTERM or SIGINT.
 #include <fcntl.h>
@@ -40,6 +41,19 @@ char const* const kDeviceDirs[] = {
     "/tmp",
 };
 
+// The state a device saves in its root and takes up again at its next start:
+// the configuration, the accounts, the secret key and the firmware slots.
+char const* const kSavedState[] = {
+    "/mnt/data/system/running_config",
+    "/mnt/data/system/candidate_config",
+    "/mnt/data/system/firmware_slots.json",
+    "/etc/accounts.json",
+    "/etc/passwd",
+    "/etc/shadow",
+    "/etc/initial-admin-password",
+    "/etc/qiv/secret.key",
+};
+
 int g_stop_pipe[2] = {-1, -1};
 
 void on_stop_signal(int) {
@@ -50,7 +64,7 @@ void on_stop_signal(int) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: wlc-devsim --root DIR [--scenario FILE]\n");
+    std::fprintf(stderr, "usage: wlc-devsim --root DIR [--scenario FILE] [--reset]\n");
     return 2;
 }
 
@@ -58,9 +72,12 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string root_arg, scenario_file;
+    bool reset = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--root" && i + 1 < argc)
+        if (a == "--reset")
+            reset = true;
+        else if (a == "--root" && i + 1 < argc)
             root_arg = argv[++i];
         else if (a == "--scenario" && i + 1 < argc)
             scenario_file = argv[++i];
@@ -83,6 +100,14 @@ int main(int argc, char** argv) {
         if (!device::make_dirs(root + dir)) {
             std::fprintf(stderr, "wlc-devsim: cannot create %s%s\n", root.c_str(), dir);
             return 1;
+        }
+    }
+    if (reset) {
+        for (char const* file : kSavedState) {
+            if (::unlink((root + file).c_str()) != 0 && errno != ENOENT) {
+                std::fprintf(stderr, "wlc-devsim: cannot remove %s%s: %s\n", root.c_str(), file, std::strerror(errno));
+                return 1;
+            }
         }
     }
     ::setenv("WLC_DEVICE_ROOT", root.c_str(), 1);

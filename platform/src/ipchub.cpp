@@ -26,7 +26,7 @@ int remaining_ms(clock_type::time_point deadline) {
 // Writes the two parts (a frame's header and payload) with as few system
 // calls as the socket allows: one sendmsg while it has room, waiting for the
 // socket only when it is full.
-bool write_all(int fd, iovec (&parts)[2], clock_type::time_point deadline) {
+bool write_all(int fd, iovec (&parts)[2], clock_type::time_point deadline, bool* closed) {
     iovec* part = parts;
     size_t left = 2;
     while (left > 0 && part->iov_len == 0) ++part, --left;
@@ -42,7 +42,10 @@ bool write_all(int fd, iovec (&parts)[2], clock_type::time_point deadline) {
             if (wait == 0 || ::poll(&pfd, 1, wait) <= 0) return false;
             continue;
         }
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) *closed = true;
+            return false;
+        }
         auto sent = static_cast<size_t>(n);
         while (left > 0 && sent >= part->iov_len) {
             sent -= part->iov_len;
@@ -56,9 +59,12 @@ bool write_all(int fd, iovec (&parts)[2], clock_type::time_point deadline) {
     return true;
 }
 
-// Reads exactly len bytes, waiting for the socket only when a read would block.
-bool read_all(int fd, void* buf, size_t len, clock_type::time_point deadline) {
+// Reads exactly len bytes, waiting for the socket only when a read would
+// block. `closed` is set when the peer closed the connection before the
+// first byte.
+bool read_all(int fd, void* buf, size_t len, clock_type::time_point deadline, bool* closed = nullptr) {
     char* p = static_cast<char*>(buf);
+    char* const first = p;
     while (len > 0) {
         ssize_t n = ::recv(fd, p, len, 0);
         if (n > 0) {
@@ -66,7 +72,10 @@ bool read_all(int fd, void* buf, size_t len, clock_type::time_point deadline) {
             len -= static_cast<size_t>(n);
             continue;
         }
-        if (n == 0) return false;  // peer closed
+        if (n == 0 || errno == ECONNRESET) {  // peer closed
+            if (closed != nullptr && p == first) *closed = true;
+            return false;
+        }
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd pfd{fd, POLLIN, 0};
@@ -81,6 +90,9 @@ bool read_all(int fd, void* buf, size_t len, clock_type::time_point deadline) {
 
 }  // namespace
 
+// -ECONNRESET tells that the connection was found closed by the hub before any
+// byte of the reply arrived (the request could not be sent, or no reply was
+// begun): the device restarted or dropped the connection.
 int send_message_to_server(int fd, const message_s* header, const void* payload, message_s** answer, int timeout_ms) {
     if (answer == nullptr || header == nullptr || fd < 0) return -EINVAL;
     *answer = nullptr;
@@ -88,10 +100,11 @@ int send_message_to_server(int fd, const message_s* header, const void* payload,
     if (header->length > 0 && payload == nullptr) return -EINVAL;
     iovec parts[2] = {{const_cast<message_s*>(header), sizeof(message_s)},
                       {const_cast<void*>(payload), header->length}};
-    if (!write_all(fd, parts, deadline)) return -EIO;
+    bool closed = false;
+    if (!write_all(fd, parts, deadline, &closed)) return closed ? -ECONNRESET : -EIO;
 
     message_s reply_header{};
-    if (!read_all(fd, &reply_header, sizeof reply_header, deadline)) return -ETIMEDOUT;
+    if (!read_all(fd, &reply_header, sizeof reply_header, deadline, &closed)) return closed ? -ECONNRESET : -ETIMEDOUT;
     // The hub never sends more than 64 MiB in one frame.
     if (reply_header.length > (64u << 20)) return -EPROTO;
     auto* frame = static_cast<message_s*>(std::malloc(sizeof(message_s) + reply_header.length + 1));

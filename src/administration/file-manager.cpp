@@ -280,10 +280,10 @@ bool rpc_file_manager_directory_get(json const& req, json& resp) {
     std::string path = req["args"]["path"].get<std::string>();
     if (!is_not_meta_root(path)) return rpc_generic_error(resp, "invalid path");
     // A path that the library does not know is its to refuse; a known one
-    // must stay inside its storage.
+    // must stay inside its storage, a link at its end resolved too.
     bool known = false;
     meta_to_linux(path, known);
-    if (known && checked_linux_path(path).empty()) return rpc_generic_error(resp, "invalid path");
+    if (known && checked_source_path(path).empty()) return rpc_generic_error(resp, "invalid path");
     // The journal storage is read once for the request: for the path itself
     // and for the entries of its listing.
     std::string journal = get_journal_storage_path();

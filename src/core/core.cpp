@@ -1,8 +1,10 @@
 #include "core/core.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/command-guard.h"
 #include "core/log.h"
@@ -24,6 +26,25 @@ message_s make_header(uint16_t code, uint8_t target, size_t length) {
     return header;
 }
 
+// The exchange of one query on the main hub socket (the caller holds its
+// mutex). With `read` (a query that changes nothing), a connection found
+// closed before any byte of the reply arrived (send_message_to_server answers
+// -ECONNRESET: the device restarted or dropped it) is replaced and the query
+// sent once more; a change is never sent twice.
+bool hub_exchange(message_s* header, void const* payload, query_callback const& cb, int timeout_ms, bool read);
+
+// Whether a command text only reads ("...|#|OBJ_GET...", ATTR_GET,
+// OBJ_GET_ELEM_NAMES): such a text may be sent again.
+bool reads_only(char const* query) {
+    std::string text = query;
+    if (text.compare(0, 3, "@A|") == 0) return false;
+    size_t hash = text.compare(0, 2, "#|") == 0 ? 0 : text.find("|#|");
+    if (hash == std::string::npos) return false;
+    size_t start = hash == 0 ? 2 : hash + 3;
+    std::string op = text.substr(start, text.find('|', start) - start);
+    return op == "OBJ_GET" || op == "OBJ_GET_BY_FILTER" || op == "ATTR_GET" || op == "OBJ_GET_ELEM_NAMES";
+}
+
 bool query_text(uint8_t target, char const* query, query_callback const& cb) {
     // A request whose command texts were refused sends nothing (command-guard.h).
     if (!command_text_sendable(query)) {
@@ -32,7 +53,7 @@ bool query_text(uint8_t target, char const* query, query_callback const& cb) {
     }
     size_t length = std::strlen(query) + 1;
     message_s header = make_header(HUB_CODE_QUERY, target, length);
-    return hubrpc2_query_pure_(&header, query, cb, kQueryTimeoutMs);
+    return hub_exchange(&header, query, cb, kQueryTimeoutMs, reads_only(query));
 }
 
 bool query_operation(uint16_t code, char const* user, int sid, query_callback const& cb, int timeout_ms) {
@@ -43,9 +64,9 @@ bool query_operation(uint16_t code, char const* user, int sid, query_callback co
     return hubrpc2_query_pure_(&header, &record, cb, timeout_ms);
 }
 
-bool query_empty(uint16_t code, query_callback const& cb) {
+bool query_empty(uint16_t code, query_callback const& cb, bool read) {
     message_s header = make_header(code, HUB_TARGET_CFG, 0);
-    return hubrpc2_query_pure_(&header, nullptr, cb, kQueryTimeoutMs);
+    return hub_exchange(&header, nullptr, cb, kQueryTimeoutMs, read);
 }
 
 // Copies text into a fixed field, cut to the field's size minus one; the rest stays zero.
@@ -57,6 +78,12 @@ void copy_field(char* field, size_t size, std::string const& text) {
 }  // namespace
 
 bool hubrpc2_query_pure_(message_s* header, void const* payload, query_callback const& cb, int timeout_ms) {
+    return hub_exchange(header, payload, cb, timeout_ms, false);
+}
+
+namespace {
+
+bool hub_exchange(message_s* header, void const* payload, query_callback const& cb, int timeout_ms, bool read) {
     auto& wrapper = get_sock_wrapper();
     int fd = wrapper.sock();
     if (fd < 0) {
@@ -66,6 +93,18 @@ bool hubrpc2_query_pure_(message_s* header, void const* payload, query_callback 
     header->unit = static_cast<uint8_t>(lh_unit_id_get());
     message_s* raw = nullptr;
     int rc = send_message_to_server(fd, header, payload, &raw, timeout_ms);
+    if (rc == -ECONNRESET && read) {
+        // The hub closed the connection (a restart) before it began a reply:
+        // a read is sent once more, on a new connection.
+        wrapper.close();
+        WEB_LOG_DEBUG("nipc[sock_conf]: connection closed by the hub, read sent again");
+        fd = wrapper.sock();
+        if (fd < 0) {
+            WEB_LOG_ERROR("nipc[sock_conf]: sock is null");
+            return false;
+        }
+        rc = send_message_to_server(fd, header, payload, &raw, timeout_ms);
+    }
     std::unique_ptr<message_s, frame_free> answer(raw);
     if (rc != 0) {
         wrapper.close();
@@ -84,6 +123,8 @@ bool hubrpc2_query_pure_(message_s* header, void const* payload, query_callback 
     // An empty callback throws std::bad_function_call, which the dispatcher turns into a 500 reply.
     return cb(answer.get());
 }
+
+}  // namespace
 
 bool hubrpc2_query_oi(char const* query, query_callback const& cb) { return query_text(HUB_TARGET_OI, query, cb); }
 
@@ -110,11 +151,13 @@ bool hubrpc2_query_cfg_confirm(char const* user, int sid, query_callback const& 
     return query_operation(HUB_CODE_CONFIRM, user, sid, cb, kConfirmTimeoutMs);
 }
 
-bool hubrpc2_query_cfg_is_changed(query_callback const& cb) { return query_empty(HUB_CODE_IS_CHANGED, cb); }
+bool hubrpc2_query_cfg_is_changed(query_callback const& cb) { return query_empty(HUB_CODE_IS_CHANGED, cb, true); }
 
-bool hubrpc2_query_validate_configuration(query_callback const& cb) { return query_empty(HUB_CODE_VALIDATE, cb); }
+bool hubrpc2_query_validate_configuration(query_callback const& cb) {
+    return query_empty(HUB_CODE_VALIDATE, cb, false);
+}
 
-bool hubrpc2_query_cfg_get_timers(query_callback const& cb) { return query_empty(HUB_CODE_GET_TIMERS, cb); }
+bool hubrpc2_query_cfg_get_timers(query_callback const& cb) { return query_empty(HUB_CODE_GET_TIMERS, cb, true); }
 
 std::string reply_payload_text(message_s const* reply) {
     if (reply == nullptr) return std::string();

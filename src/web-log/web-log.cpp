@@ -6,40 +6,14 @@
 #include <exception>
 
 #include "core/core.h"
+#include "core/log-escape.h"
 #include "core/log.h"
 #include "web-log/web-log-rows.h"
 #include "web-log/web-log-text.h"
 
 namespace weblog_audit {
 
-std::string escape_controls(std::string const& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u != 0x7f) {
-            out.push_back(c);
-            continue;
-        }
-        switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default: {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\x%02x", u);
-                out += buf;
-            }
-        }
-    }
-    return out;
-}
+std::string escape_controls(std::string const& text) { return weblog::escape_controls(text); }
 
 std::string json_text(json const& value) {
     return escape_controls(value.dump(-1, ' ', false, json::error_handler_t::replace));

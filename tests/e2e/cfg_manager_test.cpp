@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -87,6 +89,15 @@ protected:
         return device.control({{"cmd", "cfg_dump"}, {"datastore", store}})["text"].get<std::string>();
     }
     json commands() { return device.control({{"cmd", "cfg_commands"}})["commands"]; }
+    // The commit through the transport: the device's status.
+    int commit() {
+        int status = -1;
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        hubrpc2_query_cfg_commit("alice", 7, [&status](message_s* reply) { return status = reply->status, true; });
+        return status;
+    }
+    std::string file(char const* name) { return testing_support::read_file(root.path(std::string("/mnt/data/system/") + name)); }
+    void disk_full(bool value) { ASSERT_EQ(device.control({{"cmd", "disk_full"}, {"value", value}}).value("ok", false), true); }
 };
 
 TEST_F(cfg_manager, SetterTransactionIsAppliedAsOneUnitAndReadBack) {
@@ -350,6 +361,81 @@ TEST_F(cfg_manager, UnsafeIdsAreRefusedBeforeSending) {
     }
     EXPECT_EQ(commands(), json::array());
     EXPECT_EQ(names(), json::array());
+}
+
+// A name that is empty once unquoted would be stored as an empty slot that no
+// configuration file can name again (the input kept in the cfg_grammar corpus).
+TEST_F(cfg_manager, NamesEmptyOnceUnquotedAreRefused) {
+    apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p1");
+    std::string const before = dump();
+    for (std::string text : {"devsim-test|samples|#|OBJ_CREATE|\"\"", "devsim-test|samples|#|OBJ_DEFAULT|OBJ_CREATE|\"\"",
+                             "devsim-test|samples|#|OBJ_COPY|p1|\"\"", "@A|CA|devsim-test|samples|#|OBJ_CREATE|\"\""}) {
+        json r = device.control({{"cmd", "cfg_apply"}, {"text", text}});
+        EXPECT_EQ(r.value("ok", true), false) << text;
+        EXPECT_NE(r.value("payload", std::string()).find("empty element name"), std::string::npos) << r.dump();
+    }
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(names(), json::array({"p1"}));
+}
+
+// A restart takes up the running configuration the device saved; the
+// candidate's uncommitted edits are dropped, and the device says so once.
+TEST_F(cfg_manager, RestartKeepsTheCommittedConfiguration) {
+    apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|kept");
+    ASSERT_EQ(commit(), 0);
+    std::string const committed = dump("RU");
+    apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|edit");
+    std::string const dropped = "uncommitted edits of the candidate configuration dropped";
+    for (bool edits : {true, false}) {
+        SCOPED_TRACE(edits ? "with uncommitted edits" : "without");
+        device.stop();
+        ASSERT_TRUE(device.start()) << device.output();
+        EXPECT_EQ(dump("RU"), committed);
+        EXPECT_EQ(dump("CA"), dump("RU"));
+        EXPECT_EQ(file("candidate_config"), dump("RU"));
+        EXPECT_EQ(device.output().find(dropped) != std::string::npos, edits) << device.output();
+    }
+    EXPECT_EQ(names(), json::array({"kept"}));
+}
+
+// A change the disk cannot take is refused with the reason and loses nothing:
+// neither the files nor the datastores change, and it is taken once there is
+// room again.
+TEST_F(cfg_manager, FullDiskRefusesAChangeAndLosesNothing) {
+    apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p1");
+    ASSERT_EQ(commit(), 0);
+    apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p2");
+    std::string const running = file("running_config"), candidate = file("candidate_config");
+    std::string const ru = dump("RU"), ca = dump("CA");
+    disk_full(true);
+    for (std::string text : {"CA|devsim-test|samples|#|OBJ_CREATE|p3", "@A|CA|devsim-test|samples|#|OBJ_DEFAULT"}) {
+        json resp;
+        EXPECT_FALSE(apply(text, resp)) << text;
+        EXPECT_EQ(resp["error"]["status"], 500) << resp;
+        EXPECT_NE(resp["error"]["message"].get<std::string>().find("No space left on device"), std::string::npos)
+            << resp;
+    }
+    EXPECT_NE(commit(), 0);
+    json seeded = device.control({{"cmd", "cfg_seed"}, {"lines", {"devsim-test|samples|#|OBJ_CREATE|p9"}}});
+    EXPECT_NE(seeded.value("error", std::string()).find("No space left on device"), std::string::npos) << seeded;
+    EXPECT_EQ(file("running_config"), running);
+    EXPECT_EQ(file("candidate_config"), candidate);
+    EXPECT_EQ(dump("RU"), ru);
+    EXPECT_EQ(dump("CA"), ca);
+    for (auto const& e : std::filesystem::directory_iterator(root.path("/mnt/data/system")))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+
+    // A candidate file cut to nothing behind the device's back is no configuration.
+    std::ofstream(root.path("/mnt/data/system/candidate_config"), std::ios::trunc).close();
+    EXPECT_EQ(names(), json::array({"p1", "p2"}));
+    EXPECT_NE(device.output().find("candidate file not loaded: empty file"), std::string::npos) << device.output();
+
+    disk_full(false);
+    apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p3");
+    ASSERT_EQ(commit(), 0);
+    EXPECT_EQ(names(), json::array({"p1", "p2", "p3"}));
+    EXPECT_EQ(file("running_config"), dump("RU"));
+    EXPECT_EQ(file("candidate_config"), dump("RU"));
 }
 
 TEST_F(cfg_manager, FullListOfFourHundredRecords) {

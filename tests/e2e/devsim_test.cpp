@@ -231,6 +231,63 @@ TEST(devsim_start, creates_the_device_tree_and_reads_the_scenario) {
         EXPECT_EQ(::access(root.path(dir).c_str(), F_OK), 0) << dir;
 }
 
+// The scenario seeds a new root; a root with saved state starts from that
+// state (configuration, accounts, firmware slots) until --reset.
+TEST(devsim_start, the_scenario_seeds_only_a_root_without_saved_state) {
+    temp_root root;
+    std::string file = root.path("/scenario.json");
+    std::ofstream(file) << json{{"config", {"devsim-test|samples|#|OBJ_CREATE|seeded"}},
+                                {"firmware", {{"booted", 1}, {"bootable", 1}}},
+                                {"backups", {{"b1", "from the scenario\n"}}}}
+                               .dump();
+    devsim_process device(file);
+    ASSERT_TRUE(device.ready());
+    // The sample elements of a datastore.
+    auto samples = [&](char const* store) {
+        json r = device.control({{"cmd", "cfg_apply"}, {"text", std::string(store) + "|devsim-test|samples|#|OBJ_GET_ELEM_NAMES"}});
+        return r["payload"].get<std::string>();
+    };
+    ASSERT_EQ(samples("RU"), "seeded ");
+    ASSERT_FALSE(device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", {"devsim-test|samples|#|OBJ_CREATE|mine"}}})
+                     .contains("error"));
+    ASSERT_EQ(device.control({{"cmd", "firmware_set"}, {"bootable", 2}})["bootable"], 2);
+    std::string const password = testing_support::read_file(root.path("/etc/initial-admin-password"));
+    ASSERT_FALSE(password.empty());
+    std::string const backup = root.path("/mnt/data/backup/b1");
+    ASSERT_EQ(testing_support::read_file(backup), "from the scenario\n");
+    std::ofstream(backup, std::ios::trunc) << "mine\n";
+
+    device.stop();
+    ASSERT_TRUE(device.start()) << device.output();
+    EXPECT_EQ(samples("RU"), "mine ");
+    EXPECT_EQ(samples("CA"), "mine ");
+    EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 2);
+    EXPECT_EQ(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
+    EXPECT_EQ(testing_support::read_file(backup), "mine\n");
+
+    device.stop();
+    {
+        testing_support::child_process reset;
+        ASSERT_NE(reset.start({WLC_DEVSIM_BIN, "--root", root.dir(), "--scenario", file, "--reset"}, "ready", 10000), "")
+            << reset.output();
+    }
+    ASSERT_TRUE(device.start()) << device.output();
+    EXPECT_EQ(samples("RU"), "seeded ");
+    EXPECT_EQ(samples("CA"), "seeded ");
+    EXPECT_EQ(device.control({{"cmd", "firmware"}})["bootable"], 1);
+    EXPECT_NE(testing_support::read_file(root.path("/etc/initial-admin-password")), password);
+    EXPECT_EQ(testing_support::read_file(backup), "from the scenario\n");
+    device.stop();
+
+    // A saved configuration that does not load is never replaced: the device does not start.
+    std::string const broken = "#!/usr/bin/clish\nno|such|#|OBJ_CREATE|x\n";
+    std::ofstream(root.path("/mnt/data/system/running_config"), std::ios::trunc) << broken;
+    testing_support::child_process process;
+    EXPECT_EQ(process.start({WLC_DEVSIM_BIN, "--root", root.dir(), "--scenario", file}, "ready", 10000), "");
+    EXPECT_NE(process.output().find("does not load"), std::string::npos) << process.output();
+    EXPECT_EQ(testing_support::read_file(root.path("/mnt/data/system/running_config")), broken);
+}
+
 TEST(devsim_start, refuses_a_scenario_that_is_not_json) {
     temp_root root;
     std::string file = root.path("/scenario.json");

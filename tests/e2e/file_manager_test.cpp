@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "support/plugin_device.h"
 #include "support/push_reader.h"
 #include "support/replies.h"
+#include "administration/file-manager.h"
 #include "utils/file-manager.h"
 
 namespace {
@@ -93,6 +95,46 @@ TEST_F(file_manager, listing_hides_the_journal_and_marks_configuration_files) {
     for (char const* p : {"usb://stick/journals", "usb://stick/journals/", "usb://stick//journals/"})
         EXPECT_EQ(call("administration.file_manager.directory.get", {{"path", p}}), error_400("forbidden directory"))
             << p;
+}
+
+TEST_F(file_manager, listing_through_a_link_out_of_the_storage_is_refused) {
+    stick();
+    std::filesystem::create_directories(root.path("/media/usb/stick/backups"));
+    file("/media/usb/stick/backups/a.cfg");
+    ASSERT_EQ(::symlink("/", root.path("/media/usb/stick/out").c_str()), 0);
+    ASSERT_EQ(::symlink("/", root.path("/mnt/data/out").c_str()), 0);
+    ASSERT_EQ(::symlink(root.path("/media/usb/stick/backups").c_str(), root.path("/media/usb/stick/in").c_str()), 0);
+    for (char const* p : {"usb://stick/out", "usb://stick/out/", "usb://stick/out/etc/", "flash:out/"}) {
+        EXPECT_EQ(call("administration.file_manager.directory.get", {{"path", p}}), error_400("invalid path")) << p;
+        // The device's file manager refuses it too, asked directly.
+        std::pair<uint64_t, fm_dir_record_t*> listed = get_directory_data(p);
+        EXPECT_EQ(listed.second, nullptr) << p;
+        std::free(listed.second);
+    }
+    // A link that stays on its storage is listed.
+    json inside = call("administration.file_manager.directory.get", {{"path", "usb://stick/in/"}});
+    ASSERT_TRUE(inside.contains("data")) << inside;
+    EXPECT_EQ(names_and_types(inside["data"]), json::array({{"a.cfg", "File"}}));
+}
+
+// A client's text in an error line is escaped: CR and LF cannot end the line
+// and start one of the client's own, in syslog or in the local log.
+TEST_F(file_manager, a_path_cannot_start_a_log_line) {
+    stick();
+    std::string const forged = "forged %WEB-I-CMD: user 'admin' logged out";
+    EXPECT_EQ(call("administration.file_manager.directory.get", {{"path", "usb://stick/none\r\n" + forged}}),
+              json({{"data", json::array()}}));
+    EXPECT_EQ(call("administration.file_manager.device.unmount", {{"deviceName", "none\r\n" + forged}}),
+              error_400("unmount device none\r\n" + forged + " failed"));
+    for (auto const& lines : {testing_support::local_log_lines(), testing_support::syslog_lines()})
+        for (auto const& line : lines) {
+            EXPECT_EQ(line.find('\r'), std::string::npos) << line;
+            if (line.find("forged") != std::string::npos) {
+                EXPECT_NE(line.find("none\\r\\n" + forged), std::string::npos) << line;
+            }
+        }
+    EXPECT_GE(logged("error getting contents of usb://stick/none\\r\\n" + forged), 1u);
+    EXPECT_GE(logged("unmount device none\\r\\n" + forged + " failed"), 1u);
 }
 
 TEST_F(file_manager, usage_of_the_removable_devices) {

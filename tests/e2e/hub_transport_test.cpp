@@ -125,6 +125,35 @@ TEST_F(hub_transport, dropped_connection_fails_and_the_next_query_reconnects) {
     }
 }
 
+// The first request after a device restart finds the old connection closed:
+// a read is sent again on a new connection and answers at once; a change is
+// never sent twice (it fails, and the next one goes out on a new connection).
+TEST_F(hub_transport, a_read_after_a_device_restart_answers_at_once) {
+    std::string const read = "CA|devsim-test|samples|#|OBJ_GET_ELEM_NAMES";
+    std::string const change = "CA|devsim-test|samples|#|OBJ_CREATE|p1";
+    ASSERT_TRUE(query_cfg(read).result);
+    ASSERT_TRUE(device.stop() == 0 && device.start()) << device.output();
+    query_outcome after_restart = query_cfg(read);
+    EXPECT_TRUE(after_restart.result);
+    EXPECT_EQ(after_restart.calls, 1);
+    EXPECT_EQ(after_restart.status, 0);
+
+    // Dropped by the device after it read the query, before any reply byte.
+    ASSERT_EQ(device.control({{"cmd", "drop_next"}, {"count", 1}}).value("ok", false), true);
+    EXPECT_TRUE(query_cfg(read).result);
+
+    ASSERT_TRUE(device.stop() == 0 && device.start()) << device.output();
+    device.control({{"cmd", "frames_clear"}});
+    query_outcome lost = query_cfg(change);
+    EXPECT_FALSE(lost.result);
+    EXPECT_EQ(lost.calls, 0);
+    EXPECT_TRUE(device.control({{"cmd", "frames"}})["frames"].empty());
+    EXPECT_TRUE(query_cfg(change).result);
+    ASSERT_EQ(device.control({{"cmd", "drop_next"}, {"count", 1}}).value("ok", false), true);
+    EXPECT_FALSE(query_cfg("CA|devsim-test|samples|#|OBJ_CREATE|p2").result);
+    EXPECT_EQ(device.control({{"cmd", "cfg_dump"}})["text"], "#!/usr/bin/clish\ndevsim-test|samples|#|OBJ_CREATE|p1\n");
+}
+
 TEST_F(hub_transport, offline_status_never_reaches_the_callback_other_failures_do) {
     // The remote-execution daemon is served by the device: switched offline it
     // answers status 8, which the transport swallows.

@@ -143,7 +143,8 @@ TEST_F(monitoring_wlc_e2e, faults_of_the_service) {
         json fault = c.fault;
         fault["cmd"] = "oi_fault";
         fault["query"] = "wlc|global-counters";
-        fault["count"] = 1;
+        // A dropped read is sent once more on a new connection: both are dropped.
+        fault["count"] = c.fault.contains("drop") ? 2 : 1;
         ok(fault);
         json resp = call("monitoring.wlc");
         EXPECT_FALSE(result);

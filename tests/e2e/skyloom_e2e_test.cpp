@@ -117,7 +117,8 @@ TEST_F(skyloom_e2e, a_failed_nested_query_fails_the_read) {
         json fault = c.fault;
         fault["cmd"] = "oi_fault";
         fault["query"] = "wlc|skyloom|roaming|statistics|bands|5g";
-        fault["count"] = 1;
+        // A dropped read is sent once more on a new connection: both are dropped.
+        fault["count"] = c.fault.contains("drop") ? 2 : 1;
         control(fault);
         json resp = call("monitoring.wlc.skyloom.roaming_statistics", {{"ap_location", "Office"}});
         EXPECT_FALSE(last_result);

@@ -247,7 +247,8 @@ TEST_F(ap_settings_hub, list_length_rule_for_get_all_get_one_and_create) {
         EXPECT_EQ(one, (json{{"error", r.error}})) << r.name;
         size_t const first = hub_.requests().size();
         EXPECT_EQ(call("create", {{"mac", "00:1a:2b:3c:4d:5f"}}), (json{{"error", r.error}})) << r.name;
-        EXPECT_EQ(sent(3, first), texts{kList}) << r.name;
+        // A read whose connection closed before its reply is sent once more.
+        EXPECT_EQ(sent(3, first), (r.reply.drop ? texts{kList, kList} : texts{kList})) << r.name;
     }
 }
 
@@ -356,7 +357,7 @@ TEST_F(ap_settings_hub, create_copy_max_count_and_suggested_macs) {
         answer(suggests, r.reply);
         first = hub_.requests().size();
         EXPECT_EQ(call("get_macs", json::object()), r.expected) << r.name;
-        EXPECT_EQ(sent(18, first), texts{suggests}) << r.name;
+        EXPECT_EQ(sent(18, first), (r.reply.drop ? texts{suggests, suggests} : texts{suggests})) << r.name;
     }
 }
 

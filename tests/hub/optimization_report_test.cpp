@@ -167,13 +167,15 @@ TEST_F(optimization_report, the_offset_of_the_location_then_of_the_clock) {
         failed += l.find("get timezone failed") != std::string::npos;
     EXPECT_EQ(failed, 1u);
 
-    // No answer to the zone read: the report fails, nothing more is sent.
+    // No answer to the zone read, sent once more on a new connection: the
+    // report fails, nothing more is sent.
     size_t sent = hub_.requests().size();
+    hub_.push(hub_reply{0, "", -1, true});
     hub_.push(hub_reply{0, "", -1, true});
     json resp = report({{"ap_location", "Office"}});
     EXPECT_FALSE(result);
     EXPECT_EQ(resp["error"]["status"], 500);
-    EXPECT_EQ(hub_.requests().size(), sent + 1);
+    EXPECT_EQ(hub_.requests().size(), sent + 2);
 }
 
 TEST_F(optimization_report, bad_dates_and_lengths_are_errors) {
@@ -215,9 +217,10 @@ TEST_F(optimization_report, bad_dates_and_lengths_are_errors) {
             EXPECT_EQ(resp["data"].size(), 3000u);
         }
     }
-    // A band without an answer fails the report too.
+    // A band without an answer (the read sent twice) fails the report too.
     hub_.push_ok("0");
     hub_.push_ok(b);
+    hub_.push(hub_reply{0, "", -1, true});
     hub_.push(hub_reply{0, "", -1, true});
     json resp = report({{"ap_location", "Office"}});
     EXPECT_FALSE(result);

@@ -268,6 +268,8 @@ TEST_F(registration_vaps, location_names_an_empty_list_or_an_error) {
         EXPECT_EQ(call("monitoring.wlc.locations_only", json::object()), c.resp);
     }
     EXPECT_EQ(texts().back(), "RU|wlc|locations|#|OBJ_GET_BY_FILTER|all");
+    // No reply to the read, nor to its second sending.
+    hub_.push(testing_support::hub_reply{0, "", -1, true});
     hub_.push(testing_support::hub_reply{0, "", -1, true});
     json resp = call("monitoring.wlc.locations_only", json::object());
     EXPECT_FALSE(result);

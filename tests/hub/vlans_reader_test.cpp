@@ -79,6 +79,7 @@ TEST_F(vlans_reader, length_rule) {
         }
     }
     hub_.push(hub_reply{0, std::string(), -1, true});
+    hub_.push(hub_reply{0, std::string(), -1, true});  // the read's second sending
     EXPECT_EQ(get()["error"]["status"], 500);
 }
 

@@ -19,12 +19,17 @@
 //   cfg_counts                {"counts": {kind: n}}: kind is the operation
 //                             ("OBJ_GET_BY_FILTER", ...) or "transaction"
 //   cfg_log_clear             forgets the texts and counts
-// The scenario's member "config" (change commands, one a line) seeds both
-// datastores at start.
+// At start both datastores take the running configuration the device saved
+// in <root>/mnt/data/system/running_config (the candidate's uncommitted
+// edits are dropped, and the device says so); only a root without one is
+// seeded from the scenario's member "config" (change commands, one a line).
 #include <fnmatch.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,8 @@ namespace {
 constexpr uint8_t kTarget = 3;
 constexpr uint16_t kQueryCode = 0x1400;
 constexpr uint8_t kRefused = 1;
+constexpr char kRunningFile[] = "/mnt/data/system/running_config";
+constexpr char kCandidateFile[] = "/mnt/data/system/candidate_config";
 
 struct pattern_refusal {
     std::string pattern;
@@ -133,9 +140,46 @@ json seed(json const& req) {
     tree t;
     std::string error;
     if (!load(text, t, error)) return json{{"error", error}};
-    for (auto const& s : stores_of(req)) datastore(s) = t;
-    write_files();
+    auto stores = stores_of(req);
+    bool both = stores.size() == 2;
+    bool ru = both || stores.front() == "RU";
+    if (!write_files(ru ? &t : nullptr, both || !ru ? &t : nullptr, error)) return json{{"error", error}};
+    for (auto const& s : stores) datastore(s) = t;
     return json{{"ok", true}};
+}
+
+std::optional<std::string> read_file(std::string const& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The configuration the device starts with: the running configuration it
+// saved, which is the candidate too (uncommitted edits do not outlive the
+// device); a root without one starts from the scenario's "config" (change
+// commands, one a line), or empty.
+void start_configuration() {
+    std::string const running_file = path(kRunningFile);
+    std::optional<std::string> saved = read_file(running_file);
+    if (!saved) {
+        json lines = scenario().contains("config") ? scenario()["config"] : json::array();
+        json r = seed(json{{"datastore", "both"}, {"lines", lines}});
+        if (r.contains("error")) throw std::invalid_argument("scenario config: " + r["error"].get<std::string>());
+        return;
+    }
+    tree t;
+    std::string error;
+    if (!load(*saved, t, error))
+        throw std::runtime_error("saved configuration " + running_file + " does not load (" + error +
+                                 "); --reset starts from the scenario");
+    running() = t;
+    candidate() = t;
+    std::optional<std::string> edited = read_file(path(kCandidateFile));
+    if (edited && *edited == render(t)) return;
+    if (edited) std::fprintf(stderr, "wlc-devsim: uncommitted edits of the candidate configuration dropped\n");
+    if (!write_files(nullptr, &t, error)) std::fprintf(stderr, "wlc-devsim: %s\n", error.c_str());
 }
 
 json refuse(json const& req) {
@@ -187,15 +231,11 @@ devsim::module const cfg_module("configuration manager", [] {
         counts().clear();
         return json{{"ok", true}};
     });
-    // The scenario's "config": change commands, one a line, seeding both datastores.
-    // The families register their paths in their own inits: seed after them.
-    if (scenario().contains("config"))
-        register_after_init([] {
-            std::lock_guard<std::recursive_mutex> lock(state_mutex());
-            json r = seed(json{{"datastore", "both"}, {"lines", scenario()["config"]}});
-            if (r.contains("error")) throw std::invalid_argument("scenario config: " + r["error"].get<std::string>());
-        });
-    write_files();
+    // The families register their paths in their own inits: load after them.
+    register_after_init([] {
+        std::lock_guard<std::recursive_mutex> lock(state_mutex());
+        start_configuration();
+    });
 });
 
 }  // namespace

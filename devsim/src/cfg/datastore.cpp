@@ -249,7 +249,8 @@ bool encode(node_desc const& d, std::string const& id, node const& n, std::strin
 // ---------------------------------------------------------------- changes
 
 bool check_id(node_desc const& d, std::string const& id, std::string& error) {
-    if (id.empty()) {
+    // A quoted name is stored as its decoded text: "\"\"" is as empty as "".
+    if (element_name(id).empty()) {
         error = "empty element name";
         return false;
     }
@@ -660,18 +661,8 @@ void render_node(node const& n, node_desc const& d, std::string const& path, std
     }
 }
 
-void write_file(std::string const& device_file, std::string const& text) {
-    std::string file = devsim::path(device_file);
-    device::make_dirs(file.substr(0, file.rfind('/')));
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
-        out << text;
-    }
-    std::rename(tmp.c_str(), file.c_str());
-}
-
 constexpr char kCandidateFile[] = "/mnt/data/system/candidate_config";
+constexpr char kRunningFile[] = "/mnt/data/system/running_config";
 
 // A file's identity, size and times: a rewrite changes at least one of them.
 struct file_stamp {
@@ -793,8 +784,8 @@ outcome apply(std::string const& text) {
         }
         std::string error;
         if (!families_consistent(work, error)) return fail(error);
+        if (!write_files(nullptr, &work, error)) return fail(error);
         candidate() = std::move(work);
-        write_candidate_file();
         return out;
     }
     command c;
@@ -813,8 +804,8 @@ outcome apply(std::string const& text) {
     tree work = candidate();
     if (!apply_parsed_change(work, c, error)) return fail(error);
     if (!families_consistent(work, error)) return fail(error);
+    if (!write_files(nullptr, &work, error)) return fail(error);
     candidate() = std::move(work);
-    write_candidate_file();
     return out;
 }
 
@@ -852,13 +843,22 @@ bool load(std::string const& text, tree& out, std::string& error) {
     return true;
 }
 
-void write_candidate_file() {
-    std::string text = render(candidate());
-    write_file(kCandidateFile, text);
-    seen_file& seen = seen_candidate();
-    seen.known = stamp_of(devsim::path(kCandidateFile), seen.stamp, seen.settled) &&
-                 seen.stamp.size == static_cast<off_t>(text.size());
-    seen.content = std::move(text);
+bool write_files(tree const* running_tree, tree const* candidate_tree, std::string& error) {
+    std::vector<state_file> files;
+    if (running_tree != nullptr) files.push_back(state_file{devsim::path(kRunningFile), render(*running_tree)});
+    if (candidate_tree != nullptr) files.push_back(state_file{devsim::path(kCandidateFile), render(*candidate_tree)});
+    if (!write_state_files(files, error)) {
+        error = "cannot save the configuration: " + error;
+        return false;
+    }
+    if (candidate_tree != nullptr) {
+        seen_file& seen = seen_candidate();
+        std::string const& text = files.back().text;
+        seen.known = stamp_of(files.back().file, seen.stamp, seen.settled) &&
+                     seen.stamp.size == static_cast<off_t>(text.size());
+        seen.content = text;
+    }
+    return true;
 }
 
 bool candidate_file_rewritten(std::string& content) {
@@ -880,11 +880,6 @@ bool candidate_file_rewritten(std::string& content) {
     seen.content = text.str();
     content = seen.content;
     return true;
-}
-
-void write_files() {
-    write_file("/mnt/data/system/running_config", render(running()));
-    write_candidate_file();
 }
 
 }  // namespace devsim::cfg

@@ -80,7 +80,8 @@ struct outcome {
 };
 
 // Applies one query text (a command or a transaction) to the datastores.
-// A successful change of the candidate rewrites its file.
+// A successful change of the candidate rewrites its file; one whose file
+// cannot be written is refused and changes nothing.
 outcome apply(std::string const& text);
 
 // Applies one command (no transaction marker) to the given tree, as a
@@ -95,11 +96,13 @@ std::string render(tree const& t);
 // empty lines are skipped); false with the error of the first bad line.
 bool load(std::string const& text, tree& out, std::string& error);
 
-// Writes "/mnt/data/system/running_config" and ".../candidate_config"
-// (after a change of the running configuration, such as a commit).
-void write_files();
-// Writes the candidate's file alone (apply does so after each change).
-void write_candidate_file();
+// Writes "/mnt/data/system/running_config" from `running_tree` and
+// ".../candidate_config" from `candidate_tree` (a null tree leaves its file
+// alone), both or neither (write_state_files). A change is saved before it
+// is made in memory: apply saves the changed candidate first and refuses the
+// change with the reason when the disk refuses it, and every other change of
+// a datastore does the same.
+bool write_files(tree const* running_tree, tree const* candidate_tree, std::string& error);
 
 // Whether the candidate file was rewritten behind the manager's back since it
 // last wrote or read it; then `content` is the file's text. The file is read

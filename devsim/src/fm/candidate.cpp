@@ -8,8 +8,8 @@ std::string load_candidate(std::string const& text) {
     cfg::tree loaded;
     std::string error;
     if (!cfg::load(text, loaded, error)) return error.empty() ? std::string("invalid configuration") : error;
+    if (!cfg::write_files(nullptr, &loaded, error)) return error;
     cfg::candidate() = std::move(loaded);
-    cfg::write_files();
     return std::string();
 }
 

@@ -93,7 +93,8 @@ std::string to_linux(std::string const& meta) {
 }
 
 // The Linux path of a meta path, refused ("") when it has a ".." component
-// or when the existing part of it resolves outside its storage.
+// or when the existing part of it, the path itself when it exists (a link
+// at its end included), resolves outside its storage.
 std::string storage_path(std::string const& meta) {
     std::string prefix = prefix_of(meta);
     if (prefix.empty()) return std::string();
@@ -103,7 +104,7 @@ std::string storage_path(std::string const& meta) {
         if (part == "..") return std::string();
     std::string root = resolved(to_linux(prefix));
     if (root.empty()) return std::string();
-    fs::path existing = fs::path(linux_path).parent_path();
+    fs::path existing = fs::path(linux_path);
     while (!existing.empty() && resolved(existing.string()).empty()) existing = existing.parent_path();
     std::string r = resolved(existing.string());
     if (r.empty() || !under(r, root)) return std::string();
