@@ -34,10 +34,6 @@ constexpr char kFactoryFile[] = "/mnt/data/system/factory_config";
 constexpr char kBackupDir[] = "/mnt/data/backup/";
 constexpr char kClish[] = "/usr/bin/clish";
 
-void write_file(std::string const& file, std::string const& content) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-}
-
 // Loads a candidate file that changed behind the configuration manager's back.
 void sync_candidate() {
     std::string content;
@@ -72,14 +68,14 @@ void init() {
     if (!fs::exists(path(kFactoryFile), ec)) {
         std::string factory = "#!/usr/bin/clish\n";
         if (s.is_object() && s.contains("factory_config")) factory = s.at("factory_config").get<std::string>();
-        write_file(path(kFactoryFile), factory);
+        cfg::write_file(kFactoryFile, factory);
     }
     if (s.is_object() && s.contains("backups")) {
         for (auto const& backup : s.at("backups").items()) {
             std::string name = backup.key();
             if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
                 throw std::runtime_error("backups: invalid name " + name);
-            write_file(path(kBackupDir + name), backup.value().get<std::string>());
+            cfg::write_file(kBackupDir + name, backup.value().get<std::string>());
         }
     }
     install_clish();

@@ -1,6 +1,8 @@
 #include "cfg/datastore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -660,15 +662,17 @@ void render_node(node const& n, node_desc const& d, std::string const& path, std
     }
 }
 
-void write_file(std::string const& device_file, std::string const& text) {
+void write_device_file(std::string const& device_file, std::string const& text) {
     std::string file = devsim::path(device_file);
     device::make_dirs(file.substr(0, file.rfind('/')));
     std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
-        out << text;
-    }
-    std::rename(tmp.c_str(), file.c_str());
+    // Readable by the owner only: the configuration holds the secrets.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    ::fchmod(fd, 0600);
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = ::close(fd) == 0 && ok;
+    if (ok) std::rename(tmp.c_str(), file.c_str());
 }
 
 constexpr char kCandidateFile[] = "/mnt/data/system/candidate_config";
@@ -854,7 +858,7 @@ bool load(std::string const& text, tree& out, std::string& error) {
 
 void write_candidate_file() {
     std::string text = render(candidate());
-    write_file(kCandidateFile, text);
+    write_device_file(kCandidateFile, text);
     seen_file& seen = seen_candidate();
     seen.known = stamp_of(devsim::path(kCandidateFile), seen.stamp, seen.settled) &&
                  seen.stamp.size == static_cast<off_t>(text.size());
@@ -882,8 +886,10 @@ bool candidate_file_rewritten(std::string& content) {
     return true;
 }
 
+void write_file(std::string const& device_file, std::string const& text) { write_device_file(device_file, text); }
+
 void write_files() {
-    write_file("/mnt/data/system/running_config", render(running()));
+    write_device_file("/mnt/data/system/running_config", render(running()));
     write_candidate_file();
 }
 

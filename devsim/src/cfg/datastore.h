@@ -98,6 +98,9 @@ bool load(std::string const& text, tree& out, std::string& error);
 // Writes "/mnt/data/system/running_config" and ".../candidate_config"
 // (after a change of the running configuration, such as a commit).
 void write_files();
+// Writes a configuration file of the device (a device path) whole, readable
+// by its owner only.
+void write_file(std::string const& device_file, std::string const& text);
 // Writes the candidate's file alone (apply does so after each change).
 void write_candidate_file();
 
