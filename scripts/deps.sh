@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 #   deps.sh fuzz   also clang with its libFuzzer and sanitizer runtimes
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libboost-dev libpcre3-dev libcpp-httplib-dev
+packages=(cmake ninja-build g++ pkg-config nlohmann-json3-dev libboost-dev libpcre3-dev libcpp-httplib-dev libssl-dev
           libgtest-dev libgmock-dev googletest libbenchmark-dev curl python3)
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -36,10 +36,6 @@ constexpr char kRunningFile[] = "/mnt/data/system/running_config";
 constexpr char kBackupDir[] = "/mnt/data/backup/";
 constexpr char kClish[] = "/usr/bin/clish";
 
-void write_file(std::string const& file, std::string const& content) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-}
-
 // Loads a candidate file that changed behind the configuration manager's back.
 // An empty file is no configuration (every one holds at least its "#!" line):
 // it is what a writer cut short by a full disk leaves.
@@ -76,7 +72,7 @@ void init() {
     if (!fs::exists(path(kFactoryFile), ec)) {
         std::string factory = "#!/usr/bin/clish\n";
         if (s.is_object() && s.contains("factory_config")) factory = s.at("factory_config").get<std::string>();
-        write_file(path(kFactoryFile), factory);
+        cfg::write_file(kFactoryFile, factory);
     }
     // Like the configuration, the scenario's backups seed only a root without a saved configuration.
     bool seeded_root = fs::exists(path(kRunningFile), ec);
@@ -85,7 +81,7 @@ void init() {
             std::string name = backup.key();
             if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
                 throw std::runtime_error("backups: invalid name " + name);
-            write_file(path(kBackupDir + name), backup.value().get<std::string>());
+            cfg::write_file(kBackupDir + name, backup.value().get<std::string>());
         }
     }
     install_clish();

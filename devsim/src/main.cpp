@@ -23,6 +23,7 @@
 #include "devsim.h"
 #include "devsim_core.h"
 #include "hub.h"
+#include "qiv_secret.h"
 #include "unix_server.h"
 
 namespace {
@@ -112,6 +113,12 @@ int main(int argc, char** argv) {
     }
     ::setenv("WLC_DEVICE_ROOT", root.c_str(), 1);
     devsim::core::set_root(root);
+    // A new root gets a random secret key of its own, as it gets its own
+    // administrator password.
+    if (!qiv_secret::create_key_file()) {
+        std::fprintf(stderr, "wlc-devsim: cannot write %s/etc/qiv/secret.key\n", root.c_str());
+        return 1;
+    }
 
     if (!scenario_file.empty()) {
         std::ifstream in(scenario_file);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <cstdlib>
 #include <vector>
 
 #include "core/hub-rpc2.h"
@@ -246,6 +247,7 @@ TEST_F(ap_settings_changes, own_attributes_and_wids) {
     resp = call({{"wids", {{"shared_key", ""}, {"shared_key_input_mode", "no such mode"}}}});
     ASSERT_TRUE(resp.contains("data")) << resp.dump();
     EXPECT_EQ(lines(), texts{W + "|#|ATTR_DEFAULT|shared-key"});
+    setenv("WLC_SECRET_KEY", "test key", 1);
     std::string const encrypted = qiv_secret::encrypt("secret-12");
     resp = call({{"wids", {{"shared_key", encrypted}, {"shared_key_input_mode", "ascii-text encrypted"}}}});
     ASSERT_TRUE(resp.contains("data")) << resp.dump();

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/hub-rpc2.h"
+#include "qiv_secret.h"
 #include "support/keyed_hub.h"
 #include "support/record_bytes.h"
 #include "syslog_lib.h"
@@ -32,6 +34,8 @@ std::string const kWidsRead = "CA|wlc|wids|#|OBJ_GET";
 std::string const kUpdateRead = "CA|wlc|update-mgr|#|OBJ_GET";
 std::string const kVrrpRead = "vrrps|#|OBJ_GET_BY_FILTER|all";
 std::string const kBadLength = "invalid response from qiv ref mgr: invalid header len";
+// The WIDS key as the device stores it: encrypted under the tests' key.
+std::string const kStoredKey = (setenv("WLC_SECRET_KEY", "test key", 1), qiv_secret::encrypt("secret-cc"));
 
 std::string text_field(std::string const& text, size_t width) { return text + std::string(width - text.size(), '\0'); }
 
@@ -59,7 +63,7 @@ std::string wids(size_t size = 838) {
     std::string r = noise(838);
     r[13] = 1;
     put(r, 14, text_field("wp1", 236));
-    put(r, 254, text_field("$sim1$00cc", 517));
+    put(r, 254, text_field(kStoredKey, 517));
     put(r, 774, text_field("white", 32));
     put(r, 806, text_field("black", 32));
     r.resize(size, 'Z');
@@ -90,7 +94,7 @@ json const kSettings = {
     {"wids",
      {{"wids_enable", true},
       {"wids_profile", "wp1"},
-      {"shared_key", "$sim1$00cc"},
+      {"shared_key", kStoredKey},
       {"shared_key_input_mode", "ascii-text encrypted"},
       {"whitelist_objgroup", "white"},
       {"blacklist_objgroup", "black"}}},
@@ -287,7 +291,7 @@ TEST_F(common_settings_hub, set_one_changes) {
     ASSERT_TRUE(resp.contains("data")) << resp.dump();
     texts const all = changes();
     ASSERT_EQ(all.size(), before + 1);
-    EXPECT_NE(all.back().find("wlc|wids|#|ATTR_SET|shared-key|ascii-text encrypted $sim1$00cc\n"), std::string::npos)
+    EXPECT_NE(all.back().find("wlc|wids|#|ATTR_SET|shared-key|ascii-text encrypted " + kStoredKey + "\n"), std::string::npos)
         << all.back();
 
     EXPECT_EQ(call("configuration.wlc.common_settings.set_one", {{"skyloom_enable", true}}, "RU"),

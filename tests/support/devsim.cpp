@@ -247,9 +247,6 @@ json devsim_process::control(json const& request) {
 
 json http_result::json() const { return nlohmann::json::parse(body, nullptr, false); }
 
-namespace {
-
-// A loopback port nobody listens on right now.
 int free_port() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
@@ -264,8 +261,6 @@ int free_port() {
     ::close(fd);
     return port;
 }
-
-}  // namespace
 
 webd_process::webd_process() {
     std::string root = device::root();

@@ -126,10 +126,15 @@ private:
     std::unique_ptr<impl> impl_;
 };
 
+// A loopback port nobody listens on right now (0 when none was found).
+int free_port();
+
 // wlc-webd serving the plug-in on a free loopback port in the current root.
 class webd_process {
 public:
     webd_process();
+    // A client of a harness someone else started, listening on `port`.
+    explicit webd_process(int port) : port_(port) {}
     ~webd_process();
 
     bool ready() const { return process_.running(); }

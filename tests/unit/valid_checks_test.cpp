@@ -3,6 +3,8 @@
 // expressions and encrypted passwords.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -290,6 +292,7 @@ TEST(Regex, CompiledWithPcre) {
 }
 
 TEST(EncryptedPassword, DecodesToPrintableAscii) {
+    setenv("WLC_SECRET_KEY", "test key", 1);
     struct row {
         std::string stored;
         char const* error;  // null: accepted
@@ -303,6 +306,7 @@ TEST(EncryptedPassword, DecodesToPrintableAscii) {
         {qiv_secret::encrypt(std::string(130, 'a')), "can't convert password to ascii"},
         {"plain text", "can't convert password to ascii"},
         {"$sim1$zz", "can't convert password to ascii"},
+        {"$sim2$" + std::string(2 * 28, '0'), "can't convert password to ascii"},
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.stored);

@@ -1,6 +1,8 @@
 #include "cfg/datastore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -845,8 +847,8 @@ bool load(std::string const& text, tree& out, std::string& error) {
 
 bool write_files(tree const* running_tree, tree const* candidate_tree, std::string& error) {
     std::vector<state_file> files;
-    if (running_tree != nullptr) files.push_back(state_file{devsim::path(kRunningFile), render(*running_tree)});
-    if (candidate_tree != nullptr) files.push_back(state_file{devsim::path(kCandidateFile), render(*candidate_tree)});
+    if (running_tree != nullptr) files.push_back(state_file{devsim::path(kRunningFile), render(*running_tree), 0600});
+    if (candidate_tree != nullptr) files.push_back(state_file{devsim::path(kCandidateFile), render(*candidate_tree), 0600});
     if (!write_state_files(files, error)) {
         error = "cannot save the configuration: " + error;
         return false;
@@ -880,6 +882,13 @@ bool candidate_file_rewritten(std::string& content) {
     seen.content = text.str();
     content = seen.content;
     return true;
+}
+
+void write_file(std::string const& device_file, std::string const& text) {
+    std::string error;
+    if (!write_state_files({state_file{devsim::path(device_file), text, 0600}}, error))
+        std::fprintf(stderr, "wlc-devsim: cannot write %s: %s
+", device_file.c_str(), error.c_str());
 }
 
 }  // namespace devsim::cfg

@@ -103,6 +103,9 @@ bool load(std::string const& text, tree& out, std::string& error);
 // change with the reason when the disk refuses it, and every other change of
 // a datastore does the same.
 bool write_files(tree const* running_tree, tree const* candidate_tree, std::string& error);
+// Writes a configuration file of the device (a device path) whole, readable
+// by its owner only.
+void write_file(std::string const& device_file, std::string const& text);
 
 // Whether the candidate file was rewritten behind the manager's back since it
 // last wrote or read it; then `content` is the file's text. The file is read

@@ -232,7 +232,12 @@ bool normalise_value(attr_desc const& a, std::string const& input, std::string& 
                 return refuse("unknown input mode");
             }
             if (plain.size() > a.max_length) return refuse("longer than " + std::to_string(a.max_length));
-            stored = qiv_secret::encrypt(plain);
+            // An encrypted form sent back as it was read is kept as it is: each
+            // encryption gives a new text, and an unchanged secret is no change.
+            if (input.compare(0, encrypted.size(), encrypted) == 0)
+                stored = input.substr(encrypted.size());
+            else
+                stored = qiv_secret::encrypt(plain);
             return true;
         }
     }
