@@ -887,8 +887,7 @@ bool candidate_file_rewritten(std::string& content) {
 void write_file(std::string const& device_file, std::string const& text) {
     std::string error;
     if (!write_state_files({state_file{devsim::path(device_file), text, 0600}}, error))
-        std::fprintf(stderr, "wlc-devsim: cannot write %s: %s
-", device_file.c_str(), error.c_str());
+        std::fprintf(stderr, "wlc-devsim: cannot write %s: %s\n", device_file.c_str(), error.c_str());
 }
 
 }  // namespace devsim::cfg
