@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/object-family.h"
 #include "core/refusal-rewrite.h"
@@ -167,7 +168,9 @@ bool rpc_vrrp_create(json const& req, json& resp) {
 bool rpc_vrrp_set_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
     if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    json args = req["args"];
+    // The request is the dispatcher's own copy: its scalars become text
+    // where the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
 
     json old = json::object();
@@ -199,8 +202,7 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
         replace_address_list(commands, instance, "virtual-ips", before["virtual_ips"], args["virtual_ips"]);
 
     if (!apply_command(stringize_transaction(commands), resp)) return false;
-    resp = json::object();
-    return rpc_vrrp_get_one(req, resp);
+    return answer_change("configuration.bridges.vrrp.set_one", rpc_vrrp_get_one, req, before, resp);
 }
 
 bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {
