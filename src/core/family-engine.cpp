@@ -261,15 +261,20 @@ void audit_unread_args(json const& args, json const& before) {
     audit_object_change(args, before, after);
 }
 
-bool answer_change(std::string const& method, rpc_handler const& read, json const& req, json const& before,
-                   json& resp) {
+bool answer_read_back(std::string const& method, rpc_handler const& read, json const& req, json& resp,
+                      std::function<void()> const& audit) {
     json reply = json::object();
     if (read(req, reply)) {
         resp = std::move(reply);
         return true;
     }
+    return applied_but_unread(method, reply, resp, audit);
+}
+
+bool answer_change(std::string const& method, rpc_handler const& read, json const& req, json const& before,
+                   json& resp) {
     json const& args = req["args"];
-    return applied_but_unread(method, reply, resp, [&args, &before] { audit_unread_args(args, before); });
+    return answer_read_back(method, read, req, resp, [&args, &before] { audit_unread_args(args, before); });
 }
 
 bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit) {
@@ -577,12 +582,8 @@ bool family_copy(family_desc const& f, json const& req, json& resp) {
     };
     std::string const& exists = f.copy_exists.empty() ? f.already_created : f.copy_exists;
     if (!copy_profiles(req, resp, f.list, f.area, lookup, {exists, f.copy_missing})) return false;
-    json reply = json::object();
-    if (family_get_all(f, req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    return applied_but_unread(f.prefix + ".copy", reply, resp, [&req] { log_copied_object(req); });
+    rpc_handler const get_all = [&f](json const& q, json& s) { return family_get_all(f, q, s); };
+    return answer_read_back(f.prefix + ".copy", get_all, req, resp, [&req] { log_copied_object(req); });
 }
 
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp) {

@@ -294,6 +294,10 @@ void audit_unread_change(std::vector<family_member> const& members, json const& 
 // every member of args but the identity ("id", "user") that `before` shows (scalars as audit_unread_change
 // takes them, arrays and objects as given).
 void audit_unread_args(json const& args, json const& before);
+// The answer of a change the device accepted: `read` on req into resp; when
+// the read fails, applied_but_unread under `method` with `audit`.
+bool answer_read_back(std::string const& method, rpc_handler const& read, json const& req, json& resp,
+                      std::function<void()> const& audit);
 // The answer of a hand-written change the device accepted: `read` (the
 // family's get_one) on req into resp; when the read fails,
 // applied_but_unread under `method`, audited by audit_unread_args with

@@ -155,8 +155,9 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     int number = 0;
     if (!check_vrrp_bridge_id(req, resp, number)) return false;
 
-    json existing = json::object();
-    if (rpc_vrrp_get_one(req, existing)) return rpc_generic_error(resp, "vrrp already created");
+    json existing, error;
+    if (!look_up_vrrp(req, number, existing, error)) return rpc_read_error(resp, error);
+    if (!existing.is_null()) return rpc_generic_error(resp, "vrrp already created");
     attr_params p{"", "ip-interfaces", "vrrps"};
     p.attribute = key_of(args);
     std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
@@ -173,9 +174,13 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
     json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
 
-    json old = json::object();
-    if (!rpc_vrrp_get_one(req, old)) return rpc_generic_error(resp, "vrrp not found");
-    json const& before = old["data"];
+    // A bridge id that names no bridge names no instance either.
+    int number = 0;
+    json refused;
+    if (!check_vrrp_bridge_id(req, refused, number)) return rpc_generic_error(resp, "vrrp not found");
+    json before, error;
+    if (!look_up_vrrp(req, number, before, error)) return rpc_read_error(resp, error);
+    if (before.is_null()) return rpc_generic_error(resp, "vrrp not found");
 
     json errors = json::array();
     validate_instance(errors, args);
