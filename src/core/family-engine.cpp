@@ -120,11 +120,6 @@ bool parent_allowed(family_desc const& f, json const& args, json& resp) {
     return rpc_errors_array(resp, errors);
 }
 
-// The edit-mode refusals of every change.
-bool change_allowed(json& resp, std::string const& mode) {
-    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
-}
-
 bool answer_with(family_desc const& f, reply_with how, json const& req, json& resp) {
     switch (how) {
         case reply_with::get_one:
@@ -256,6 +251,32 @@ void audit_unread_change(std::vector<family_member> const& members, json const& 
     audit_object_change(args, before, after);
 }
 
+void audit_unread_args(json const& args, json const& before) {
+    json after = before;
+    if (args.is_object() && after.is_object())
+        for (auto const& [name, value] : args.items()) {
+            if (name == "user" || name == "id" || !after.contains(name)) continue;
+            after[name] = value.is_string() ? applied_value(after[name], value.get<std::string>()) : value;
+        }
+    audit_object_change(args, before, after);
+}
+
+bool answer_read_back(std::string const& method, rpc_handler const& read, json const& req, json& resp,
+                      std::function<void()> const& audit) {
+    json reply = json::object();
+    if (read(req, reply)) {
+        resp = std::move(reply);
+        return true;
+    }
+    return applied_but_unread(method, reply, resp, audit);
+}
+
+bool answer_change(std::string const& method, rpc_handler const& read, json const& req, json const& before,
+                   json& resp) {
+    json const& args = req["args"];
+    return answer_read_back(method, read, req, resp, [&args, &before] { audit_unread_args(args, before); });
+}
+
 bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit) {
     json error = reply.is_object() && reply.contains("error") ? reply["error"] : rpc_error_response(500, kNoReply);
     std::string message = error.contains("message") && error["message"].is_string()
@@ -282,7 +303,12 @@ bool set_one_unread(std::string const& prefix, std::vector<family_member> const&
                               [&members, &args, &before] { audit_unread_change(members, args, before); });
 }
 
-// Sends a change; false with resp holding the error (a known refusal rewritten).
+}  // namespace
+
+bool change_allowed(json& resp, std::string const& mode) {
+    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
+}
+
 bool send_change(std::string const& text, std::vector<refusal_rule> const& refusals, json& resp) {
     bool const sent = apply_command(text, resp);
     if (resp.is_object() && resp.contains("error")) {
@@ -291,8 +317,6 @@ bool send_change(std::string const& text, std::vector<refusal_rule> const& refus
     }
     return sent || no_reply(resp);
 }
-
-}  // namespace
 
 // ------------------------------------------------------------------ members
 
@@ -558,12 +582,8 @@ bool family_copy(family_desc const& f, json const& req, json& resp) {
     };
     std::string const& exists = f.copy_exists.empty() ? f.already_created : f.copy_exists;
     if (!copy_profiles(req, resp, f.list, f.area, lookup, {exists, f.copy_missing})) return false;
-    json reply = json::object();
-    if (family_get_all(f, req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    return applied_but_unread(f.prefix + ".copy", reply, resp, [&req] { log_copied_object(req); });
+    rpc_handler const get_all = [&f](json const& q, json& s) { return family_get_all(f, q, s); };
+    return answer_read_back(f.prefix + ".copy", get_all, req, resp, [&req] { log_copied_object(req); });
 }
 
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp) {

@@ -192,12 +192,23 @@ TEST_F(ap_settings_e2e, failed_reads) {
              {"text", "no such list"}});
     EXPECT_EQ(ap("get_one", {{"mac", kAp}}), error("invalid response from qiv ref mgr: no such list", 500));
     control({{"cmd", "cfg_refuse"}, {"clear", true}});
+    {
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        bool exists = false;
+        json read_error;
+        EXPECT_TRUE(is_ap_personal_settings_exists(kAp, exists, read_error));
+        EXPECT_TRUE(exists);
+    }
 
     control({{"cmd", "offline"}, {"target", 3}, {"value", true}});
     EXPECT_EQ(ap("get_all"), error("no reply from the configuration manager", 500));
     EXPECT_EQ(ap("get_one", {{"mac", kAp}}), error("no reply from the configuration manager", 500));
     std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-    EXPECT_FALSE(is_ap_personal_settings_exists(kAp));
+    // A read that fails is its error, not an absence.
+    bool exists = false;
+    json read_error;
+    EXPECT_FALSE(is_ap_personal_settings_exists(kAp, exists, read_error));
+    EXPECT_EQ(read_error, (json{{"message", "no reply from the configuration manager"}, {"status", 500}}));
 }
 
 }  // namespace

@@ -147,6 +147,28 @@ TEST_F(change_refusals_e2e, reads_refuse_an_edit_mode_that_names_no_datastore_be
     }
 }
 
+// Creates outside the engine refuse such an edit mode as the engine's do.
+TEST_F(change_refusals_e2e, creates_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
+    struct row {
+        std::string method;
+        json args;
+    };
+    std::vector<row> const rows = {
+        {"configuration.bridges.create", {{"id", "bridge 4"}}},
+        {"configuration.object_groups.create", {{"group_type", "macs"}, {"id", "lab"}}},
+    };
+    for (std::string const mode : {"", "C|A"}) {
+        for (auto const& r : rows) {
+            SCOPED_TRACE(r.method + " in mode '" + mode + "'");
+            configuration_texts();
+            json const reply = call_as(in_mode(mode), r.method, r.args);
+            EXPECT_FALSE(last_result);
+            EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
+            EXPECT_TRUE(configuration_texts().empty());
+        }
+    }
+}
+
 TEST_F(change_refusals_e2e, a_create_whose_id_fails_its_type_answers_the_type_and_builds_nothing) {
     struct row {
         std::string method;

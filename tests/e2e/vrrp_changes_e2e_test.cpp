@@ -197,6 +197,34 @@ TEST_F(vrrp_changes_e2e, set_one_refusals_send_nothing) {
     EXPECT_TRUE(transactions().empty());
 }
 
+// A lookup whose read fails ends the change with that read's error: nothing
+// is taken as absent (a create does not go on) or as "not found".
+TEST_F(vrrp_changes_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothing) {
+    struct row {
+        std::string method;
+        json args;
+        std::string refused;  // the reads refused
+    };
+    std::vector<row> const rows = {
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8"}}, "CA|ip-interfaces|vrrps|#|*"},
+        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}},
+         "CA|ip-interfaces|vrrps|#|*"},
+        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
+         "CA|bridges|#|*"},
+        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
+         "CA|bridges|bridge 2|#|OBJ_GET*"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method + " with " + r.refused + " refused");
+        control({{"cmd", "cfg_log_clear"}});
+        control({{"cmd", "cfg_refuse"}, {"pattern", r.refused}, {"text", "busy"}});
+        json const resp = call(r.method, r.args);
+        control({{"cmd", "cfg_refuse"}, {"clear", true}});
+        EXPECT_EQ(resp, (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}}}));
+        EXPECT_TRUE(transactions().empty());
+    }
+}
+
 TEST_F(vrrp_changes_e2e, delete_goes_on_past_a_refusal) {
     control({{"cmd", "cfg_apply"}, {"text", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 8 bridge 2"}});
     json resp = call("configuration.bridges.vrrp.delete_by_ids_list", {{"id", "bridge 2"}, {"ids", {"7", "5", "3"}}});

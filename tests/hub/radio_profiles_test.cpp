@@ -149,10 +149,9 @@ TEST_F(radio_profiles_hub, length_rule_per_band) {
         } else {
             EXPECT_EQ(all["error"]["status"], 500) << all;
             EXPECT_NE(all["error"]["message"].get<std::string>().find("invalid header len"), std::string::npos);
-            // The lookup counts the failed band as empty and goes on.
-            EXPECT_EQ(one["data"]["id"], "five") << one;
-            EXPECT_EQ(call("get_one", {{"id", "x"}})["error"],
-                      (json{{"message", "profile not found"}, {"status", 400}}));
+            // A band that cannot be read ends the lookup with that read's error.
+            EXPECT_EQ(one["error"], all["error"]) << one;
+            EXPECT_EQ(call("get_one", {{"id", "x"}})["error"], all["error"]);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "configuration/acl/acl.h"
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/object-family.h"
 #include "core/refusal-rewrite.h"
@@ -19,20 +20,6 @@ namespace {
 char const* const kReadFailed = "failed to get acl entries";
 char const* const kLists = "access-lists";
 char const* const kRules = "access-list-entries";
-
-// The edit-mode refusals of every change: "RU", and a mode that cannot
-// stand in a command.
-bool change_allowed(json& resp, std::string const& mode) {
-    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
-}
-
-// Sends a command or transaction; a refusal stays in resp (status 500 with
-// the device's text), no reply at all becomes a 500 of its own.
-bool send(std::string const& command, json& resp) {
-    bool ok = apply_command(command, resp);
-    if (!ok && !resp.contains("error")) rpc_internal_error(resp, "no reply from the configuration manager");
-    return ok && !resp.contains("error");
-}
 
 std::string text(json const& obj, char const* name) {
     return obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>() : std::string();
@@ -152,7 +139,7 @@ bool rpc_acl_create(json const& req, json& resp) {
     if (is_object_exists(id, lists, "id")) return rpc_generic_error(resp, "acl already created");
     attr_params p{mode, "", kLists};
     p.value2 = id;
-    return send(p.perform_operation(OBJ_CREATE), resp);
+    return send_change(p.perform_operation(OBJ_CREATE), {}, resp);
 }
 
 bool rpc_acl_rule_create(json const& req, json& resp) {
@@ -179,12 +166,10 @@ bool rpc_acl_rule_create(json const& req, json& resp) {
     action.attribute = "action";
     action.value2 = "deny";
     std::vector<std::string> commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
-    if (send(stringize_transaction(commands), resp)) return true;
     static std::vector<refusal_rule> const refusals = {
         {"Maximum number of access list rules", "", "", "maximum acl rules created", ""},
     };
-    rewrite_refusal(resp, refusals);
-    return false;
+    return send_change(stringize_transaction(commands), refusals, resp);
 }
 
 bool rpc_acl_set_one(json const& req, json& resp) {
@@ -199,7 +184,10 @@ bool rpc_acl_set_one(json const& req, json& resp) {
 
     json lists = json::array();
     if (!get_all_acls(lists, mode)) return rpc_generic_error(resp, kReadFailed);
-    if (!is_object_exists(id, lists, "id")) return rpc_generic_error(resp, "acl not found");
+    json before;
+    for (auto const& list : lists)
+        if (list.value("id", std::string()) == id) before = list;
+    if (before.is_null()) return rpc_generic_error(resp, "acl not found");
 
     // The rules that are written: the elements that have an index.
     std::vector<json const*> rules;
@@ -227,9 +215,8 @@ bool rpc_acl_set_one(json const& req, json& resp) {
         set_string_params(commands, args, p);
     }
     for (json const* rule : rules) rule_commands(commands, *rule, id + " " + text(*rule, "index"));
-    if (!send(stringize_transaction(commands), resp)) return false;
-    resp = json::object();
-    return rpc_acl_get_one(req, resp);
+    if (!send_change(stringize_transaction(commands), {}, resp)) return false;
+    return answer_change("configuration.acl.set_one", rpc_acl_get_one, req, before, resp);
 }
 
 bool rpc_acl_delete_by_ids(json const& req, json& resp) {

@@ -216,10 +216,15 @@ std::string get_rate_list_type(std::string const& band) {
     return "";
 }
 
-bool is_ap_personal_settings_exists(std::string const& mac) {
+bool is_ap_personal_settings_exists(std::string const& mac, bool& exists, json& error) {
     json list;
-    if (!get_all_aps(list, "CA", "")) return false;
-    return is_object_exists(mac, list, "mac");
+    exists = false;
+    if (!get_all_aps(list, "CA", "")) {
+        error = std::move(list);
+        return false;
+    }
+    exists = is_object_exists(mac, list, "mac");
+    return true;
 }
 
 bool rpc_ap_personal_settings_get_all(json const& req, json& resp) { return family_get_all(aps_family(), req, resp); }

@@ -50,9 +50,10 @@ std::vector<std::string> ap_work_mode_candidates(std::string const& band);
 // The validator type of a band's rate lists; "" for an unknown band.
 std::string get_rate_list_type(std::string const& band);
 
-// Whether the candidate configuration holds settings for `mac` (false too
-// when the list cannot be read).
-bool is_ap_personal_settings_exists(std::string const& mac);
+// Whether the candidate configuration holds settings for `mac` (`exists`),
+// on one read of the list; false with the read's error object in `error`
+// when the list cannot be read (a failed read is not an absence).
+bool is_ap_personal_settings_exists(std::string const& mac, bool& exists, json& error);
 
 bool rpc_ap_personal_settings_get_all(json const& req, json& resp);
 bool rpc_ap_personal_settings_get_one(json const& req, json& resp);

@@ -509,7 +509,7 @@ std::string make_dhcp_client_enable_command(std::string const& id, std::string c
 bool rpc_bridge_create(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode)) return false;
+    if (!change_allowed(resp, mode)) return false;
     int number = 0;
     std::string message;
     if (!bridge_number(req["args"]["id"].get<std::string>(), number, message)) {

@@ -9,6 +9,7 @@
 #include "classes/wlcbt-context-wrapper.h"
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/log.h"
 #include "core/method-table.h"
 #include "core/object-family.h"
@@ -240,7 +241,7 @@ bool rpc_object_groups_create_by_type(json const& req, json& resp) {
     if (!check_group_type(req, resp, type)) return false;
     json const& args = req["args"];
     std::string mode = args["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode)) return false;
+    if (!change_allowed(resp, mode)) return false;
     json errors = json::array();
     qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_RESTRICTED_NAME_NO_ANY");
     if (!errors.empty()) return rpc_errors_array(resp, errors);

@@ -223,6 +223,24 @@ bool exists_anywhere(std::string const& id, std::string const& mode, bool& found
     return true;
 }
 
+// The profile named id of any band, on the bands' reads in order until one
+// holds it (found stays null when none does); false with the failed read's
+// error object.
+bool look_up_profile(std::string const& id, std::string const& mode, json& found, json& error) {
+    for (char const* band : kBands) {
+        json list;
+        if (!read_band(band, list, mode)) {
+            error = list;
+            return false;
+        }
+        if (json const* object = find_in(list, id)) {
+            found = *object;
+            return true;
+        }
+    }
+    return true;
+}
+
 std::string arg_text(json const& req, char const* name) { return get_value_from_args(req["args"], name); }
 std::string mode_arg(json const& req) { return get_value_from_args(req["args"]["user"], "edit_mode"); }
 
@@ -312,9 +330,9 @@ bool rpc_radio_profiles_get_all(json const& req, json& resp) {
 bool rpc_radio_profile_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     if (!check_mode_sendable(resp, mode_arg(req))) return false;
-    json found;
-    if (!find_radio_profile(arg_text(req, "id"), mode_arg(req), found))
-        return rpc_generic_error(resp, "profile not found");
+    json found, error;
+    if (!look_up_profile(arg_text(req, "id"), mode_arg(req), found, error)) return rpc_read_error(resp, error);
+    if (found.is_null()) return rpc_generic_error(resp, "profile not found");
     return rpc_success(resp, found);
 }
 
@@ -356,8 +374,8 @@ bool rpc_radio_profile_copy(json const& req, json& resp) {
     if (!copy_profiles(req, resp, radio_profile_list_name(arg_text(req, "radio_band")), "wlc", lookup,
                        {"profile already created", "profile being copied does not exist"}))
         return false;
-    resp = json::object();
-    return rpc_radio_profiles_get_all(req, resp);
+    return answer_read_back("configuration.wlc.radio_profiles.copy", rpc_radio_profiles_get_all, req, resp,
+                            [&req] { log_copied_object(req); });
 }
 
 // The band is that of the stored profile; the engine's set_one then checks,
@@ -366,8 +384,9 @@ bool rpc_radio_profile_set_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string const mode = mode_arg(req);
     if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-    json profile;
-    if (!find_radio_profile(arg_text(req, "id"), mode, profile)) return rpc_generic_error(resp, "profile not found");
+    json profile, error;
+    if (!look_up_profile(arg_text(req, "id"), mode, profile, error)) return rpc_read_error(resp, error);
+    if (profile.is_null()) return rpc_generic_error(resp, "profile not found");
     return family_set_one(*band_family(profile["band"].get<std::string>()), req, resp);
 }
 

@@ -71,12 +71,6 @@ void canonical_ids(json const& req, std::vector<int> const& numbers) {
 
 std::string edit_mode(json const& req) { return req["args"]["user"]["edit_mode"].get<std::string>(); }
 
-// The edit mode refusals of every change: "RU", and a mode that cannot stand
-// in a command.
-bool change_allowed(json& resp, std::string const& mode) {
-    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
-}
-
 // The reply of get for datastore `mode`.
 bool answer_list(json& resp, std::string const& mode) {
     json vlans = json::array();
@@ -122,13 +116,7 @@ bool change_vlans(json const& req, json& resp, bool create) {
             commands.push_back(p.perform_operation(OBJ_CREATE));
         }
     for (int n : numbers) settings_commands(commands, args["params"], n);
-    json applied = json::object();
-    bool ok = apply_command(stringize_transaction(commands), applied);
-    if (applied.contains("error")) {
-        resp = std::move(applied);  // the device's refusal, status 500
-        return false;
-    }
-    if (!ok) return rpc_internal_error(resp, "no reply from the configuration manager");
+    if (!send_change(stringize_transaction(commands), {}, resp)) return false;
     json reply = json::object();
     if (answer_list(reply, mode)) {
         resp = std::move(reply);

@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/records.h"
@@ -213,6 +214,5 @@ bool rpc_dhcp_set_one(json const& req, json& resp) {
     if (!add_helper_addrs_commands(commands, args, iface, resp)) return false;
 
     if (!apply_command(stringize_transaction(commands), resp)) return false;
-    resp = json::object();
-    return rpc_dhcp_get_one(req, resp);
+    return answer_change("configuration.bridges.dhcp.set_one", rpc_dhcp_get_one, req, current["data"], resp);
 }

@@ -6,6 +6,7 @@
 #include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/object-family.h"
 #include "core/refusal-rewrite.h"
@@ -154,8 +155,9 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     int number = 0;
     if (!check_vrrp_bridge_id(req, resp, number)) return false;
 
-    json existing = json::object();
-    if (rpc_vrrp_get_one(req, existing)) return rpc_generic_error(resp, "vrrp already created");
+    json existing, error;
+    if (!look_up_vrrp(req, number, existing, error)) return rpc_read_error(resp, error);
+    if (!existing.is_null()) return rpc_generic_error(resp, "vrrp already created");
     attr_params p{"", "ip-interfaces", "vrrps"};
     p.attribute = key_of(args);
     std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
@@ -167,12 +169,18 @@ bool rpc_vrrp_create(json const& req, json& resp) {
 bool rpc_vrrp_set_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
     if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    json args = req["args"];
+    // The request is the dispatcher's own copy: its scalars become text
+    // where the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
 
-    json old = json::object();
-    if (!rpc_vrrp_get_one(req, old)) return rpc_generic_error(resp, "vrrp not found");
-    json const& before = old["data"];
+    // A bridge id that names no bridge names no instance either.
+    int number = 0;
+    json refused;
+    if (!check_vrrp_bridge_id(req, refused, number)) return rpc_generic_error(resp, "vrrp not found");
+    json before, error;
+    if (!look_up_vrrp(req, number, before, error)) return rpc_read_error(resp, error);
+    if (before.is_null()) return rpc_generic_error(resp, "vrrp not found");
 
     json errors = json::array();
     validate_instance(errors, args);
@@ -199,8 +207,7 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
         replace_address_list(commands, instance, "virtual-ips", before["virtual_ips"], args["virtual_ips"]);
 
     if (!apply_command(stringize_transaction(commands), resp)) return false;
-    resp = json::object();
-    return rpc_vrrp_get_one(req, resp);
+    return answer_change("configuration.bridges.vrrp.set_one", rpc_vrrp_get_one, req, before, resp);
 }
 
 bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {

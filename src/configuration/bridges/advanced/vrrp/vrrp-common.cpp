@@ -4,6 +4,7 @@
 #include "configuration/bridges/bridges.h"
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/records.h"
 #include "core/reply.h"
@@ -40,11 +41,23 @@ bool rpc_vrrp_common_get_one(json const& req, json& resp) {
 bool rpc_vrrp_common_set_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    json args = req["args"];
+    // The request is the dispatcher's own copy: its scalars become text
+    // where the audit log reads them too.
+    json& args = const_cast<json&>(req)["args"];
     stringify_nodes(args);
 
-    json bridge = json::object();
-    if (!rpc_bridge_get_one(req, bridge)) return rpc_generic_error(resp, "vrrp not found");
+    // The bridge on one read of the list, then its switches as they were
+    // (for the audit of a change whose read back fails); a failed read ends
+    // the request with its error.
+    std::string const mode = args["user"]["edit_mode"].get<std::string>();
+    std::string const id = args["id"].get<std::string>();
+    json bridges = json::array();
+    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
+    bool found = false;
+    for (auto const& bridge : bridges) found = found || bridge["id"] == id;
+    if (!found) return rpc_generic_error(resp, "vrrp not found");
+    json before;
+    if (!get_bridge_vrrp_common(before, mode, id)) return rpc_read_error(resp, before);
 
     json errors = json::array();
     web_validate_texts(errors, args, vrrp_switches());
@@ -65,6 +78,5 @@ bool rpc_vrrp_common_set_one(json const& req, json& resp) {
         }
     }
     if (!apply_command(stringize_transaction(commands), resp)) return false;
-    resp = json::object();
-    return rpc_vrrp_common_get_one(req, resp);
+    return answer_change("configuration.bridges.vrrp.common.set_one", rpc_vrrp_common_get_one, req, before, resp);
 }

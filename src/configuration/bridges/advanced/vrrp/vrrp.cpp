@@ -174,17 +174,29 @@ bool rpc_vrrp_get_all(json const& req, json& resp) {
     return rpc_success(resp, vrrps);
 }
 
+bool look_up_vrrp(json const& req, int bridge_number, json& found, json& error) {
+    json vrrps = json::array();
+    if (!get_all_vrrps_by_bridge_number(vrrps, bridge_number, req["args"]["user"]["edit_mode"].get<std::string>())) {
+        error = std::move(vrrps);
+        return false;
+    }
+    std::string const wanted = get_value_from_args(req["args"], "vrrp_id");
+    for (auto const& vrrp : vrrps)
+        if (vrrp["id"].dump() == wanted) {
+            found = vrrp;
+            break;
+        }
+    return true;
+}
+
 bool rpc_vrrp_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
     int number = 0;
     if (!check_vrrp_bridge_id(req, resp, number)) return false;
-    json vrrps = json::array();
-    if (!get_all_vrrps_by_bridge_number(vrrps, number, req["args"]["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, vrrps);
-    std::string const& wanted = req["args"]["vrrp_id"].get_ref<std::string const&>();
-    for (auto const& vrrp : vrrps)
-        if (vrrp["id"].dump() == wanted) return rpc_success(resp, vrrp);
-    return rpc_generic_error(resp, "vrrp not found");
+    json found, error;
+    if (!look_up_vrrp(req, number, found, error)) return rpc_read_error(resp, error);
+    if (found.is_null()) return rpc_generic_error(resp, "vrrp not found");
+    return rpc_success(resp, found);
 }
 
 bool rpc_vrrp_max_count(json const&, json& resp) { return rpc_success(resp, {{"max_count", kVrrpMaxCount}}); }

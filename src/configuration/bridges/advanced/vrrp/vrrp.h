@@ -70,6 +70,11 @@ void to_json(json& j, QIVconfig_vrrp_authentication_algorithm_e const& algorithm
 bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string const& id);
 
 // Handlers.
+// The instance args.vrrp_id of bridge `bridge_number` in the datastore of
+// the edit mode, as get_one shows it (found stays null when there is none);
+// false with the read's error object.
+bool look_up_vrrp(json const& req, int bridge_number, json& found, json& error);
+
 bool rpc_vrrp_get_all(json const& req, json& resp);
 bool rpc_vrrp_get_one(json const& req, json& resp);
 bool rpc_vrrp_max_count(json const& req, json& resp);
