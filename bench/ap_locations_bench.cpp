@@ -5,7 +5,8 @@
 //   - ApLocationsSetOne20: one location's 20 SSID entries rewritten, 10 of
 //     them with a schedule, with the dispatcher's read of the location
 //     before (2), the existence test (1), one schedule lookup per entry with
-//     a schedule, the transaction (1) and the read back (2).
+//     a schedule (the list and its days: 2 each, 20), the transaction (1) and
+//     the read back (2): 26.
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", with the most it may be.
 #include <benchmark/benchmark.h>
@@ -53,7 +54,7 @@ void ApLocationsSetOne20(benchmark::State& state) {
         if (s % 2 == 0) entry["scheduler"] = "nights";
         entries.push_back(entry);
     }
-    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0, 16);
+    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0, 26);
 }
 
 BENCHMARK(ApLocationsGetAll400);

@@ -451,7 +451,7 @@ int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     auto const quick_arg = std::find_if(args.begin(), args.end(), [](char* a) { return std::strcmp(a, "--quick") == 0; });
     bool const quick = quick_arg != args.end();
-    static char one_iteration[] = "--benchmark_min_time=0";
+    static char one_iteration[] = "--benchmark_min_time=0.000000001";
     if (quick) *quick_arg = one_iteration;
     args.push_back(nullptr);
     argc = static_cast<int>(args.size()) - 1;
