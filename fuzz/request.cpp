@@ -331,9 +331,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             std::fprintf(stderr, "frame code %#x target %u: %s\n", f.header.code, f.header.target,
                          json(f.payload).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
     }
-    // Only "configuration.validate" answers a success without "data": its
-    // reply may stay as it came.
-    bool const may_stay_null = ok && request.value("method", "") == "configuration.validate";
+    // Only two methods answer a success without "data", leaving the reply as
+    // it came: the validation and the password change.
+    std::string const method = request.value("method", "");
+    bool const may_stay_null =
+        ok && (method == "configuration.validate" || method == "configuration.user.change_password");
     fuzz::require((may_stay_null && reply.is_null()) ||
                       (reply.is_object() && (reply.contains("data") || reply.contains("error"))),
                   "the reply is an object with \"data\" or \"error\"");
