@@ -5,9 +5,10 @@
 //   - ApLocationsSetOne20: one location's 20 SSID entries rewritten, 10 of
 //     them with a schedule, with the dispatcher's read of the location
 //     before (2), the existence test (1), one schedule lookup per entry with
-//     a schedule, the transaction (1) and the read back (2).
+//     a schedule (the list and its days: 2 each, 20), the transaction (1) and
+//     the read back (2): 26.
 // Each reports the configuration manager's round trips of one request as the
-// counter "round_trips".
+// counter "round_trips", with the most it may be.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -37,14 +38,14 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.ap_locations." + op}, {"args", args}};
 }
 
-void run(benchmark::State& state, json const& req, size_t list_size) {
+void run(benchmark::State& state, json const& req, size_t list_size, double bound) {
     if (!seed_locations()) return state.SkipWithError("seed failed");
-    measure_request(state, req, list_size);
+    measure_request(state, req, list_size, bound);
 }
 
-void ApLocationsGetAll400(benchmark::State& state) { run(state, request("get_all", json::object()), 400); }
+void ApLocationsGetAll400(benchmark::State& state) { run(state, request("get_all", json::object()), 400, 401); }
 
-void ApLocationsGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "l399"}}), 0); }
+void ApLocationsGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "l399"}}), 0, 2); }
 
 void ApLocationsSetOne20(benchmark::State& state) {
     json entries = json::array();
@@ -53,7 +54,7 @@ void ApLocationsSetOne20(benchmark::State& state) {
         if (s % 2 == 0) entry["scheduler"] = "nights";
         entries.push_back(entry);
     }
-    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0);
+    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0, 26);
 }
 
 BENCHMARK(ApLocationsGetAll400);

@@ -35,7 +35,7 @@ void ApMoveHundredOfFiveHundred(benchmark::State& state) {
             return state.SkipWithError(resp.dump().substr(0, 200).c_str());
         benchmark::DoNotOptimize(resp);
     }
-    state.counters["round_trips"] = round_trips(req);
+    report_count(state, "round_trips", round_trips(req), 2);
 }
 
 BENCHMARK(ApMoveHundredOfFiveHundred);

@@ -40,14 +40,14 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.ap_personal_settings." + op}, {"args", args}};
 }
 
-void run(benchmark::State& state, json const& req, size_t list_size) {
+void run(benchmark::State& state, json const& req, size_t list_size, double bound) {
     if (!seed_aps()) return state.SkipWithError("seed failed");
-    measure_request(state, req, list_size);
+    measure_request(state, req, list_size, bound);
 }
 
-void ApSettingsGetAll500(benchmark::State& state) { run(state, request("get_all", json::object()), 500); }
+void ApSettingsGetAll500(benchmark::State& state) { run(state, request("get_all", json::object()), 500, 1); }
 
-void ApSettingsGetOne(benchmark::State& state) { run(state, request("get_one", {{"mac", mac_of(499)}}), 0); }
+void ApSettingsGetOne(benchmark::State& state) { run(state, request("get_one", {{"mac", mac_of(499)}}), 0, 10); }
 
 // The device refuses the 501st element: the refusal is the expected reply.
 void ApSettingsCreateOnFullFamily(benchmark::State& state) {
@@ -60,7 +60,7 @@ void ApSettingsCreateOnFullFamily(benchmark::State& state) {
             return state.SkipWithError(resp.dump().substr(0, 200).c_str());
         benchmark::DoNotOptimize(resp);
     }
-    state.counters["round_trips"] = round_trips(req);
+    report_count(state, "round_trips", round_trips(req), 2);
 }
 
 void ApSettingsSetOneOnFullFamily(benchmark::State& state) {
@@ -68,7 +68,7 @@ void ApSettingsSetOneOnFullFamily(benchmark::State& state) {
         "set_one", {{"mac", mac_of(250)},
                     {"hostname", "ap-changed"},
                     {"override_5g", {{"is_radio_enable", "true"}, {"channel", "0"}, {"limit_channels", {36, 40}}}}});
-    run(state, req, 0);
+    run(state, req, 0, 22);
 }
 
 BENCHMARK(ApSettingsGetAll500);

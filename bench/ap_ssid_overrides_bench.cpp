@@ -34,14 +34,14 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.ap_personal_settings.ssid_override." + op}, {"args", args}};
 }
 
-void run(benchmark::State& state, json const& req, size_t list_size) {
+void run(benchmark::State& state, json const& req, size_t list_size, double bound) {
     if (!seed_overrides()) return state.SkipWithError("seed failed");
-    measure_request(state, req, list_size);
+    measure_request(state, req, list_size, bound);
 }
 
-void SsidOverridesGetAll100(benchmark::State& state) { run(state, request("get_all", json::object()), 100); }
+void SsidOverridesGetAll100(benchmark::State& state) { run(state, request("get_all", json::object()), 100, 101); }
 
-void SsidOverridesGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "ssid-99"}}), 0); }
+void SsidOverridesGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "ssid-99"}}), 0, 2); }
 
 BENCHMARK(SsidOverridesGetAll100);
 BENCHMARK(SsidOverridesGetOne);

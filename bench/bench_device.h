@@ -45,17 +45,39 @@ inline double round_trips(json const& req) {
     return n;
 }
 
+// Reports a count of one request (round trips, hub queries) as the counter
+// `name` and the most it may be as `name`_bound; main fails the run when a
+// count is above its bound (`bench_count_failures`).
+inline void report_count(benchmark::State& state, std::string const& name, double measured, double bound) {
+    state.counters[name] = measured;
+    state.counters[name + "_bound"] = bound;
+}
+
+// The counts of a run's reports that are above their bounds, one line each.
+inline std::vector<std::string> bench_count_failures(std::string const& run_name,
+                                                     benchmark::UserCounters const& counters) {
+    std::vector<std::string> failures;
+    for (auto const& c : counters) {
+        auto const bound = counters.find(c.first + "_bound");
+        if (bound != counters.end() && c.second.value > bound->second.value)
+            failures.push_back(run_name + ": " + c.first + " " + std::to_string(c.second.value) + ", at most " +
+                               std::to_string(bound->second.value));
+    }
+    return failures;
+}
+
 // Runs req once per iteration (a reply without "data" of list_size elements,
 // when list_size is not 0, ends the benchmark with its error) and reports
-// the request's round trips as the counter "round_trips".
-inline void measure_request(benchmark::State& state, json const& req, size_t list_size) {
+// the request's round trips as the counter "round_trips", which may be at
+// most `bound`.
+inline void measure_request(benchmark::State& state, json const& req, size_t list_size, double bound) {
     for (auto _ : state) {
         json resp;
         if (!hubrpc2_rpc_query(&req, &resp) || (list_size != 0 && resp["data"].size() != list_size))
             return state.SkipWithError(resp.dump().substr(0, 200).c_str());
         benchmark::DoNotOptimize(resp);
     }
-    state.counters["round_trips"] = round_trips(req);
+    report_count(state, "round_trips", round_trips(req), bound);
 }
 
 // The n-th MAC address of a seeded list: `prefix` (four bytes, "a4:83:e7:40"),

@@ -375,11 +375,22 @@ BENCHMARK(BuildJson400);
 
 // The console report, then the ratios of this run's wall times (the medians
 // when the run has repetitions).
+// Every run that ended with an error, or whose count is above its bound,
+// fails the whole run (`failed`). In the quick mode only those are checked:
+// no ratios of times.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
+    explicit ratio_reporter(bool quick) : quick_(quick) {}
+
+    bool failed() const { return !failures_.empty(); }
+
     void ReportRuns(std::vector<Run> const& runs) override {
         for (auto const& r : runs) {
-            if (r.error_occurred) continue;
+            if (r.error_occurred) {
+                failures_.push_back(r.benchmark_name() + ": " + r.error_message);
+                continue;
+            }
+            for (auto const& f : bench_count_failures(r.benchmark_name(), r.counters)) failures_.push_back(f);
             std::string const& name = r.run_name.function_name;
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
                 medians_[name] = r.GetAdjustedRealTime();
@@ -394,6 +405,8 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto const& f : failures_) std::fprintf(stderr, "FAILED %s\n", f.c_str());
+        if (quick_) return;
         for (auto const& m : medians_) times_[m.first] = m.second;
         for (auto const& m : cpu_medians_) cpu_[m.first] = m.second;
         std::printf("\nRatios of this run (wall time%s):\n", medians_.empty() ? "" : ", medians");
@@ -425,11 +438,24 @@ private:
     std::map<std::string, double> medians_;
     std::map<std::string, double> cpu_;
     std::map<std::string, double> cpu_medians_;
+    bool quick_;
+    std::vector<std::string> failures_;
 };
 
 }  // namespace
 
+// --quick runs every benchmark once and checks its counts only (what CI
+// runs); the exit status is 1 when a benchmark failed or a count is above
+// its bound.
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    auto const quick_arg = std::find_if(args.begin(), args.end(), [](char* a) { return std::strcmp(a, "--quick") == 0; });
+    bool const quick = quick_arg != args.end();
+    static char one_iteration[] = "--benchmark_min_time=0.000000001";
+    if (quick) *quick_arg = one_iteration;
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     pid_t floor_server = start_floor_server(g_floor_port);
     testing_support::temp_root root;
@@ -438,7 +464,7 @@ int main(int argc, char** argv) {
     bench_device_ptr() = device.get();
     auto web = std::make_unique<testing_support::webd_process>();
     if (web->ready() && web->login_admin().status == 200) g_web_client = web->keep_alive();
-    ratio_reporter reporter;
+    ratio_reporter reporter(quick);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_web_client.reset();
     web.reset();
@@ -447,5 +473,5 @@ int main(int argc, char** argv) {
         ::waitpid(floor_server, nullptr, 0);
     }
     benchmark::Shutdown();
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

@@ -46,7 +46,7 @@ void DashboardPollCycle(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (mgr.get_cache().size() != names.size()) return state.SkipWithError("not every widget was built");
-    state.counters["hub_queries"] = cycles > 0 ? queries / cycles : 0;
+    report_count(state, "hub_queries", cycles > 0 ? queries / cycles : 0, 3);
 }
 
 BENCHMARK(DashboardPollCycle)->Arg(1)->Arg(5)->Arg(50);

@@ -36,17 +36,17 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.radius_profiles." + op}, {"args", args}};
 }
 
-void run(benchmark::State& state, json const& req, size_t list_size) {
+void run(benchmark::State& state, json const& req, size_t list_size, double bound) {
     if (!seed_profiles()) return state.SkipWithError("seed failed");
-    measure_request(state, req, list_size);
+    measure_request(state, req, list_size, bound);
 }
 
-void RadiusProfilesGetAll400(benchmark::State& state) { run(state, request("get_all", json::object()), 400); }
+void RadiusProfilesGetAll400(benchmark::State& state) { run(state, request("get_all", json::object()), 400, 1); }
 
-void RadiusProfilesGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "r399"}}), 0); }
+void RadiusProfilesGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "r399"}}), 0, 1); }
 
 void RadiusProfilesSetOne(benchmark::State& state) {
-    run(state, request("set_one", {{"id", "r399"}, {"acct_port", 1814}, {"tls_enable", true}}), 0);
+    run(state, request("set_one", {{"id", "r399"}, {"acct_port", 1814}, {"tls_enable", true}}), 0, 4);
 }
 
 BENCHMARK(RadiusProfilesGetAll400);

@@ -58,7 +58,7 @@ void RadiusVserverGetAll(benchmark::State& state) {
             return state.SkipWithError(resp.dump().substr(0, 200).c_str());
         benchmark::DoNotOptimize(resp);
     }
-    state.counters["round_trips"] = measured;
+    report_count(state, "round_trips", measured, expected);
 }
 
 BENCHMARK(RadiusVserverGetAll);

@@ -39,12 +39,12 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.schedulers_ssid." + op}, {"args", args}};
 }
 
-void run(benchmark::State& state, json const& req, size_t list_size) {
+void run(benchmark::State& state, json const& req, size_t list_size, double bound) {
     if (!seed_schedules()) return state.SkipWithError("seed failed");
-    measure_request(state, req, list_size);
+    measure_request(state, req, list_size, bound);
 }
 
-void SchedulersGetAll10x7(benchmark::State& state) { run(state, request("get_all", json::object()), 10); }
+void SchedulersGetAll10x7(benchmark::State& state) { run(state, request("get_all", json::object()), 10, 81); }
 
 void SchedulersSetOne(benchmark::State& state) {
     json days = json::array();
@@ -52,7 +52,7 @@ void SchedulersSetOne(benchmark::State& state) {
         days.push_back({{"day_name", day},
                         {"all_day", false},
                         {"timers", {{{"start_time", "08:00:00"}, {"stop_time", "18:00:00"}}}}});
-    run(state, request("set_one", {{"id", "s9"}, {"days", days}}), 0);
+    run(state, request("set_one", {{"id", "s9"}, {"days", days}}), 0, 20);
 }
 
 BENCHMARK(SchedulersGetAll10x7);

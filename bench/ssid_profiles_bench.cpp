@@ -38,19 +38,19 @@ json request(std::string const& op, json args) {
     return json{{"method", "configuration.wlc.ssid_profiles." + op}, {"args", args}};
 }
 
-void run(benchmark::State& state, json const& req, size_t list_size) {
+void run(benchmark::State& state, json const& req, size_t list_size, double bound) {
     if (!seed_profiles()) return state.SkipWithError("seed failed");
-    measure_request(state, req, list_size);
+    measure_request(state, req, list_size, bound);
 }
 
-void SsidProfilesGetAll400(benchmark::State& state) { run(state, request("get_all", json::object()), 400); }
+void SsidProfilesGetAll400(benchmark::State& state) { run(state, request("get_all", json::object()), 400, 401); }
 
 void SsidProfilesSetOne(benchmark::State& state) {
     run(state,
         request(
             "set_one",
             {{"id", "s399"}, {"enable", true}, {"vlan_id", "10-20"}, {"sta_limit", 32}, {"band", {"2g", "5g", "6g"}}}),
-        0);
+        0, 6);
 }
 
 BENCHMARK(SsidProfilesGetAll400);

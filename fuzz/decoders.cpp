@@ -84,12 +84,6 @@ device_reader from_record(size_t max_count, json (*convert)(R const&), reply_for
             [convert](unsigned char const* record) { return convert(*reinterpret_cast<R const*>(record)); }, form};
 }
 
-template <typename R>
-device_reader names_of(size_t max_count) {
-    return {sizeof(R), max_count,
-            [](unsigned char const* record) { return json(record_text(reinterpret_cast<R const*>(record)->name)); }};
-}
-
 // The table of decoder 10; new readers go at its end, so that the inputs
 // of the corpus keep their reader.
 std::vector<device_reader> const& device_readers() {
@@ -97,17 +91,13 @@ std::vector<device_reader> const& device_readers() {
         from_record(1000, sa_ap2json),
         from_record(SIZE_MAX, vaps2json, reply_form::entries),
         from_family(ssid_profiles_family()),
-        names_of<QIVconfig_wlc_ssid_band_s>(QIVCONFIG_WLC_SSID_BANDS_MAX),
-        {sizeof(QIVconfig_object_group_mac_s), QIVCONFIG_OBJECT_GROUP_MACS_MAX,
-         [](unsigned char const* record) {
-             auto const& r = *reinterpret_cast<QIVconfig_object_group_mac_s const*>(record);
-             return json{{"name", record_text(r.name)}, {"description", record_text(r.description)}};
-         }},
+        from_record(QIVCONFIG_WLC_SSID_BANDS_MAX, ssid_band2json),
+        from_record(QIVCONFIG_OBJECT_GROUP_MACS_MAX, object_group_mac2json),
         from_family(wids_profiles_family()),
         from_family(portal_profiles_family()),
         from_family(policy_profiles_family()),
         from_family(ssid_override_family()),
-        names_of<QIVconfig_wlc_ap_ssid_profile_override_band_s>(QIVCONFIG_WLC_AP_SSID_OVERRIDE_BANDS_MAX),
+        from_record(QIVCONFIG_WLC_AP_SSID_OVERRIDE_BANDS_MAX, override_band2json),
         from_record(QIVCONFIG_WLC_RADIO_PROFILES_MAX, radio_2g_profile2json),
         from_record(QIVCONFIG_WLC_RADIO_PROFILES_MAX, radio_5g_profile2json),
         from_record(QIVCONFIG_WLC_RADIO_PROFILES_MAX, radio_6g_profile2json),

@@ -331,8 +331,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             std::fprintf(stderr, "frame code %#x target %u: %s\n", f.header.code, f.header.target,
                          json(f.payload).dump(-1, ' ', false, json::error_handler_t::replace).c_str());
     }
-    // A success may leave the reply as it came ("configuration.validate" does).
-    fuzz::require((ok && reply.is_null()) || (reply.is_object() && (reply.contains("data") || reply.contains("error"))),
+    // Only two methods answer a success without "data", leaving the reply as
+    // it came: the validation and the password change.
+    std::string const method = request.value("method", "");
+    bool const may_stay_null =
+        ok && (method == "configuration.validate" || method == "configuration.user.change_password");
+    fuzz::require((may_stay_null && reply.is_null()) ||
+                      (reply.is_object() && (reply.contains("data") || reply.contains("error"))),
                   "the reply is an object with \"data\" or \"error\"");
     fuzz::require(ok || reply.contains("error"), "a failed request's reply holds \"error\"");
     for (auto const& f : g_hub->frames())

@@ -8,6 +8,9 @@
 #   FUZZ_TARGETS     the targets to run (default: all)
 #   FUZZ_WORK=DIR    where the runs keep the inputs they find (default
 #                    build-fuzz/corpus); the committed corpus is only read.
+#   FUZZ_PARALLEL=1  runs the targets at the same time instead of in turn
+#   NICE=N           builds and runs at that niceness (default 0)
+# Leaks are looked for (detect_leaks=1) unless ASAN_OPTIONS says otherwise.
 # A target that finds a crash stops and leaves the input in
 # build-fuzz/artifacts/; the script then fails.
 set -euo pipefail
@@ -19,27 +22,40 @@ work=${FUZZ_WORK:-build-fuzz/corpus}
 
 scripts/deps.sh fuzz
 cmake -S . -B build-fuzz -G Ninja -DWLC_FUZZ=ON -DWLC_BUILD_TESTS=OFF -DWLC_BUILD_BENCH=OFF >/dev/null
-ninja -C build-fuzz $(for t in $targets; do echo "fuzz_$t"; done)
+nice=${NICE:-0}
+nice -n "$nice" ninja -C build-fuzz $(for t in $targets; do echo "fuzz_$t"; done)
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 root=$(pwd)
 failed=0
-printf '%-12s %12s %10s %8s %8s\n' target executions exec/s cov ft
-for t in $targets; do
+# Runs target $1; its status says whether it failed.
+run_target() {
+  local t=$1
   mkdir -p "$work/$t"
-  logs=$root/build-fuzz/logs/$t
+  local logs=$root/build-fuzz/logs/$t
   rm -rf "$logs" && mkdir -p "$logs"
-  args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1
-        -artifact_prefix="$root/build-fuzz/artifacts/$t-" "$(realpath "$work/$t")" "$root/fuzz/corpus/$t")
+  local args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1
+              -artifact_prefix="$root/build-fuzz/artifacts/$t-" "$(realpath "$work/$t")" "$root/fuzz/corpus/$t")
   [ -f "fuzz/$t.dict" ] && args=(-dict="$root/fuzz/$t.dict" "${args[@]}")
   if [ "$jobs" -gt 1 ]; then
     # The workers share the work corpus; each writes its own fuzz-N.log.
-    (cd "$logs" && "$root/build-fuzz/bin/fuzz_$t" -jobs="$jobs" -workers="$jobs" "${args[@]}" >driver.log 2>&1) || failed=1
+    (cd "$logs" && nice -n "$nice" "$root/build-fuzz/bin/fuzz_$t" -jobs="$jobs" -workers="$jobs" "${args[@]}" >driver.log 2>&1)
   else
-    "$root/build-fuzz/bin/fuzz_$t" "${args[@]}" >"$logs/fuzz-0.log" 2>&1 || failed=1
+    nice -n "$nice" "$root/build-fuzz/bin/fuzz_$t" "${args[@]}" >"$logs/fuzz-0.log" 2>&1
   fi
+}
+if [ "${FUZZ_PARALLEL:-0}" = "1" ]; then
+  pids=()
+  for t in $targets; do run_target "$t" & pids+=($!); done
+  for p in "${pids[@]}"; do wait "$p" || failed=1; done
+else
+  for t in $targets; do run_target "$t" || failed=1; done
+fi
+printf '%-12s %12s %10s %8s %8s\n' target executions exec/s cov ft
+for t in $targets; do
+  logs=$root/build-fuzz/logs/$t
   execs=$(cat "$logs"/fuzz-*.log | grep 'stat::number_of_executed_units' | awk '{s += $2} END {print s + 0}')
   rate=$(cat "$logs"/fuzz-*.log | grep 'stat::average_exec_per_sec' | awk '{s += $2} END {print s + 0}')
   cov=$(cat "$logs"/fuzz-*.log | grep -E '^#[0-9]+.*cov:' | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/' |

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
 #include "fm_api.h"
+#include "support/failing_stat.h"
 #include "support/plugin_device.h"
 #include "support/temp_root.h"
 #include "syslog_lib.h"
@@ -63,6 +66,13 @@ TEST_F(ap_profile_certificates_e2e, the_store_lists_its_regular_files_in_name_or
     fs::create_directories(root.path(kStore + "sub"));
     fs::create_symlink(root.path(kStore + "a.pem"), root.path(kStore + "link.pem"));
     EXPECT_EQ(call(kGet), (json{{"data", {"A.pem", "a.pem", "b.pem", "c.pem", "portal.crt"}}}));
+
+    // A regular file whose status cannot be read is an error too.
+    {
+        testing_support::failing_stat const unreadable(root.path(kStore + "b.pem"), EIO);
+        EXPECT_EQ(call(kGet), error("error reading file", 500));
+    }
+    EXPECT_EQ(call(kGet)["data"].size(), 5u);
 
     // A store that is there but cannot be read is an error, not an empty list.
     fs::remove_all(root.path(kStore));

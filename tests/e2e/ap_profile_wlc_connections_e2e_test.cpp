@@ -169,6 +169,8 @@ TEST_F(wlc_connections_e2e, refusals_before_anything_is_sent) {
                                   {{"profile_id", "branch"}, {"id", "192.0.2.10"}, {"ids", {"192.0.2.10"}}});
         EXPECT_EQ(resp, error("Edit Mode not enabled")) << op;
     }
+    // max_count names no profile and reads nothing: a separator changes nothing.
+    EXPECT_EQ(connections("max_count", {{"profile_id", "branch|x"}}), (json{{"data", {{"max_count", 4}}}}));
     // The dispatcher's read of set_one's old value, nothing else.
     EXPECT_EQ(configuration_texts(), texts{kRead});
 

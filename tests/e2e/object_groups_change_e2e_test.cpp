@@ -13,6 +13,7 @@
 
 #include "support/devsim.h"
 #include "support/plugin_device.h"
+#include "support/replies.h"
 #include "support/webd_device.h"
 #include "syslog_lib.h"
 #include "wlcbt.h"
@@ -512,17 +513,22 @@ TEST_F(object_groups_change_e2e, url_and_service_lists_are_replaced_whole_as_jso
 }
 
 TEST_F(object_groups_change_e2e, an_alternation_survives_the_configuration_file) {
+    json const get_one = {{"group_type", "urls"}, {"id", "u"}};
+    // Saved in the candidate, committed: the device writes the running
+    // configuration file.
     json const changed = set_one("urls", "u", {{"regexps", {"(a|b)#x"}}});
     ASSERT_EQ(changed["data"]["regexps"], (json{"(a|b)#x"})) << changed.dump();
-    // The stored configuration writes it as one JSON text slot and loads it back.
-    std::string const text = control({{"cmd", "cfg_dump"}, {"datastore", "CA"}})["text"];
-    EXPECT_NE(text.find("object-group|urls|u|regexps|#|OBJ_CREATE|\"(a|b)#x\"\n"), std::string::npos) << text;
-    control({{"cmd", "cfg_seed"}, {"datastore", "RU"}, {"text", text}});
-    json const running =
-        call_as(in_mode("RU"), "configuration.object_groups.get_one", {{"group_type", "urls"}, {"id", "u"}});
+    ASSERT_EQ(call("configuration.commit"), testing_support::kOk);
+    json const running = call_as(in_mode("RU"), "configuration.object_groups.get_one", get_one);
     EXPECT_EQ(running["data"]["regexps"], (json{"(a|b)#x"})) << running.dump();
+    // The candidate changed, then the running configuration file copied over
+    // it: the manager reloads the candidate from that file.
+    ASSERT_EQ(set_one("urls", "u", {{"regexps", {"other"}}})["data"]["regexps"], (json{"other"}));
+    ASSERT_TRUE(call("administration.file_management.archive_config.copy", {{"id", "running-config"}}).contains("data"));
+    json const reloaded = call("configuration.object_groups.get_one", get_one);
+    EXPECT_EQ(reloaded["data"]["regexps"], (json{"(a|b)#x"})) << reloaded.dump();
     // Saved again, it is not wrapped a second time.
-    json const again = set_one("urls", "u", {{"regexps", running["data"]["regexps"]}});
+    json const again = set_one("urls", "u", {{"regexps", reloaded["data"]["regexps"]}});
     EXPECT_EQ(again["data"]["regexps"], (json{"(a|b)#x"})) << again.dump();
 }
 

@@ -214,6 +214,7 @@ TEST_F(radius_vserver_e2e, overrides_read_with_their_pools_and_groups) {
     apply("CA|radius|upstream-pools|#|OBJ_CREATE|p1");
     apply("CA|radius|upstream-pools|p1|#|ATTR_SET|server-type|acct");
     apply("CA|wlc|ssids|#|OBJ_CREATE|guest");
+    apply("CA|wlc|ssids|guest|#|ATTR_SET|ssid|4775657374204e6574");  // "Guest Net"
     apply("CA|wlc|ssids|#|OBJ_CREATE|staff");
     create_vs1();
     std::string const overrides = "CA|radius|virtual-servers|vs1|ssid-profiles";
@@ -226,19 +227,13 @@ TEST_F(radius_vserver_e2e, overrides_read_with_their_pools_and_groups) {
     // An override outlives its SSID profile, and then shows no SSID name.
     apply("CA|wlc|ssids|staff|#|OBJ_DEFAULT");
 
-    // The SSID name is what the SSID profiles show for the override's id.
-    std::string guest_ssid;
-    json const ssids = call("configuration.wlc.ssid_profiles.get_all");
-    if (ssids.contains("data"))
-        for (auto const& p : ssids["data"])
-            if (p["id"] == "guest") guest_ssid = p["ssid"];
-
+    // The SSID name is the one configured for the override's profile.
     json const shown = data(kVserver + "get_one", {{"id", "vs1"}});
     EXPECT_EQ(shown["ssid_profiles"], (json{{{"id", "guest"},
                                              {"mode", "proxy"},
                                              {"proxy_pool", "p1"},
                                              {"server_type", "acct"},
-                                             {"ssid", guest_ssid},
+                                             {"ssid", "Guest Net"},
                                              {"nas_object_group", ""},
                                              {"nas_ip_address", "192.0.2.20"},
                                              {"displayed_nas_ip_address", "192.0.2.20"}},

@@ -137,6 +137,29 @@ TEST_F(radius_vserver_overrides_e2e, created_once_and_only_for_ssid_profiles) {
     EXPECT_TRUE(changes().empty());
 }
 
+TEST_F(radius_vserver_overrides_e2e, separators_in_the_server_are_refused_before_anything_is_sent) {
+    seed();
+    configuration_texts();
+    for (char const* op : {"get_all", "get_one", "create", "set_one", "delete_by_ids_list", "get_not_overrided"}) {
+        for (std::string const server : {"vs1|x", "vs1#x", "vs1\nx", ""}) {
+            SCOPED_TRACE(std::string(op) + " " + json(server).dump());
+            json const resp = call(kOverride + op, {{"vserver_id", server},
+                                                    {"id", "A"},
+                                                    {"ids", {"A"}},
+                                                    {"qiv_profiles_name", "ssid-profiles"},
+                                                    {"mode", "local"}});
+            ASSERT_TRUE(resp.contains("error")) << resp.dump();
+            EXPECT_EQ(resp["error"]["status"], 400);
+            ASSERT_FALSE(resp["error"]["errors"].empty()) << resp.dump();
+            EXPECT_EQ(resp["error"]["errors"][0]["name"], "vserver_id");
+            EXPECT_EQ(configuration_texts(), texts{});
+        }
+    }
+    // max_count names no server and reads nothing: whatever the argument, its constant.
+    EXPECT_EQ(call(kOverride + "max_count", {{"vserver_id", "vs1|x"}}), (json{{"data", {{"max_count", 100}}}}));
+    EXPECT_EQ(configuration_texts(), texts{});
+}
+
 TEST_F(radius_vserver_overrides_e2e, set_one_sends_what_is_given_and_places_group_refusals) {
     seed();
     apply("CA|object-group|networks|#|OBJ_CREATE|good");

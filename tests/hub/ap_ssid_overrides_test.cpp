@@ -300,6 +300,9 @@ TEST_F(ssid_overrides_hub, separators_refused_before_anything_is_sent) {
                   error("undefined field `args.mac`", 400))
             << op;
     EXPECT_EQ(call("max_count", json::object(), false), (json{{"data", {{"max_count", 100}}}}));
+    // max_count names no access point and reads nothing: a separator changes nothing.
+    EXPECT_EQ(call("max_count", {{"mac", bad_mac}}, false), (json{{"data", {{"max_count", 100}}}}));
+    EXPECT_EQ(sent(), texts{});
 }
 
 }  // namespace

@@ -265,13 +265,14 @@ family_relationship const& locations_relationship() {
 
 }  // namespace
 
+json ssid_band2json(QIVconfig_wlc_ssid_band_s const& r) { return json(record_text(r.name)); }
+
 bool get_bands_for_ssid_profile(json& out, std::string const& mode, std::string const& id) {
     attr_params p{mode, "wlc", "ssids", id, "bands"};
     p.value2 = "all";
     json bands;
-    bool ok = get_record_list<QIVconfig_wlc_ssid_band_s>(
-        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_WLC_SSID_BANDS_MAX, bands,
-        [](QIVconfig_wlc_ssid_band_s const& r) { return json(record_text(r.name)); });
+    bool ok = get_record_list<QIVconfig_wlc_ssid_band_s>(p.perform_operation(OBJ_GET_BY_FILTER),
+                                                         QIVCONFIG_WLC_SSID_BANDS_MAX, bands, ssid_band2json);
     out = std::move(bands);
     return ok;
 }
@@ -341,14 +342,15 @@ json get_relationships_ssid_profiles_locations(json const& profiles, json const&
     return get_relationships(profiles, locations, location_lists, location_relationship_entry, relationship_profile_id);
 }
 
+json object_group_mac2json(QIVconfig_object_group_mac_s const& r) {
+    return json{{"name", record_text(r.name)}, {"description", record_text(r.description)}};
+}
+
 bool get_all_object_group_mac(json& out, std::string const& mode) {
     attr_params p{mode, "object-group", "macs"};
     p.value2 = "all";
-    return get_record_list<QIVconfig_object_group_mac_s>(
-        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_OBJECT_GROUP_MACS_MAX, out,
-        [](QIVconfig_object_group_mac_s const& r) {
-            return json{{"name", record_text(r.name)}, {"description", record_text(r.description)}};
-        });
+    return get_record_list<QIVconfig_object_group_mac_s>(p.perform_operation(OBJ_GET_BY_FILTER),
+                                                         QIVCONFIG_OBJECT_GROUP_MACS_MAX, out, object_group_mac2json);
 }
 
 bool rpc_ssid_profile_create(json const& req, json& resp) { return family_create(ssid_profiles_family(), req, resp); }

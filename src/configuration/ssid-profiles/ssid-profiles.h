@@ -9,6 +9,7 @@
 
 #include "core/family-engine.h"
 #include "core/json.h"
+#include "qivconfig_object_group.h"
 #include "qivconfig_wlc_ssid.h"
 
 // The family as the engine serves it.
@@ -17,6 +18,9 @@ family_desc const& ssid_profiles_family();
 // The JSON object of one profile record with its bands (38 members; the
 // WPA key in its stored form with the input mode "ascii-text encrypted").
 json ssid_profile2json(QIVconfig_wlc_ssid_s const& record, json bands);
+
+// One band record of a profile, as the bands read answers it: its name.
+json ssid_band2json(QIVconfig_wlc_ssid_band_s const& record);
 
 // Reads the band names of profile `id` in datastore `mode` into out. False:
 // out is the error object (left null when no reply came).
@@ -29,6 +33,9 @@ std::string key_wpa_type_for_mode(std::string const& mode);
 // {profile id: [{"location", "description"} of every location with an SSID
 // entry naming the profile, once per location]} for every profile, in order.
 json get_relationships_ssid_profiles_locations(json const& profiles, json const& locations);
+
+// One MAC object group record as get_all_object_group_mac answers it.
+json object_group_mac2json(QIVconfig_object_group_mac_s const& record);
 
 // Reads the MAC object groups of datastore `mode` into out, each as
 // {"name", "description"}. False: out is the error object (left as it was

@@ -184,14 +184,15 @@ bool get_all_ssids_override(json& out, std::string const& mode, std::string cons
     return family_read(ssid_override_family(), mode, json{{"mac", mac}}, out);
 }
 
+json override_band2json(band_record const& r) { return json(record_text(r.name)); }
+
 bool get_bands_for_ssid_profile(json& out, std::string const& mode, std::string const& mac, std::string const& id) {
     attr_params p = family_path(ssid_override_family(), mode, json{{"mac", mac}}, id);
     p.append_slot("bands");
     p.value2 = "all";
     json bands;
-    bool const ok =
-        get_record_list<band_record>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_WLC_AP_SSID_OVERRIDE_BANDS_MAX,
-                                     bands, [](band_record const& r) { return json(record_text(r.name)); });
+    bool const ok = get_record_list<band_record>(p.perform_operation(OBJ_GET_BY_FILTER),
+                                                 QIVCONFIG_WLC_AP_SSID_OVERRIDE_BANDS_MAX, bands, override_band2json);
     out = std::move(bands);
     return ok;
 }

@@ -23,6 +23,8 @@ json ssid_override2json(QIVconfig_wlc_ap_ssid_profile_override_s const& record);
 // read); a reply of the wrong length gives "invalid header len", no reply
 // the engine's no-reply message (status 500 both).
 bool get_all_ssids_override(json& out, std::string const& mode, std::string const& mac);
+// One band record of an override, as the bands read answers it: its name.
+json override_band2json(QIVconfig_wlc_ap_ssid_profile_override_band_s const& record);
 // Reads the band names of override `id` of access point `mac` into out, in
 // reply order. False: out is the error object (left null when no reply came).
 bool get_bands_for_ssid_profile(json& out, std::string const& mode, std::string const& mac, std::string const& id);
