@@ -137,8 +137,11 @@ class DashboardMgr {
 public:
     struct WidgetData {
         json data;
-        std::chrono::steady_clock::time_point updated{};
+        std::chrono::steady_clock::time_point updated{};  // when it was built
         bool valid = false;
+        // When the oldest record it was built from was last read successfully
+        // (the build time when it was built from none): the age of the data.
+        std::chrono::steady_clock::time_point read{};
     };
 
     DashboardMgr();
@@ -158,6 +161,10 @@ public:
     // Marks a widget: its records are re-read and, when subscribed, it is
     // rebuilt at the next cycle that has a subscription.
     void force_reload(std::string const& name);
+    // Builds a widget that has no cache entry yet, now, in the caller's
+    // thread (its records read unless young enough); one already cached is
+    // left to the poll thread.
+    void build_if_missing(std::string const& name);
     // A copy of the cache; unsubscribed widgets keep their last entry.
     std::unordered_map<std::string, WidgetData> get_cache() const;
 
@@ -174,8 +181,12 @@ private:
     bool query2oi_(char const* query, query_callback const& cb);
     bool query2cfg_(char const* query, query_callback const& cb);
     bool query_(uint8_t target, char const* word, char const* query, query_callback const& cb);
-    json build_widget_data_(std::string const& name) const;
+    // Reads one record unless it is young enough (always when forced).
+    void refresh_kind_(RawId kind, bool force);
+    // The widget's value, built now from the records as they are.
+    WidgetData build_widget_data_(std::string const& name) const;
     bool raw_valid_(RawId id) const;
+    std::chrono::steady_clock::time_point raw_updated_(RawId id) const;
 
     nweb::sock_wrapper<int> sock_;
     mutable std::mutex raw_mtx_;
