@@ -487,9 +487,10 @@ private:
     // marked dead.
     bool refresh_timers(std::string const& token, web_session const& s) {
         if (steady::now() - s.refreshed < kTimerRefreshInterval) return true;
-        json reply = call(
-            json{{"method", "auth.session.timer.update"},
-                 {"args", {{"username", s.name}, {"pid", static_cast<int>(::getpid())}, {"session_id", s.number}}}});
+        json reply = call(json{
+            {"method", "auth.session.timer.update"},
+            {"args",
+             {{"username", s.name}, {"pid", static_cast<int>(::getpid())}, {"session_id", s.number}, {"sid", s.sid}}}});
         // {"message": "failed"} without a status: the manager refused the session.
         bool refused = !reply.contains("data") && reply.contains("error") && reply["error"].is_object() &&
                        !reply["error"].contains("status");
