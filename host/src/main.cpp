@@ -22,6 +22,12 @@
 // longer knows (it closes idle ones) are dropped by a sweep every second.
 //
 // The "auth.*" methods are the web server's own: no client may call them.
+//
+// The device's sessions of the harness's open web sessions are recorded under
+// the device root (var/run/wlc-webd/sessions); a harness started on that root
+// closes the ones a previous harness left open, and numbers its sessions
+// (their terminals "web<n>") in a block of its own start
+// (var/run/wlc-webd/starts), so that no two harnesses share a terminal.
 #include <crypt.h>
 #include <dlfcn.h>
 #include <httplib.h>
@@ -29,6 +35,7 @@
 #include <netinet/tcp.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +84,9 @@ constexpr size_t kMaxConnectionWorkers = 1024;
 // How often the sessions the device has closed are looked for.
 constexpr std::chrono::seconds kSessionSweepInterval{1};
 constexpr size_t kDefaultMaxBody = 1 << 20;
+// Each start of the harness numbers its sessions in a block of this many.
+constexpr int kSessionsPerStart = 10000;
+constexpr int kStartBlocks = 1000;
 
 struct options {
     std::string root;
@@ -317,7 +327,8 @@ public:
         s.address = req.remote_addr;
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
-            s.number = next_number_++;
+            s.number = next_number_;
+            next_number_ = next_number_ - first_number_ + 1 < kSessionsPerStart ? next_number_ + 1 : first_number_;
         }
         json reply = call(json{{"method", "auth.login"},
                                {"args",
@@ -334,6 +345,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
             sessions_[token] = s;
+            record_sessions_();
         }
         resp.set_header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
         json data = reply["data"];
@@ -402,6 +414,34 @@ public:
         answer(resp, 200, dashboard_.cache());
     }
 
+    // Once the port is the harness's: takes its block of session numbers and
+    // closes the device sessions that a previous harness on this root left
+    // open (a dead one cannot have closed them).
+    void take_over() {
+        std::string const dir = opt_.root + "/var/run/wlc-webd";
+        ::mkdir((opt_.root + "/var/run").c_str(), 0755);
+        ::mkdir(dir.c_str(), 0700);
+        long starts = 0;
+        {
+            std::ifstream in(dir + "/starts");
+            in >> starts;
+        }
+        if (starts < 0) starts = 0;
+        write_file_(dir + "/starts", std::to_string(starts + 1) + "\n");
+        first_number_ = static_cast<int>(starts % kStartBlocks) * kSessionsPerStart + 1;
+        next_number_ = first_number_;
+
+        std::ifstream in(dir + "/sessions");
+        int sid = 0, number = 0;
+        while (in >> sid >> number) {
+            json reply = call(json{{"method", "auth.logout"}, {"args", {{"sid", sid}, {"session_id", number}}}});
+            std::fprintf(stderr, "wlc-webd: closed session %d left by a previous harness: %s\n", sid,
+                         reply.contains("data") ? "done" : reply.dump().c_str());
+        }
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        record_sessions_();
+    }
+
     // Drops the sessions that the device's session manager no longer lists
     // (closed as idle, or by the device itself); nothing is dropped when the
     // list cannot be read.
@@ -426,6 +466,7 @@ public:
                 gone.push_back(it->second);
                 it = sessions_.erase(it);
             }
+            if (!gone.empty()) record_sessions_();
         }
         for (auto const& s : gone) {
             end_subscriptions(s);
@@ -447,7 +488,32 @@ private:
         if (it == sessions_.end()) return std::nullopt;
         web_session s = std::move(it->second);
         sessions_.erase(it);
+        record_sessions_();
         return s;
+    }
+
+    // Writes the device sessions of the open web sessions ("sid number" a
+    // line) for the next harness on this root; under sessions_mutex_.
+    void record_sessions_() {
+        std::string text;
+        for (auto const& [token, s] : sessions_) text += std::to_string(s.sid) + " " + std::to_string(s.number) + "\n";
+        write_file_(opt_.root + "/var/run/wlc-webd/sessions", text);
+    }
+
+    // Replaces a file whole (a temporary file renamed over it).
+    static void write_file_(std::string const& path, std::string const& text) {
+        std::string const tmp = path + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::trunc);
+            out << text;
+            out.flush();
+            if (!out) {
+                std::fprintf(stderr, "wlc-webd: cannot write %s\n", tmp.c_str());
+                return;
+            }
+        }
+        if (std::rename(tmp.c_str(), path.c_str()) != 0)
+            std::fprintf(stderr, "wlc-webd: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
     }
 
     // Ends the subscriptions of a session no longer in the table: a widget
@@ -515,6 +581,7 @@ private:
     std::mutex plugin_mutex_;
     std::mutex sessions_mutex_;
     std::map<std::string, web_session> sessions_;
+    int first_number_ = 1;
     int next_number_ = 1;
     std::mutex sweep_mutex_;
     std::condition_variable sweep_cv_;
@@ -665,6 +732,7 @@ int main(int argc, char** argv) {
                      err != 0 ? std::strerror(err) : "bind failed");
         return 1;
     }
+    web.take_over();
     std::printf("listening on http://%s:%d/rpc\n", opt.host.c_str(), opt.port);
     std::fflush(stdout);
     server.listen_after_bind();

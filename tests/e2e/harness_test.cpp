@@ -117,6 +117,28 @@ TEST_F(harness, every_one_of_64_keep_alive_connections_is_answered) {
     }
 }
 
+// A harness that died holding the edit mode does not keep it: the next one
+// on the same root closes the dead one's device sessions, and its own
+// sessions are on terminals of their own.
+TEST_F(harness, a_restarted_harness_frees_what_the_dead_one_held) {
+    nlohmann::json const enable = {{"method", "configuration.edit_mode.enable"}, {"args", nlohmann::json::object()}};
+    ASSERT_TRUE(web.post(enable).json().contains("data"));
+    nlohmann::json const before = device.control({{"cmd", "sessions"}});
+    ASSERT_EQ(before["sessions"].size(), 1u) << before.dump();
+    std::string const dead_terminal = before["sessions"][0]["terminal"];
+    web.stop();  // SIGTERM: the harness ends without closing anything
+
+    webd_process next;
+    ASSERT_TRUE(next.ready());
+    ASSERT_EQ(next.login_admin().status, 200);
+    auto r = next.post(enable);
+    EXPECT_TRUE(r.json().contains("data")) << r.body;
+    nlohmann::json const after = device.control({{"cmd", "sessions"}});
+    ASSERT_EQ(after["sessions"].size(), 1u) << after.dump();
+    EXPECT_NE(after["sessions"][0]["terminal"], dead_terminal) << after.dump();
+    EXPECT_EQ(after["edit_holder"], after["sessions"][0]["sid"]) << after.dump();
+}
+
 // A port in use is an error, never a port shared with the harness already on it.
 TEST_F(harness, second_harness_on_a_port_in_use_does_not_start) {
     std::string const listen = "127.0.0.1:" + std::to_string(web.port());
