@@ -37,7 +37,9 @@ struct answer_free {
 
 }  // namespace
 
-DashboardMgr::DashboardMgr() = default;
+DashboardMgr::DashboardMgr(clock_fn clock) : now_(clock ? std::move(clock) : clock_fn([] { return steady::now(); })) {}
+
+void DashboardMgr::poll_once() { poll_work_(stepped_); }
 
 DashboardMgr::~DashboardMgr() {
     stop_.store(true);
@@ -138,7 +140,7 @@ void DashboardMgr::poll_work_(build_times& last_built) {
         return it != marks.end() && it->second;
     };
 
-    steady::time_point const now = steady::now();
+    steady::time_point const now = now_();
     std::vector<std::string> due;
     for (auto const& s : subs) {
         auto built = last_built.find(s.first);
@@ -162,7 +164,7 @@ void DashboardMgr::poll_work_(build_times& last_built) {
         if (wanted) refresh_kind_(kind, force);
     }
 
-    steady::time_point const built_at = steady::now();
+    steady::time_point const built_at = now_();
     for (auto const& name : due) {
         WidgetData value = build_widget_data_(name);
         value.updated = built_at;  // one build time per cycle
@@ -205,11 +207,11 @@ template <typename T>
 bool DashboardMgr::refresh_(RawSnapshot<T>& snap, bool force) {
     raw_source const& source = raw_source_of(raw_record<T>::id);
     std::lock_guard<std::mutex> lock(raw_mtx_);
-    if (!force && snap.valid && elapsed_ms(snap.updated, steady::now()) <= kMaxAgeMs) return true;
+    if (!force && snap.valid && elapsed_ms(snap.updated, now_()) <= kMaxAgeMs) return true;
     auto copy = [&snap, &source](message_s* reply) { return copy_raw_record(reply, &snap.data, source, nullptr); };
     bool const ok = source.from_configuration ? query2cfg_(source.query, copy) : query2oi_(source.query, copy);
     if (ok) {
-        snap.updated = steady::now();
+        snap.updated = now_();
         snap.valid = true;
         return true;
     }
@@ -259,7 +261,7 @@ bool DashboardMgr::query_(uint8_t target, char const* word, char const* query, q
 
 DashboardMgr::WidgetData DashboardMgr::build_widget_data_(std::string const& name) const {
     std::lock_guard<std::mutex> lock(raw_mtx_);
-    steady::time_point const now = steady::now();
+    steady::time_point const now = now_();
     WidgetSpec const* widget = find_widget(name);
     if (widget == nullptr) {
         WEB_LOG_ERROR("dashboard: build_widget_data_ unknown widget '%s'", name.c_str());

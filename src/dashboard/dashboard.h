@@ -144,7 +144,10 @@ public:
         std::chrono::steady_clock::time_point read{};
     };
 
-    DashboardMgr();
+    // The clock the manager reads (steady_clock::now unless one is given).
+    using clock_fn = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit DashboardMgr(clock_fn clock = nullptr);
     // Stops and joins the poll thread (after a query in flight).
     ~DashboardMgr();
     DashboardMgr(DashboardMgr const&) = delete;
@@ -167,6 +170,10 @@ public:
     void build_if_missing(std::string const& name);
     // A copy of the cache; unsubscribed widgets keep their last entry.
     std::unordered_map<std::string, WidgetData> get_cache() const;
+    // Runs the work of one poll cycle now, in the caller's thread: for a
+    // manager whose poll thread is not started, stepped by its caller (with
+    // a clock of the caller's, each interval and age is exact).
+    void poll_once();
 
 private:
     friend struct dashboard_mgr_probe;  // runs the work of one cycle in the benchmarks
@@ -188,6 +195,8 @@ private:
     bool raw_valid_(RawId id) const;
     std::chrono::steady_clock::time_point raw_updated_(RawId id) const;
 
+    clock_fn const now_;
+    build_times stepped_;  // the build times of poll_once
     nweb::sock_wrapper<int> sock_;
     mutable std::mutex raw_mtx_;
     RawSnapshot<QIVinfo_sysinfo_s> sysinfo_;
