@@ -330,23 +330,35 @@ public:
             s.number = next_number_;
             next_number_ = next_number_ - first_number_ + 1 < kSessionsPerStart ? next_number_ + 1 : first_number_;
         }
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            ++logins_in_flight_;
+        }
         json reply = call(json{{"method", "auth.login"},
                                {"args",
                                 {{"username", user},
                                  {"pid", static_cast<int>(::getpid())},
                                  {"session_id", s.number},
                                  {"hostname", s.address}}}});
-        if (!reply.contains("data") || !reply["data"].contains("sid"))
-            return answer(resp, 403,
-                          reply.contains("error") ? json{{"error", reply["error"]}} : error_body(403, "login refused"));
-        s.sid = reply["data"]["sid"].get<int>();
-        s.refreshed = steady::now();
+        bool const opened = reply.contains("data") && reply["data"].contains("sid");
         std::string token = random_token();
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
-            sessions_[token] = s;
-            record_sessions_();
+            --logins_in_flight_;
+            if (opened) {
+                s.sid = reply["data"]["sid"].get<int>();
+                s.refreshed = steady::now();
+                sessions_[token] = s;
+                record_sessions_();
+            } else {
+                // The device may have opened the session and lost its answer:
+                // the sweep closes it once the device answers.
+                failed_login_ = s.number;
+            }
         }
+        if (!opened)
+            return answer(resp, 403,
+                          reply.contains("error") ? json{{"error", reply["error"]}} : error_body(403, "login refused"));
         resp.set_header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
         json data = reply["data"];
         data["username"] = user;
@@ -448,16 +460,29 @@ public:
     void sweep() {
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
-            if (sessions_.empty()) return;
+            if (sessions_.empty() && !failed_login_) return;
         }
         json reply = call(json{{"method", "auth.get_sessions"}, {"args", json::object()}});
         if (!reply.contains("data") || !reply["data"].is_array()) return;
-        std::set<int> live;
-        for (auto const& s : reply["data"])
-            if (s.is_object() && s.contains("sid") && s["sid"].is_number_integer()) live.insert(s["sid"].get<int>());
+        std::set<int> live, own;
+        for (auto const& s : reply["data"]) {
+            if (!s.is_object() || !s.contains("sid") || !s["sid"].is_number_integer()) continue;
+            live.insert(s["sid"].get<int>());
+            if (s.value("pid", 0) == static_cast<int>(::getpid())) own.insert(s["sid"].get<int>());
+        }
         std::vector<web_session> gone;
+        std::vector<int> orphans;
+        int orphan_number = 0;
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
+            // A session of this harness that no web session holds was opened
+            // by a login that got no answer (none is in flight now).
+            if (failed_login_ && logins_in_flight_ == 0) {
+                orphan_number = *failed_login_;
+                failed_login_.reset();
+                for (auto const& [token, s] : sessions_) own.erase(s.sid);
+                orphans.assign(own.begin(), own.end());
+            }
             for (auto it = sessions_.begin(); it != sessions_.end();) {
                 if (live.count(it->second.sid) != 0) {
                     ++it;
@@ -472,6 +497,8 @@ public:
             end_subscriptions(s);
             call(json{{"method", "auth.clear_utmp"}, {"args", {{"session_id", s.number}}}});
         }
+        for (int sid : orphans)
+            call(json{{"method", "auth.logout"}, {"args", {{"sid", sid}, {"session_id", orphan_number}}}});
     }
 
     // The session id of the caller's web session, if it is logged in.
@@ -581,6 +608,8 @@ private:
     std::mutex plugin_mutex_;
     std::mutex sessions_mutex_;
     std::map<std::string, web_session> sessions_;
+    int logins_in_flight_ = 0;
+    std::optional<int> failed_login_;  // the number of the last login that failed
     int first_number_ = 1;
     int next_number_ = 1;
     std::mutex sweep_mutex_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/devsim.h"
@@ -137,6 +138,22 @@ TEST_F(harness, a_restarted_harness_frees_what_the_dead_one_held) {
     ASSERT_EQ(after["sessions"].size(), 1u) << after.dump();
     EXPECT_NE(after["sessions"][0]["terminal"], dead_terminal) << after.dump();
     EXPECT_EQ(after["edit_holder"], after["sessions"][0]["sid"]) << after.dump();
+}
+
+// A login whose answer the device lost (it opened the session all the same)
+// leaves no session behind: the harness closes it once the device answers.
+TEST_F(harness, a_login_whose_answer_was_lost_leaves_no_session) {
+    ASSERT_FALSE(device.control({{"cmd", "manager_fault"}, {"manager", "session"}, {"op", "init"}, {"served", true}})
+                     .contains("error"));
+    std::string const cookie = web.cookie();
+    EXPECT_EQ(web.login_admin().status, 403);
+    EXPECT_EQ(device.control({{"cmd", "sessions"}})["sessions"].size(), 2u);
+    std::this_thread::sleep_for(2500ms);
+    nlohmann::json const after = device.control({{"cmd", "sessions"}});
+    ASSERT_EQ(after["sessions"].size(), 1u) << after.dump();
+    // The session that logged in is untouched.
+    web.set_cookie(cookie);
+    EXPECT_TRUE(web.post(kNameRequest).json().contains("data"));
 }
 
 // A port in use is an error, never a port shared with the harness already on it.
