@@ -13,6 +13,7 @@ struct fault {
     std::string op;  // empty: every operation
     json reply;
     int count = 1;
+    bool served = false;  // the handler runs first, its answer lost
 };
 
 struct registry {
@@ -31,6 +32,8 @@ std::string text_member(json const& obj, char const* key) {
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+json call_handler(json const& request);
+
 json answer(json const& request) {
     std::lock_guard<std::recursive_mutex> lock(state_mutex());
     registry& r = reg();
@@ -40,9 +43,17 @@ json answer(json const& request) {
     for (auto it = r.faults.begin(); it != r.faults.end(); ++it) {
         if (it->manager != manager || (!it->op.empty() && it->op != op)) continue;
         json reply = it->reply;
+        bool const served = it->served;
         if (--it->count <= 0) r.faults.erase(it);
+        if (served) call_handler(request);
         return reply;
     }
+    return call_handler(request);
+}
+
+json call_handler(json const& request) {
+    registry& r = reg();
+    std::string const manager = text_member(request, "manager");
     auto handler = r.managers.find(manager);
     if (handler == r.managers.end()) return json{{"error", "unknown manager"}};
     try {
@@ -67,6 +78,7 @@ module const nipc_module("manager socket", [] {
         f.op = text_member(req, "op");
         f.reply = req.contains("reply") ? req["reply"] : json{{"rc", -1}};
         f.count = req.contains("count") ? req["count"].get<int>() : 1;
+        f.served = req.contains("served") && req["served"].is_boolean() && req["served"].get<bool>();
         if (f.manager.empty()) return json{{"error", "manager missing"}};
         reg().faults.push_back(f);
         return json{{"ok", true}};

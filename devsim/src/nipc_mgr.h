@@ -17,7 +17,9 @@
 //   {"cmd": "manager_fault", "manager": m, "op": o, "reply": {...}, "count": n}
 //       the next n calls (default 1) of that manager and operation are
 //       answered with `reply` (default {"rc": -1}) instead of the handler's
-//       answer; "op" may be omitted to match every operation.
+//       answer; "op" may be omitted to match every operation. With
+//       "served": true the handler runs first (the call takes effect and
+//       its answer is lost).
 //   {"cmd": "manager_calls", "manager": m}   -> {"calls": [requests received]}
 #pragma once
 

@@ -141,17 +141,17 @@ json on_list(json const&) {
     return json{{"rc", 0}, {"sessions", list}};
 }
 
-// Refreshes the session on terminal "web<n>" of the given account.
+// Refreshes the session named by its sid, when it is the given account's
+// on terminal "web<n>"; another session on the same terminal and account
+// (one a dead web server left) is never refreshed in its place.
 json on_timers(json const& req) {
     std::string terminal = "web" + std::to_string(member<int32_t>(req, "session_number", -1));
     auto uid = member<uint32_t>(req, "uid", 0);
-    for (auto& [sid, s] : st().sessions) {
-        if (s.terminal == terminal && s.uid == uid) {
-            s.last_used = steady::now();
-            return json{{"rc", 0}, {"result", 0}};
-        }
-    }
-    return json{{"rc", 0}, {"result", 1}};
+    auto it = st().sessions.find(static_cast<int32_t>(member<int64_t>(req, "sid", 0)));
+    if (it == st().sessions.end() || it->second.terminal != terminal || it->second.uid != uid)
+        return json{{"rc", 0}, {"result", 1}};
+    it->second.last_used = steady::now();
+    return json{{"rc", 0}, {"result", 0}};
 }
 
 json serve(json const& req) {

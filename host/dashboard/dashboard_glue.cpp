@@ -34,13 +34,19 @@ void webd_dashboard_subscribe(void* mgr, char const* name, uint32_t interval_ms)
     static_cast<DashboardMgr*>(mgr)->subscribe(name, interval_ms);
 }
 
+void webd_dashboard_build_if_missing(void* mgr, char const* name) {
+    static_cast<DashboardMgr*>(mgr)->build_if_missing(name);
+}
+
+void webd_dashboard_unsubscribe(void* mgr, char const* name) { static_cast<DashboardMgr*>(mgr)->unsubscribe(name); }
+
 void webd_dashboard_unsubscribe_all(void* mgr) { static_cast<DashboardMgr*>(mgr)->unsubscribe_all(); }
 
 char* webd_dashboard_cache(void* mgr) {
     auto const now = std::chrono::steady_clock::now();
     json out = json::object();
     for (auto const& e : static_cast<DashboardMgr*>(mgr)->get_cache()) {
-        auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - e.second.updated).count();
+        auto age = std::chrono::duration_cast<std::chrono::milliseconds>(now - e.second.read).count();
         out[e.first] = {{"data", e.second.data}, {"age_ms", age}};
     }
     std::string const text = out.dump();

@@ -13,7 +13,11 @@ void webd_dashboard_stop(void* mgr);
 // Whether the name is one of the widget table's.
 int webd_dashboard_known(char const* name);
 void webd_dashboard_subscribe(void* mgr, char const* name, uint32_t interval_ms);
+// Builds a widget that has no cache entry yet before the call returns.
+void webd_dashboard_build_if_missing(void* mgr, char const* name);
+void webd_dashboard_unsubscribe(void* mgr, char const* name);
 void webd_dashboard_unsubscribe_all(void* mgr);
-// {name: {"data", "age_ms"}} as JSON text; the caller frees it with free().
+// {name: {"data", "age_ms"}} as JSON text, the age counted from the last
+// successful read of the records; the caller frees it with free().
 char* webd_dashboard_cache(void* mgr);
 }

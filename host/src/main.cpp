@@ -13,9 +13,21 @@
 //                 for a logged-in session: subscribes the named widgets (an
 //                 interval in milliseconds, 0 rebuilt only once) with the
 //                 harness's one dashboard manager and answers its cache,
-//                 {name: {"data", "age_ms"}}. The last logout unsubscribes all.
+//                 {name: {"data", "age_ms"}}; a widget not built yet is
+//                 built before the answer. A session's subscriptions end
+//                 with it.
+//
+// A request body longer than --max-body bytes (1 MiB unless set) is refused
+// with 413 before it is read. Sessions the device's session manager no
+// longer knows (it closes idle ones) are dropped by a sweep every second.
 //
 // The "auth.*" methods are the web server's own: no client may call them.
+//
+// The device's sessions of the harness's open web sessions are recorded under
+// the device root (var/run/wlc-webd/sessions); a harness started on that root
+// closes the ones a previous harness left open, and numbers its sessions
+// (their terminals "web<n>") in a block of its own start
+// (var/run/wlc-webd/starts), so that no two harnesses share a terminal.
 #include <crypt.h>
 #include <dlfcn.h>
 #include <httplib.h>
@@ -23,11 +35,13 @@
 #include <netinet/tcp.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -41,10 +55,12 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "bodies.h"
+#include "connection_pool.h"
 #include "dashboard_glue.h"
 #include "push_listener.h"
 
@@ -63,15 +79,32 @@ constexpr std::chrono::seconds kTimerRefreshInterval{1};
 // server's worker threads, so an idle one is not kept for long).
 constexpr size_t kKeepAliveMaxRequests = 1000000;
 constexpr time_t kKeepAliveIdleSeconds = 15;
+// Every open connection has a worker of its own (up to this many).
+constexpr size_t kMaxConnectionWorkers = 1024;
+// How often the sessions the device has closed are looked for.
+constexpr std::chrono::seconds kSessionSweepInterval{1};
+constexpr size_t kDefaultMaxBody = 1 << 20;
+// Each start of the harness numbers its sessions in a block of this many.
+constexpr int kSessionsPerStart = 10000;
+constexpr int kStartBlocks = 1000;
 
 struct options {
     std::string root;
     std::string plugin;
     std::string host = "127.0.0.1";
     int port = 8080;
+    size_t max_body = kDefaultMaxBody;
 };
 
-void usage() { std::fprintf(stderr, "usage: wlc-webd --root DIR --plugin PATH [--listen 127.0.0.1:PORT]\n"); }
+void usage() {
+    std::fprintf(stderr, "usage: wlc-webd --root DIR --plugin PATH [--listen 127.0.0.1:PORT] [--max-body BYTES]\n");
+}
+
+bool parse_size(std::string const& text, size_t& out) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = static_cast<size_t>(std::stoull(text));
+    return out > 0;
+}
 
 bool parse_listen(std::string const& text, options& opt) {
     auto colon = text.rfind(':');
@@ -91,6 +124,7 @@ struct web_session {
     int sid = 0;
     int number = 0;  // the web server's session number
     steady::time_point refreshed;
+    std::map<std::string, uint32_t> widgets;  // its dashboard subscriptions
 };
 
 std::string random_token() {
@@ -182,8 +216,8 @@ public:
         bool ok = resolve(query_symbol_, "webd_dashboard_query_symbol") && resolve(start_, "webd_dashboard_start") &&
                   resolve(stop_, "webd_dashboard_stop") && resolve(known_, "webd_dashboard_known") &&
                   resolve(subscribe_, "webd_dashboard_subscribe") &&
-                  resolve(unsubscribe_all_, "webd_dashboard_unsubscribe_all") &&
-                  resolve(cache_, "webd_dashboard_cache");
+                  resolve(build_if_missing_, "webd_dashboard_build_if_missing") &&
+                  resolve(unsubscribe_, "webd_dashboard_unsubscribe") && resolve(cache_, "webd_dashboard_cache");
         if (!ok) return (error = path + " lacks the dashboard interface", false);
         // One copy of the library in the process: the manager must live in the plug-in that serves requests.
         if (query_symbol_() != reinterpret_cast<void const*>(plugin_query))
@@ -198,7 +232,8 @@ public:
 
     bool known(std::string const& name) const { return known_(name.c_str()) != 0; }
     void subscribe(std::string const& name, uint32_t interval_ms) { subscribe_(mgr_, name.c_str(), interval_ms); }
-    void unsubscribe_all() { unsubscribe_all_(mgr_); }
+    void build_if_missing(std::string const& name) { build_if_missing_(mgr_, name.c_str()); }
+    void unsubscribe(std::string const& name) { unsubscribe_(mgr_, name.c_str()); }
     json cache() {
         char* text = cache_(mgr_);
         if (text == nullptr) return json::object();
@@ -221,7 +256,8 @@ private:
     decltype(&webd_dashboard_stop) stop_ = nullptr;
     decltype(&webd_dashboard_known) known_ = nullptr;
     decltype(&webd_dashboard_subscribe) subscribe_ = nullptr;
-    decltype(&webd_dashboard_unsubscribe_all) unsubscribe_all_ = nullptr;
+    decltype(&webd_dashboard_build_if_missing) build_if_missing_ = nullptr;
+    decltype(&webd_dashboard_unsubscribe) unsubscribe_ = nullptr;
     decltype(&webd_dashboard_cache) cache_ = nullptr;
 };
 
@@ -249,8 +285,28 @@ bool parse_widgets(std::string const& text, dashboard_host const& dashboard,
 
 class harness {
 public:
-    harness(options opt, query_fn query, std::function<void()> on_last_logout)
-        : opt_(std::move(opt)), query_(query), on_last_logout_(std::move(on_last_logout)) {}
+    harness(options opt, query_fn query, dashboard_host& dashboard)
+        : opt_(std::move(opt)), query_(query), dashboard_(dashboard) {}
+    ~harness() {
+        {
+            std::lock_guard<std::mutex> lock(sweep_mutex_);
+            stopping_ = true;
+        }
+        sweep_cv_.notify_all();
+        if (sweeper_.joinable()) sweeper_.join();
+    }
+
+    // Starts the sweep of the sessions the device has closed.
+    void start_sweep() {
+        sweeper_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(sweep_mutex_);
+            while (!sweep_cv_.wait_for(lock, kSessionSweepInterval, [this] { return stopping_; })) {
+                lock.unlock();
+                sweep();
+                lock.lock();
+            }
+        });
+    }
 
     json call(json const& request) {
         json reply;
@@ -271,7 +327,12 @@ public:
         s.address = req.remote_addr;
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
-            s.number = next_number_++;
+            s.number = next_number_;
+            next_number_ = next_number_ - first_number_ + 1 < kSessionsPerStart ? next_number_ + 1 : first_number_;
+        }
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            ++logins_in_flight_;
         }
         json reply = call(json{{"method", "auth.login"},
                                {"args",
@@ -279,16 +340,25 @@ public:
                                  {"pid", static_cast<int>(::getpid())},
                                  {"session_id", s.number},
                                  {"hostname", s.address}}}});
-        if (!reply.contains("data") || !reply["data"].contains("sid"))
-            return answer(resp, 403,
-                          reply.contains("error") ? json{{"error", reply["error"]}} : error_body(403, "login refused"));
-        s.sid = reply["data"]["sid"].get<int>();
-        s.refreshed = steady::now();
+        bool const opened = reply.contains("data") && reply["data"].contains("sid");
         std::string token = random_token();
         {
             std::lock_guard<std::mutex> lock(sessions_mutex_);
-            sessions_[token] = s;
+            --logins_in_flight_;
+            if (opened) {
+                s.sid = reply["data"]["sid"].get<int>();
+                s.refreshed = steady::now();
+                sessions_[token] = s;
+                record_sessions_();
+            } else {
+                // The device may have opened the session and lost its answer:
+                // the sweep closes it once the device answers.
+                failed_login_ = s.number;
+            }
         }
+        if (!opened)
+            return answer(resp, 403,
+                          reply.contains("error") ? json{{"error", reply["error"]}} : error_body(403, "login refused"));
         resp.set_header("Set-Cookie", std::string(kCookieName) + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
         json data = reply["data"];
         data["username"] = user;
@@ -297,19 +367,9 @@ public:
 
     void logout(httplib::Request const& req, httplib::Response& resp) {
         std::string token = cookie_token(req);
-        std::optional<web_session> s;
-        bool last = false;
-        {
-            std::lock_guard<std::mutex> lock(sessions_mutex_);
-            auto it = sessions_.find(token);
-            if (it != sessions_.end()) {
-                s = it->second;
-                sessions_.erase(it);
-                last = sessions_.empty();
-            }
-        }
+        std::optional<web_session> s = take(token);
         if (!s) return answer(resp, 401, error_body(401, "not logged in"));
-        if (last && on_last_logout_) on_last_logout_();
+        end_subscriptions(*s);
         json reply = call(json{{"method", "auth.logout"}, {"args", {{"sid", s->sid}, {"session_id", s->number}}}});
         resp.set_header("Set-Cookie", std::string(kCookieName) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
         answer(resp, 200, reply);
@@ -342,6 +402,105 @@ public:
         answer(resp, 200, reply);
     }
 
+    // GET /dashboard: subscribes the caller's session to the widgets it names
+    // and answers the cache, every named widget built.
+    void dashboard(httplib::Request const& req, httplib::Response& resp) {
+        std::string const token = cookie_token(req);
+        if (!find(token)) return answer(resp, 401, error_body(401, "not logged in"));
+        std::vector<std::pair<std::string, uint32_t>> widgets;
+        std::string error;
+        if (req.has_param("widgets") && !parse_widgets(req.get_param_value("widgets"), dashboard_, widgets, error))
+            return answer(resp, 400, error_body(400, error));
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            auto it = sessions_.find(token);
+            if (it == sessions_.end()) return answer(resp, 401, error_body(401, "not logged in"));
+            for (auto const& w : widgets) {
+                auto [entry, added] = it->second.widgets.emplace(w.first, w.second);
+                if (!added && w.second != 0 && (entry->second == 0 || entry->second > w.second))
+                    entry->second = w.second;
+                dashboard_.subscribe(w.first, w.second);
+            }
+        }
+        for (auto const& w : widgets) dashboard_.build_if_missing(w.first);
+        answer(resp, 200, dashboard_.cache());
+    }
+
+    // Once the port is the harness's: takes its block of session numbers and
+    // closes the device sessions that a previous harness on this root left
+    // open (a dead one cannot have closed them).
+    void take_over() {
+        std::string const dir = opt_.root + "/var/run/wlc-webd";
+        ::mkdir((opt_.root + "/var/run").c_str(), 0755);
+        ::mkdir(dir.c_str(), 0700);
+        long starts = 0;
+        {
+            std::ifstream in(dir + "/starts");
+            in >> starts;
+        }
+        if (starts < 0) starts = 0;
+        write_file_(dir + "/starts", std::to_string(starts + 1) + "\n");
+        first_number_ = static_cast<int>(starts % kStartBlocks) * kSessionsPerStart + 1;
+        next_number_ = first_number_;
+
+        std::ifstream in(dir + "/sessions");
+        int sid = 0, number = 0;
+        while (in >> sid >> number) {
+            json reply = call(json{{"method", "auth.logout"}, {"args", {{"sid", sid}, {"session_id", number}}}});
+            std::fprintf(stderr, "wlc-webd: closed session %d left by a previous harness: %s\n", sid,
+                         reply.contains("data") ? "done" : reply.dump().c_str());
+        }
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        record_sessions_();
+    }
+
+    // Drops the sessions that the device's session manager no longer lists
+    // (closed as idle, or by the device itself); nothing is dropped when the
+    // list cannot be read.
+    void sweep() {
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            if (sessions_.empty() && !failed_login_) return;
+        }
+        json reply = call(json{{"method", "auth.get_sessions"}, {"args", json::object()}});
+        if (!reply.contains("data") || !reply["data"].is_array()) return;
+        std::set<int> live, own;
+        for (auto const& s : reply["data"]) {
+            if (!s.is_object() || !s.contains("sid") || !s["sid"].is_number_integer()) continue;
+            live.insert(s["sid"].get<int>());
+            if (s.value("pid", 0) == static_cast<int>(::getpid())) own.insert(s["sid"].get<int>());
+        }
+        std::vector<web_session> gone;
+        std::vector<int> orphans;
+        int orphan_number = 0;
+        {
+            std::lock_guard<std::mutex> lock(sessions_mutex_);
+            // A session of this harness that no web session holds was opened
+            // by a login that got no answer (none is in flight now).
+            if (failed_login_ && logins_in_flight_ == 0) {
+                orphan_number = *failed_login_;
+                failed_login_.reset();
+                for (auto const& [token, s] : sessions_) own.erase(s.sid);
+                orphans.assign(own.begin(), own.end());
+            }
+            for (auto it = sessions_.begin(); it != sessions_.end();) {
+                if (live.count(it->second.sid) != 0) {
+                    ++it;
+                    continue;
+                }
+                gone.push_back(it->second);
+                it = sessions_.erase(it);
+            }
+            if (!gone.empty()) record_sessions_();
+        }
+        for (auto const& s : gone) {
+            end_subscriptions(s);
+            call(json{{"method", "auth.clear_utmp"}, {"args", {{"session_id", s.number}}}});
+        }
+        for (int sid : orphans)
+            call(json{{"method", "auth.logout"}, {"args", {{"sid", sid}, {"session_id", orphan_number}}}});
+    }
+
     // The session id of the caller's web session, if it is logged in.
     std::optional<int> session_sid(httplib::Request const& req) {
         std::optional<web_session> s = find(cookie_token(req));
@@ -349,6 +508,59 @@ public:
     }
 
 private:
+    // Removes a session from the table and hands it back.
+    std::optional<web_session> take(std::string const& token) {
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        auto it = sessions_.find(token);
+        if (it == sessions_.end()) return std::nullopt;
+        web_session s = std::move(it->second);
+        sessions_.erase(it);
+        record_sessions_();
+        return s;
+    }
+
+    // Writes the device sessions of the open web sessions ("sid number" a
+    // line) for the next harness on this root; under sessions_mutex_.
+    void record_sessions_() {
+        std::string text;
+        for (auto const& [token, s] : sessions_) text += std::to_string(s.sid) + " " + std::to_string(s.number) + "\n";
+        write_file_(opt_.root + "/var/run/wlc-webd/sessions", text);
+    }
+
+    // Replaces a file whole (a temporary file renamed over it).
+    static void write_file_(std::string const& path, std::string const& text) {
+        std::string const tmp = path + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::trunc);
+            out << text;
+            out.flush();
+            if (!out) {
+                std::fprintf(stderr, "wlc-webd: cannot write %s\n", tmp.c_str());
+                return;
+            }
+        }
+        if (std::rename(tmp.c_str(), path.c_str()) != 0)
+            std::fprintf(stderr, "wlc-webd: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    }
+
+    // Ends the subscriptions of a session no longer in the table: a widget
+    // no other session wants is unsubscribed, one still wanted keeps the
+    // smallest interval the others asked for.
+    void end_subscriptions(web_session const& gone) {
+        std::lock_guard<std::mutex> lock(sessions_mutex_);
+        for (auto const& w : gone.widgets) {
+            std::optional<uint32_t> kept;
+            for (auto const& [token, s] : sessions_) {
+                auto it = s.widgets.find(w.first);
+                if (it == s.widgets.end()) continue;
+                if (!kept || *kept == 0 || (it->second != 0 && it->second < *kept)) kept = it->second;
+            }
+            if (kept && *kept == w.second) continue;  // nothing changes
+            dashboard_.unsubscribe(w.first);
+            if (kept) dashboard_.subscribe(w.first, *kept);
+        }
+    }
+
     std::optional<web_session> find(std::string const& token) {
         if (token.empty()) return std::nullopt;
         std::lock_guard<std::mutex> lock(sessions_mutex_);
@@ -368,9 +580,10 @@ private:
     // marked dead.
     bool refresh_timers(std::string const& token, web_session const& s) {
         if (steady::now() - s.refreshed < kTimerRefreshInterval) return true;
-        json reply = call(
-            json{{"method", "auth.session.timer.update"},
-                 {"args", {{"username", s.name}, {"pid", static_cast<int>(::getpid())}, {"session_id", s.number}}}});
+        json reply = call(json{
+            {"method", "auth.session.timer.update"},
+            {"args",
+             {{"username", s.name}, {"pid", static_cast<int>(::getpid())}, {"session_id", s.number}, {"sid", s.sid}}}});
         // {"message": "failed"} without a status: the manager refused the session.
         bool refused = !reply.contains("data") && reply.contains("error") && reply["error"].is_object() &&
                        !reply["error"].contains("status");
@@ -383,20 +596,56 @@ private:
                 if (reply.contains("data")) it->second.refreshed = steady::now();
                 return true;
             }
-            sessions_.erase(it);
         }
+        if (std::optional<web_session> gone = take(token)) end_subscriptions(*gone);
         call(json{{"method", "auth.clear_utmp"}, {"args", {{"session_id", s.number}}}});
         return false;
     }
 
     options opt_;
     query_fn query_;
-    std::function<void()> on_last_logout_;
+    dashboard_host& dashboard_;
     std::mutex plugin_mutex_;
     std::mutex sessions_mutex_;
     std::map<std::string, web_session> sessions_;
+    int logins_in_flight_ = 0;
+    std::optional<int> failed_login_;  // the number of the last login that failed
+    int first_number_ = 1;
     int next_number_ = 1;
+    std::mutex sweep_mutex_;
+    std::condition_variable sweep_cv_;
+    bool stopping_ = false;
+    std::thread sweeper_;
 };
+
+json too_large(size_t max_body) {
+    return error_body(413, "request body larger than " + std::to_string(max_body) + " bytes");
+}
+
+// A handler that gets the body read up to `max_body` bytes: one longer (sent
+// in chunks, its length not announced) is answered 413 as soon as it passes
+// the limit, and its connection closed.
+httplib::Server::HandlerWithContentReader bounded_body(
+    size_t max_body, std::function<void(httplib::Request const&, httplib::Response&)> handler) {
+    return [max_body, handler](httplib::Request const& q, httplib::Response& r, httplib::ContentReader const& read) {
+        std::string body;
+        bool over = false;
+        bool const complete = read([&](char const* data, size_t length) {
+            over = length > max_body - body.size();
+            if (!over) body.append(data, length);
+            return !over;
+        });
+        if (over) {
+            answer(r, 413, too_large(max_body));
+            r.set_header("Connection", "close");
+            return;
+        }
+        if (!complete) return answer(r, 400, json{{"error", "request body is not JSON"}});
+        httplib::Request request = q;
+        request.body = std::move(body);
+        handler(request, r);
+    };
+}
 
 // Options of the listening socket, which accepted connections inherit.
 // SO_REUSEADDR lets a restarted harness bind while old connections linger,
@@ -421,6 +670,11 @@ int main(int argc, char** argv) {
             opt.plugin = argv[++i];
         } else if (a == "--listen" && i + 1 < argc) {
             if (!parse_listen(argv[++i], opt)) {
+                usage();
+                return 2;
+            }
+        } else if (a == "--max-body" && i + 1 < argc) {
+            if (!parse_size(argv[++i], opt.max_body)) {
                 usage();
                 return 2;
             }
@@ -466,20 +720,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    harness web(opt, query, [&dashboard] { dashboard.unsubscribe_all(); });
+    harness web(opt, query, dashboard);
+    web.start_sweep();
     httplib::Server server;
-    server.Post("/login", [&](httplib::Request const& q, httplib::Response& r) { web.login(q, r); });
-    server.Post("/logout", [&](httplib::Request const& q, httplib::Response& r) { web.logout(q, r); });
-    server.Post("/rpc", [&](httplib::Request const& q, httplib::Response& r) { web.rpc(q, r); });
-    server.Get("/dashboard", [&](httplib::Request const& q, httplib::Response& r) {
-        if (!web.session_sid(q)) return answer(r, 401, error_body(401, "not logged in"));
-        std::vector<std::pair<std::string, uint32_t>> widgets;
-        std::string error;
-        if (q.has_param("widgets") && !parse_widgets(q.get_param_value("widgets"), dashboard, widgets, error))
-            return answer(r, 400, error_body(400, error));
-        for (auto const& w : widgets) dashboard.subscribe(w.first, w.second);
-        answer(r, 200, dashboard.cache());
+    server.new_task_queue = [] { return new webd::connection_pool(kMaxConnectionWorkers); };
+    // A body announced longer than the limit is refused before it is read
+    // (one sent in chunks: bounded_body).
+    server.set_pre_routing_handler([&opt](httplib::Request const& q, httplib::Response& r) {
+        std::string const length = q.get_header_value("Content-Length");
+        bool const digits = !length.empty() && length.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || (length.size() < 19 && std::stoull(length) <= opt.max_body))
+            return httplib::Server::HandlerResponse::Unhandled;
+        answer(r, 413, too_large(opt.max_body));
+        r.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
     });
+    server.Post("/login",
+                bounded_body(opt.max_body, [&](httplib::Request const& q, httplib::Response& r) { web.login(q, r); }));
+    server.Post("/logout",
+                bounded_body(opt.max_body, [&](httplib::Request const& q, httplib::Response& r) { web.logout(q, r); }));
+    server.Post("/rpc",
+                bounded_body(opt.max_body, [&](httplib::Request const& q, httplib::Response& r) { web.rpc(q, r); }));
+    server.Get("/dashboard", [&](httplib::Request const& q, httplib::Response& r) { web.dashboard(q, r); });
     server.Get("/events", [&](httplib::Request const& q, httplib::Response& r) {
         pushes.serve_events(q, r, [&web](httplib::Request const& req) { return web.session_sid(req); });
     });
@@ -499,6 +761,7 @@ int main(int argc, char** argv) {
                      err != 0 ? std::strerror(err) : "bind failed");
         return 1;
     }
+    web.take_over();
     std::printf("listening on http://%s:%d/rpc\n", opt.host.c_str(), opt.port);
     std::fflush(stdout);
     server.listen_after_bind();

@@ -59,7 +59,7 @@ struct session_mgr_destroy_req_t {
 // Timer request and reply.
 struct session_mgr_timers_req_t {
     int32_t session_number;
-    uint8_t reserved[4];
+    int32_t sid;  // the session whose timers are refreshed
     session_mgr_ucred_t cred;
 };
 

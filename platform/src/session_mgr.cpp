@@ -6,7 +6,7 @@
 // "init" {kind, pid, uid, gid, mode, terminal} -> {rc, sid, permissions};
 // "destroy" {kind, sid, pid, uid, gid, command} -> {rc};
 // "list" {kind} -> {rc, sessions: [{sid, pid, user, terminal, permissions}]};
-// "timers" {session_number, pid, uid, gid, command} -> {rc, result}.
+// "timers" {session_number, sid, pid, uid, gid, command} -> {rc, result}.
 #include "session_mgr.h"
 
 #include <algorithm>
@@ -143,7 +143,10 @@ int session_mgr_timers_cmd(nipc_data* handle, session_mgr_timers_req_t const* re
     if (request == nullptr || reply == nullptr || length < sizeof *request) return kCallFailed;
     bool ok = false;
     json r = call(handle,
-                  with_cred(json{{"op", "timers"}, {"session_number", request->session_number}, {"command", command}},
+                  with_cred(json{{"op", "timers"},
+                                 {"session_number", request->session_number},
+                                 {"sid", request->sid},
+                                 {"command", command}},
                             request->cred),
                   ok);
     if (!ok) return kCallFailed;

@@ -167,7 +167,10 @@ bool rpc_auth_update_session_timer(json const& req, json& resp) {
     }
     int pid = 0, session_id = 0;
     if (!read_pid_and_session_number(req, resp, pid, session_id)) return false;
-    return hubrpc2_query_sess_update_timers(username.c_str(), session_id, pid, [&](void* data) {
+    // The session manager refreshes only the session it is named (args.sid).
+    int sid = 0;
+    if (args.contains("sid") && !read_session_id(req, resp, "args.sid", sid)) return false;
+    return hubrpc2_query_sess_update_timers(username.c_str(), session_id, sid, pid, [&](void* data) {
         if (data == nullptr) return false;
         auto const* reply = static_cast<session_mgr_timers_resp_t const*>(data);
         if (reply->result == 0) return rpc_success(resp, json{{"message", "ok"}});

@@ -116,7 +116,7 @@ bool hubrpc2_query_sess_get_all_sessions(mgr_callback const& cb) {
     return cb(&list);
 }
 
-bool hubrpc2_query_sess_update_timers(char const* user, int session_number, int pid, mgr_callback const& cb) {
+bool hubrpc2_query_sess_update_timers(char const* user, int session_number, int sid, int pid, mgr_callback const& cb) {
     session_mgr_timers_req_t request;
     session_mgr_timers_resp_t reply;
     std::memset(&request, 0, sizeof request);
@@ -126,6 +126,7 @@ bool hubrpc2_query_sess_update_timers(char const* user, int session_number, int 
         return false;
     }
     request.session_number = session_number;
+    request.sid = sid;
     request.cred.pid = pid;
     if (session_mgr_timers_cmd(handle(), &request, sizeof request, kCallFlags, SESSION_MGR_CMD_TIMERS, &reply) != 0) {
         WEB_LOG_ERROR("%s: session_mgr_timers_cmd() failed", __func__);

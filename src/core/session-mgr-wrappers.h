@@ -25,4 +25,4 @@ bool hubrpc2_query_sess_logout(int sid, mgr_callback const& cb);
 // The session table; the callback gets a session_mgr_sessions_t.
 bool hubrpc2_query_sess_get_all_sessions(mgr_callback const& cb);
 // Refreshes a session's timers; the callback gets the session_mgr_timers_resp_t reply.
-bool hubrpc2_query_sess_update_timers(char const* user, int session_number, int pid, mgr_callback const& cb);
+bool hubrpc2_query_sess_update_timers(char const* user, int session_number, int sid, int pid, mgr_callback const& cb);

@@ -4,6 +4,7 @@
 // Locks: raw_mtx_ (the snapshots, held through a refresh's query and through
 // a build), then sock_.mutex inside it (the only nesting); cache_mtx_,
 // subs_mtx_ and force_mtx_ (also the tick's) are each taken alone, briefly.
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -36,7 +37,9 @@ struct answer_free {
 
 }  // namespace
 
-DashboardMgr::DashboardMgr() = default;
+DashboardMgr::DashboardMgr(clock_fn clock) : now_(clock ? std::move(clock) : clock_fn([] { return steady::now(); })) {}
+
+void DashboardMgr::poll_once() { poll_work_(stepped_); }
 
 DashboardMgr::~DashboardMgr() {
     stop_.store(true);
@@ -137,7 +140,7 @@ void DashboardMgr::poll_work_(build_times& last_built) {
         return it != marks.end() && it->second;
     };
 
-    steady::time_point const now = steady::now();
+    steady::time_point const now = now_();
     std::vector<std::string> due;
     for (auto const& s : subs) {
         auto built = last_built.find(s.first);
@@ -158,28 +161,45 @@ void DashboardMgr::poll_work_(build_times& last_built) {
             wanted = wanted || is_due(w.name) || marked(w.name);
             force = force || marked(w.name);
         }
-        if (!wanted) continue;
-        switch (kind) {
-            case RawId::sysinfo:
-                refresh_(sysinfo_, force);
-                break;
-            case RawId::alarms:
-                refresh_(alarms_, force);
-                break;
-            case RawId::wlc_counters:
-                refresh_(counters_, force);
-                break;
-        }
+        if (wanted) refresh_kind_(kind, force);
     }
 
-    steady::time_point const built_at = steady::now();
+    steady::time_point const built_at = now_();
     for (auto const& name : due) {
-        json value = build_widget_data_(name);
+        WidgetData value = build_widget_data_(name);
+        value.updated = built_at;  // one build time per cycle
         {
             std::lock_guard<std::mutex> lock(cache_mtx_);
-            cache_[name] = WidgetData{std::move(value), built_at, true};
+            cache_[name] = std::move(value);
         }
         last_built[name] = built_at;
+    }
+}
+
+void DashboardMgr::build_if_missing(std::string const& name) {
+    {
+        std::lock_guard<std::mutex> lock(cache_mtx_);
+        if (cache_.count(name) != 0) return;
+    }
+    WidgetSpec const* widget = find_widget(name);
+    if (widget != nullptr)
+        for (RawId kind : widget->deps) refresh_kind_(kind, false);
+    WidgetData value = build_widget_data_(name);
+    std::lock_guard<std::mutex> lock(cache_mtx_);
+    cache_.emplace(name, std::move(value));  // unless the poll thread built it meanwhile
+}
+
+void DashboardMgr::refresh_kind_(RawId kind, bool force) {
+    switch (kind) {
+        case RawId::sysinfo:
+            refresh_(sysinfo_, force);
+            break;
+        case RawId::alarms:
+            refresh_(alarms_, force);
+            break;
+        case RawId::wlc_counters:
+            refresh_(counters_, force);
+            break;
     }
 }
 
@@ -187,11 +207,11 @@ template <typename T>
 bool DashboardMgr::refresh_(RawSnapshot<T>& snap, bool force) {
     raw_source const& source = raw_source_of(raw_record<T>::id);
     std::lock_guard<std::mutex> lock(raw_mtx_);
-    if (!force && snap.valid && elapsed_ms(snap.updated, steady::now()) <= kMaxAgeMs) return true;
+    if (!force && snap.valid && elapsed_ms(snap.updated, now_()) <= kMaxAgeMs) return true;
     auto copy = [&snap, &source](message_s* reply) { return copy_raw_record(reply, &snap.data, source, nullptr); };
     bool const ok = source.from_configuration ? query2cfg_(source.query, copy) : query2oi_(source.query, copy);
     if (ok) {
-        snap.updated = steady::now();
+        snap.updated = now_();
         snap.valid = true;
         return true;
     }
@@ -239,25 +259,28 @@ bool DashboardMgr::query_(uint8_t target, char const* word, char const* query, q
     return cb(answer.get());
 }
 
-json DashboardMgr::build_widget_data_(std::string const& name) const {
+DashboardMgr::WidgetData DashboardMgr::build_widget_data_(std::string const& name) const {
     std::lock_guard<std::mutex> lock(raw_mtx_);
+    steady::time_point const now = now_();
     WidgetSpec const* widget = find_widget(name);
     if (widget == nullptr) {
         WEB_LOG_ERROR("dashboard: build_widget_data_ unknown widget '%s'", name.c_str());
-        return json{{"error", "unknown widget"}};
+        return WidgetData{json{{"error", "unknown widget"}}, now, true, now};
     }
+    steady::time_point oldest = now;
     for (RawId dep : widget->deps) {
         if (!raw_valid_(dep)) {
             WEB_LOG_ERROR("dashboard: build %s: snapshot not ready (dep=%d)", name.c_str(), static_cast<int>(dep));
-            return json{{"error", "snapshot not ready"}};
+            return WidgetData{json{{"error", "snapshot not ready"}}, now, true, now};
         }
+        oldest = std::min(oldest, raw_updated_(dep));
     }
     // The builder reads the snapshots in place, under raw_mtx_.
     RawSnapshots raw;
     raw.sysinfo = std::shared_ptr<QIVinfo_sysinfo_s const>(std::shared_ptr<void>(), &sysinfo_.data);
     raw.alarms = std::shared_ptr<QIVconfig_alarms_s const>(std::shared_ptr<void>(), &alarms_.data);
     raw.counters = std::shared_ptr<QIVinfo_wlc_global_counters_s const>(std::shared_ptr<void>(), &counters_.data);
-    return widget->build(raw);
+    return WidgetData{widget->build(raw), now, true, oldest};
 }
 
 bool DashboardMgr::raw_valid_(RawId id) const {
@@ -270,4 +293,16 @@ bool DashboardMgr::raw_valid_(RawId id) const {
             return counters_.valid;
     }
     return false;
+}
+
+steady::time_point DashboardMgr::raw_updated_(RawId id) const {
+    switch (id) {
+        case RawId::sysinfo:
+            return sysinfo_.updated;
+        case RawId::alarms:
+            return alarms_.updated;
+        case RawId::wlc_counters:
+            return counters_.updated;
+    }
+    return steady::time_point{};
 }

@@ -137,11 +137,17 @@ class DashboardMgr {
 public:
     struct WidgetData {
         json data;
-        std::chrono::steady_clock::time_point updated{};
+        std::chrono::steady_clock::time_point updated{};  // when it was built
         bool valid = false;
+        // When the oldest record it was built from was last read successfully
+        // (the build time when it was built from none): the age of the data.
+        std::chrono::steady_clock::time_point read{};
     };
 
-    DashboardMgr();
+    // The clock the manager reads (steady_clock::now unless one is given).
+    using clock_fn = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit DashboardMgr(clock_fn clock = nullptr);
     // Stops and joins the poll thread (after a query in flight).
     ~DashboardMgr();
     DashboardMgr(DashboardMgr const&) = delete;
@@ -158,8 +164,16 @@ public:
     // Marks a widget: its records are re-read and, when subscribed, it is
     // rebuilt at the next cycle that has a subscription.
     void force_reload(std::string const& name);
+    // Builds a widget that has no cache entry yet, now, in the caller's
+    // thread (its records read unless young enough); one already cached is
+    // left to the poll thread.
+    void build_if_missing(std::string const& name);
     // A copy of the cache; unsubscribed widgets keep their last entry.
     std::unordered_map<std::string, WidgetData> get_cache() const;
+    // Runs the work of one poll cycle now, in the caller's thread: for a
+    // manager whose poll thread is not started, stepped by its caller (with
+    // a clock of the caller's, each interval and age is exact).
+    void poll_once();
 
 private:
     friend struct dashboard_mgr_probe;  // runs the work of one cycle in the benchmarks
@@ -174,9 +188,15 @@ private:
     bool query2oi_(char const* query, query_callback const& cb);
     bool query2cfg_(char const* query, query_callback const& cb);
     bool query_(uint8_t target, char const* word, char const* query, query_callback const& cb);
-    json build_widget_data_(std::string const& name) const;
+    // Reads one record unless it is young enough (always when forced).
+    void refresh_kind_(RawId kind, bool force);
+    // The widget's value, built now from the records as they are.
+    WidgetData build_widget_data_(std::string const& name) const;
     bool raw_valid_(RawId id) const;
+    std::chrono::steady_clock::time_point raw_updated_(RawId id) const;
 
+    clock_fn const now_;
+    build_times stepped_;  // the build times of poll_once
     nweb::sock_wrapper<int> sock_;
     mutable std::mutex raw_mtx_;
     RawSnapshot<QIVinfo_sysinfo_s> sysinfo_;

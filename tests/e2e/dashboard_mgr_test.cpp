@@ -73,8 +73,16 @@ protected:
         return e.valid && e.updated > after;
     }
 
+    // A manager on a clock the test moves (`step`), its poll thread never
+    // started: the test runs each cycle with poll_once.
+    void use_stepped_clock() {
+        mgr = std::make_unique<DashboardMgr>([this] { return clock_now; });
+    }
+    void step(std::chrono::milliseconds by) { clock_now += by; }
+
     testing_support::temp_root root;
     testing_support::devsim_process device;
+    steady::time_point clock_now = steady::now();
     std::unique_ptr<DashboardMgr> mgr = std::make_unique<DashboardMgr>();
 };
 
@@ -105,49 +113,81 @@ TEST_F(dashboard_mgr, interval_zero_is_built_once_then_only_when_reloaded) {
 }
 
 TEST_F(dashboard_mgr, the_smallest_interval_stays_and_a_repeated_subscription_reloads_nothing) {
-    mgr->init();
+    use_stepped_clock();
+    auto const t0 = clock_now;
     mgr->subscribe("aps_count", 4000);
-    ASSERT_TRUE(eventually([&] { return built("aps_count"); }));
-    auto const first = entry("aps_count").updated;
+    mgr->poll_once();
+    ASSERT_TRUE(built("aps_count"));
+    EXPECT_EQ(entry("aps_count").updated, t0);
     mgr->subscribe("aps_count", 300);
     mgr->subscribe("aps_count", 5000);
     mgr->subscribe("aps_count", 0);
-    ASSERT_TRUE(eventually([&] { return rebuilt("aps_count", first); }));
-    auto const gap = entry("aps_count").updated - first;
-    EXPECT_GE(gap, 300ms);
-    EXPECT_LT(gap, 4000ms);  // 300 kept, not the first 4000 nor the later 5000 or 0
-    // Rebuilt from the record read under a second ago: the repeated
-    // subscriptions marked nothing for reload (a poll thread held up past
-    // that second rightly reads it afresh).
-    if (gap < 900ms) {
-        EXPECT_EQ(received(kCounters), 1u);
-    }
+    // 300 kept, not the first 4000 nor the later 5000 or 0.
+    step(299ms);
+    mgr->poll_once();
+    EXPECT_EQ(entry("aps_count").updated, t0);
+    step(1ms);
+    mgr->poll_once();
+    EXPECT_EQ(entry("aps_count").updated, t0 + 300ms);
+    // Rebuilt from the record read 300 ms ago: the repeated subscriptions
+    // marked nothing for reload.
+    EXPECT_EQ(received(kCounters), 1u);
+    EXPECT_EQ(entry("aps_count").read, t0);
     EXPECT_TRUE(lines_with("dashboard: subscribe widget 'aps_count' interval=5000ms") > 0);
 }
 
 TEST_F(dashboard_mgr, widgets_due_together_share_one_read_of_each_record) {
-    // Subscribed before the thread starts: both are due in its first cycle.
+    use_stepped_clock();
+    auto const t0 = clock_now;
     mgr->subscribe("memory", 300);
     mgr->subscribe("disk", 300);
-    mgr->init();
-    ASSERT_TRUE(eventually([&] { return built("memory") && built("disk"); }));
-    auto const first = entry("disk").updated;
-    EXPECT_EQ(entry("memory").updated, first);  // one build time per cycle
+    mgr->poll_once();  // both due in the same cycle
+    ASSERT_TRUE(built("memory") && built("disk"));
+    EXPECT_EQ(entry("memory").updated, t0);
+    EXPECT_EQ(entry("disk").updated, t0);
     EXPECT_EQ(received(kSysinfo), 1u);
     EXPECT_EQ(received(kAlarms), 1u);
-    ASSERT_TRUE(eventually([&] { return rebuilt("memory", first) && rebuilt("disk", first); }));
-    // Rebuilt from records under a second old: not read again. A poll thread
-    // held up past that second (a loaded machine) rightly reads them afresh.
-    if (entry("memory").updated - first < 900ms) {
-        EXPECT_EQ(received(kSysinfo), 1u);
+
+    // Records of 999 ms and less serve; one a second old is read again.
+    for (auto [by, reads] : {std::pair{300ms, 1u}, {699ms, 1u}, {301ms, 2u}}) {
+        step(by);
+        mgr->poll_once();
+        SCOPED_TRACE((clock_now - t0).count());
+        EXPECT_EQ(entry("memory").updated, clock_now);
+        EXPECT_EQ(entry("disk").updated, clock_now);
+        EXPECT_EQ(received(kSysinfo), reads);
+        EXPECT_EQ(received(kAlarms), reads);
     }
+    EXPECT_EQ(entry("memory").read, t0 + 1300ms);
     EXPECT_EQ(received(kCounters), 0u);
 
     // A reload of a widget nobody subscribed re-reads its records and builds nothing.
     mgr->force_reload("temperature");
-    ASSERT_TRUE(eventually([&] { return received(kSysinfo) == 2; }));
-    EXPECT_EQ(received(kAlarms), 2u);
+    mgr->poll_once();
+    EXPECT_EQ(received(kSysinfo), 3u);
+    EXPECT_EQ(received(kAlarms), 3u);
     EXPECT_EQ(mgr->get_cache().count("temperature"), 0u);
+}
+
+// The age of a widget is the age of its data: rebuilt while its record cannot
+// be read, it keeps the time of the last read that succeeded.
+TEST_F(dashboard_mgr, a_widget_built_from_an_old_record_is_as_old_as_the_record) {
+    use_stepped_clock();
+    auto const t0 = clock_now;
+    mgr->subscribe("memory", 300);
+    mgr->poll_once();
+    ASSERT_EQ(entry("memory").read, t0);
+    control({{"cmd", "oi_fault"}, {"query", "sysinfo|"}, {"status", 1}, {"text", "busy"}});
+    for (int i = 1; i <= 5; ++i) {
+        step(1000ms);
+        mgr->poll_once();
+        EXPECT_EQ(entry("memory").updated, clock_now) << i;
+        EXPECT_EQ(entry("memory").read, t0) << i;
+    }
+    control({{"cmd", "oi_fault"}, {"clear", true}});
+    step(1000ms);
+    mgr->poll_once();
+    EXPECT_EQ(entry("memory").read, clock_now);
 }
 
 TEST_F(dashboard_mgr, failed_reads_and_unknown_names_are_cached_as_errors) {

@@ -98,7 +98,11 @@ TEST_F(run_script, answers_a_newcomer_with_the_demo) {
 TEST_F(run_script, refuses_a_body_over_the_size_limit) {
     testing_support::webd_process web(port_);
     ASSERT_NO_FATAL_FAILURE(log_in(web));
-    auto r = web.post_raw(std::string(2 << 20, ' '));
+    // A 2 MiB body announced, its first KiB sent: the answer comes before the rest.
+    auto client = web.keep_alive();
+    auto r = client->send("POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nCookie: " +
+                          web.cookie() + "\r\nContent-Length: " + std::to_string(2 << 20) + "\r\n\r\n" +
+                          std::string(1024, ' '));
     EXPECT_EQ(r.status, 413) << r.body.substr(0, 200);
 }
 

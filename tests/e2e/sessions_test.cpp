@@ -217,14 +217,22 @@ TEST_F(sessions, clear_utmp_writes_a_dead_record_without_a_session) {
 }
 
 TEST_F(sessions, timer_update_of_known_and_unknown_sessions) {
-    ASSERT_GT(login("admin", 1), 0);
-    json r = call("auth.session.timer.update", {{"username", "admin"}, {"pid", 1}, {"session_id", 1}});
+    int const sid = login("admin", 1);
+    ASSERT_GT(sid, 0);
+    json r = call("auth.session.timer.update", {{"username", "admin"}, {"pid", 1}, {"session_id", 1}, {"sid", sid}});
     EXPECT_TRUE(last_result);
     EXPECT_EQ(r["data"], json({{"message", "ok"}}));
 
-    r = call("auth.session.timer.update", {{"username", "admin"}, {"pid", 1}, {"session_id", 99}});
-    EXPECT_FALSE(last_result);
-    EXPECT_EQ(r["error"], json({{"message", "failed"}}));
+    // Another terminal, another session, or none named: not this session's timers.
+    for (json const& args :
+         {json{{"session_id", 99}, {"sid", sid}}, json{{"session_id", 1}, {"sid", sid + 1}}, json{{"session_id", 1}}}) {
+        json full = args;
+        full["username"] = "admin";
+        full["pid"] = 1;
+        r = call("auth.session.timer.update", full);
+        EXPECT_FALSE(last_result) << args.dump();
+        EXPECT_EQ(r["error"], json({{"message", "failed"}})) << args.dump();
+    }
 
     size_t sent = session_calls().size();
     r = call("auth.session.timer.update", {{"username", ""}, {"pid", 1}, {"session_id", 1}});
@@ -232,6 +240,26 @@ TEST_F(sessions, timer_update_of_known_and_unknown_sessions) {
     EXPECT_EQ(r["error"]["status"], 400);
     EXPECT_NE(r["error"]["message"].get<std::string>().find("not empty username string"), std::string::npos);
     EXPECT_EQ(session_calls().size(), sent);
+}
+
+// Two sessions on one terminal and account (a web server restarted and
+// numbering its sessions afresh): each refresh keeps the session it names
+// alive, and the other one expires.
+TEST_F(sessions, timers_are_refreshed_by_session_id) {
+    int const stale = login("admin", 1);
+    int const fresh = login("admin", 1);
+    ASSERT_GT(stale, 0);
+    ASSERT_GT(fresh, stale);
+    device.control({{"cmd", "session_idle_timeout"}, {"seconds", 1}});
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        call("auth.session.timer.update", {{"username", "admin"}, {"pid", 1}, {"session_id", 1}, {"sid", fresh}});
+        EXPECT_TRUE(last_result) << i;
+    }
+    json r = call("auth.get_sessions", json::object());
+    ASSERT_TRUE(last_result) << r.dump();
+    ASSERT_EQ(r["data"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["data"][0]["sid"], fresh) << r.dump();
 }
 
 TEST_F(sessions, session_list_fault_gives_executing_failed) {

@@ -410,6 +410,10 @@ http_result keep_alive_client::post(json const& request) {
     std::string text = "POST /rpc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
     if (!impl_->cookie.empty()) text += "Cookie: " + impl_->cookie + "\r\n";
     text += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return send(text);
+}
+
+http_result keep_alive_client::send(std::string const& text) {
     http_result result;
     // A connection the server closed while idle is opened again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -118,6 +118,9 @@ public:
 
     // POSTs a request object to /rpc with the session cookie.
     http_result post(nlohmann::json const& request);
+    // Sends a request as given (request line, headers and what follows) and
+    // reads the reply, on the connection kept open.
+    http_result send(std::string const& text);
     // Connections opened so far (1 while the server keeps the first one open).
     int connections() const;
 
@@ -156,6 +159,11 @@ public:
 
     // A client of this harness on a connection of its own, with the session cookie once logged in.
     std::unique_ptr<keep_alive_client> keep_alive() const;
+
+    // The session cookie later requests carry ("" before a login); a test
+    // that plays several sessions switches between them.
+    std::string const& cookie() const { return cookie_; }
+    void set_cookie(std::string cookie) { cookie_ = std::move(cookie); }
 
 private:
     int port_ = 0;
