@@ -19,6 +19,7 @@
 #include "classes/hub-rpc-ws.h"
 #include "core/hub-rpc2.h"
 #include "core/sock-wrapper.h"
+#include "support/held_read.h"
 #include "support/plugin_device.h"
 #include "support/push_reader.h"
 #include "support/replies.h"
@@ -149,8 +150,10 @@ TEST_F(file_copy, empty_source_pushes_success_at_once) {
 }
 
 TEST_F(file_copy, cancel_flags_integer_ids_and_leaves_no_destination) {
-    // Big enough that the copy still runs when the cancel arrives.
-    sparse("/mnt/data/data/huge.bin", 512ull << 20);
+    // The copy is held after its first chunk until the cancel has arrived,
+    // so that it is still running then: a few MiB are enough.
+    sparse("/mnt/data/data/huge.bin", 2ull << 20);
+    testing_support::held_read hold(root.path("/mnt/data/data/huge.bin"), kCopyChunkSize);
     file("/mnt/data/data/a.txt", 10);
     push_reader reader(root.path(HUB_RPC_WS_SOCKET_PATH));
     ASSERT_EQ(start("flash:data/huge.bin", "usb://stick/huge.bin"), kOk);
@@ -167,6 +170,7 @@ TEST_F(file_copy, cancel_flags_integer_ids_and_leaves_no_destination) {
 
     json ids = json::array({id, "x", 1.5, id + 1000});
     EXPECT_EQ(call("administration.file_manager.file.copy.cancel", {{"ids", ids}}), json({{"data", {id}}}));
+    hold.release();
     json last = json::object();
     for (int i = 0; i < 200 && last.value("type", "") != "canceled"; ++i) {
         auto more = reader.read_messages(1);
