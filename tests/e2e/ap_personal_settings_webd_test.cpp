@@ -32,7 +32,7 @@ TEST_F(ap_settings_webd, the_demo_settings_and_suggestions) {
     ASSERT_EQ(one.status, 200);
     json const ap = one.json()["data"];
     EXPECT_EQ(ap["override_5g"]["limit_channels"], (json{36, 40})) << one.body;
-    EXPECT_EQ(ap["override_5g"]["basic_rates"], (json{6, 12}));
+    EXPECT_EQ(ap["override_5g"]["basic_rates"], (json{60, 120}));
     EXPECT_EQ(ap["override_5g"]["channel_mode"], "auto");
     EXPECT_EQ(ap["override_5g"]["enable"], "true");
 

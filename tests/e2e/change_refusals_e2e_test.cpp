@@ -297,6 +297,7 @@ TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
         {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r2"}}},
         {W + "radio_profiles.get_one", W + "radio_profiles.set_one", {{"id", "r5"}}},
         {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:01"}}},
+        {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:02"}}},
         {W + "ap_personal_settings.get_one", W + "ap_personal_settings.set_one", {{"mac", "e0:d9:e3:10:00:03"}}},
         {W + "ap_personal_settings.ssid_override.get_one",
          W + "ap_personal_settings.ssid_override.set_one",
