@@ -6,6 +6,7 @@
 // reason; a loaded (or changed) configuration reads back the same from its
 // own text.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "devsim.h"
 #include "devsim_core.h"
 #include "fuzz_support.h"
+#include "qiv_secret.h"
 
 namespace cfg = devsim::cfg;
 
@@ -31,6 +33,12 @@ void require_round_trip(cfg::tree const& t) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string root = fuzz::make_device_root();
     devsim::core::set_root(root);
+    // The root's secret key, as the device creates it on its first start:
+    // secret attributes are stored encrypted under it.
+    if (!qiv_secret::create_key_file()) {
+        std::fprintf(stderr, "cannot write the secret key under %s\n", root.c_str());
+        std::abort();
+    }
     for (auto const& m : devsim::core::modules())
         if (m.init) m.init();
     // The modules' threads end before the process does.
