@@ -2,11 +2,13 @@
 // and guard against the simulated device's configuration manager.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/command-guard.h"
 #include "core/core.h"
@@ -428,7 +430,15 @@ TEST_F(cfg_manager, FullDiskRefusesAChangeAndLosesNothing) {
     // A candidate file cut to nothing behind the device's back is no configuration.
     std::ofstream(root.path("/mnt/data/system/candidate_config"), std::ios::trunc).close();
     EXPECT_EQ(names(), json::array({"p1", "p2"}));
-    EXPECT_NE(device.output().find("candidate file not loaded: empty file"), std::string::npos) << device.output();
+    // The device's log reaches the test through a reader thread: wait for the line.
+    auto logged = [&](std::string const& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (device.output().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    EXPECT_TRUE(logged("candidate file not loaded: empty file")) << device.output();
 
     disk_full(false);
     apply_ok("CA|devsim-test|samples|#|OBJ_CREATE|p3");
