@@ -269,11 +269,12 @@ DashboardMgr::WidgetData DashboardMgr::build_widget_data_(std::string const& nam
     }
     steady::time_point oldest = now;
     for (RawId dep : widget->deps) {
-        if (!raw_valid_(dep)) {
+        raw_state const state = raw_state_(dep);
+        if (!state.valid) {
             WEB_LOG_ERROR("dashboard: build %s: snapshot not ready (dep=%d)", name.c_str(), static_cast<int>(dep));
             return WidgetData{json{{"error", "snapshot not ready"}}, now, true, now};
         }
-        oldest = std::min(oldest, raw_updated_(dep));
+        oldest = std::min(oldest, state.updated);
     }
     // The builder reads the snapshots in place, under raw_mtx_.
     RawSnapshots raw;
@@ -283,26 +284,14 @@ DashboardMgr::WidgetData DashboardMgr::build_widget_data_(std::string const& nam
     return WidgetData{widget->build(raw), now, true, oldest};
 }
 
-bool DashboardMgr::raw_valid_(RawId id) const {
+DashboardMgr::raw_state DashboardMgr::raw_state_(RawId id) const {
     switch (id) {
         case RawId::sysinfo:
-            return sysinfo_.valid;
+            return {sysinfo_.valid, sysinfo_.updated};
         case RawId::alarms:
-            return alarms_.valid;
+            return {alarms_.valid, alarms_.updated};
         case RawId::wlc_counters:
-            return counters_.valid;
+            return {counters_.valid, counters_.updated};
     }
-    return false;
-}
-
-steady::time_point DashboardMgr::raw_updated_(RawId id) const {
-    switch (id) {
-        case RawId::sysinfo:
-            return sysinfo_.updated;
-        case RawId::alarms:
-            return alarms_.updated;
-        case RawId::wlc_counters:
-            return counters_.updated;
-    }
-    return steady::time_point{};
+    return {};
 }

@@ -192,8 +192,12 @@ private:
     void refresh_kind_(RawId kind, bool force);
     // The widget's value, built now from the records as they are.
     WidgetData build_widget_data_(std::string const& name) const;
-    bool raw_valid_(RawId id) const;
-    std::chrono::steady_clock::time_point raw_updated_(RawId id) const;
+    // Whether a record was read, and when it was last read successfully.
+    struct raw_state {
+        bool valid = false;
+        std::chrono::steady_clock::time_point updated{};
+    };
+    raw_state raw_state_(RawId id) const;
 
     clock_fn const now_;
     build_times stepped_;  // the build times of poll_once
