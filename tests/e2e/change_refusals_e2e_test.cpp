@@ -29,6 +29,24 @@ protected:
                 if (e.is_object() && e.contains("name")) names.push_back(e["name"]);
         return names;
     }
+    struct request {
+        std::string method;
+        json args;
+    };
+    // Each request, in an empty edit mode and in one that cannot stand in a
+    // command, is refused on user.edit_mode before anything is sent.
+    void expect_edit_mode_refused(std::vector<request> const& rows) {
+        for (std::string const mode : {"", "C|A"}) {
+            for (auto const& r : rows) {
+                SCOPED_TRACE(r.method + " in mode '" + mode + "'");
+                configuration_texts();
+                json const reply = call_as(in_mode(mode), r.method, r.args);
+                EXPECT_FALSE(last_result);
+                EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
+                EXPECT_TRUE(configuration_texts().empty());
+            }
+        }
+    }
 };
 
 json text_refusal(std::string const& name, json const& value, bool secret = false) {
@@ -121,11 +139,7 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
 
 TEST_F(change_refusals_e2e, reads_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
     seed({"wlc|ssids|#|OBJ_CREATE|corp", "wlc|locations|#|OBJ_CREATE|hq"});
-    struct row {
-        std::string method;
-        json args;
-    };
-    std::vector<row> const rows = {
+    std::vector<request> const rows = {
         {"configuration.wlc.ssid_profiles.get_all", json::object()},
         {"configuration.wlc.ssid_profiles.get_one", {{"id", "corp"}}},
         {"configuration.wlc.ssid_profiles.relationship_locations", {{"id", "corp"}}},
@@ -135,38 +149,16 @@ TEST_F(change_refusals_e2e, reads_refuse_an_edit_mode_that_names_no_datastore_be
         {"configuration.wlc.radio_profiles.get_all", json::object()},
         {"configuration.wlc.radio_profiles.relationship_locations_all", json::object()},
     };
-    for (std::string const mode : {"", "C|A"}) {
-        for (auto const& r : rows) {
-            SCOPED_TRACE(r.method + " in mode '" + mode + "'");
-            configuration_texts();
-            json const reply = call_as(in_mode(mode), r.method, r.args);
-            EXPECT_FALSE(last_result);
-            EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
-            EXPECT_TRUE(configuration_texts().empty());
-        }
-    }
+    expect_edit_mode_refused(rows);
 }
 
 // Creates outside the engine refuse such an edit mode as the engine's do.
 TEST_F(change_refusals_e2e, creates_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
-    struct row {
-        std::string method;
-        json args;
-    };
-    std::vector<row> const rows = {
+    std::vector<request> const rows = {
         {"configuration.bridges.create", {{"id", "bridge 4"}}},
         {"configuration.object_groups.create", {{"group_type", "macs"}, {"id", "lab"}}},
     };
-    for (std::string const mode : {"", "C|A"}) {
-        for (auto const& r : rows) {
-            SCOPED_TRACE(r.method + " in mode '" + mode + "'");
-            configuration_texts();
-            json const reply = call_as(in_mode(mode), r.method, r.args);
-            EXPECT_FALSE(last_result);
-            EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
-            EXPECT_TRUE(configuration_texts().empty());
-        }
-    }
+    expect_edit_mode_refused(rows);
 }
 
 TEST_F(change_refusals_e2e, a_create_whose_id_fails_its_type_answers_the_type_and_builds_nothing) {
