@@ -41,12 +41,6 @@ json const* find_object(json const& list, std::string const& key, std::string co
     return nullptr;
 }
 
-// The reply of a change whose command had no answer at all.
-bool no_reply(json& resp) {
-    if (!(resp.is_object() && resp.contains("error"))) rpc_internal_error(resp, kNoReply);
-    return false;
-}
-
 // Completes one object read from the list: its nested read, then the view
 // args ask for. False: error is the nested read's error object.
 bool complete(family_desc const& f, json& object, std::string const& mode, json const& args, json& error,
@@ -212,18 +206,6 @@ void walk_member_checks(std::vector<family_member> const& members, std::vector<s
     }
 }
 
-// The value a member has after a change sent as `text`, in the JSON type the
-// object shows it in.
-json applied_value(json const& shown, std::string const& text) {
-    if (shown.is_boolean() && (text == "true" || text == "false")) return text == "true";
-    if (shown.is_number() && !text.empty()) {
-        char* end = nullptr;
-        long long n = std::strtoll(text.c_str(), &end, 10);
-        if (end != nullptr && *end == '\0') return n;
-    }
-    return text;
-}
-
 // `before` with the members of `changes` that the table sends.
 void apply_members(std::vector<family_member> const& members, json const& changes, json& before) {
     for (auto const& m : members) {
@@ -232,90 +214,17 @@ void apply_members(std::vector<family_member> const& members, json const& change
         if (m.send == send_as::object) {
             if (value.is_object()) apply_members(m.inner, value, before[m.name]);
         } else if (value.is_string() && m.send != send_as::none) {
-            before[m.name] = applied_value(before[m.name], value.get<std::string>());
+            before[m.name] = change_applied_value(before[m.name], value.get<std::string>());
         }
     }
 }
 
 }  // namespace
-
-void audit_object_change(json const& args, json const& before, json const& after) {
-    std::string user, address, page;
-    get_log_identity(args, user, address, page);
-    log_object_changes(before, after, user, address, page);
-}
 
 void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before) {
     json after = before;
     apply_members(members, args, after);
     audit_object_change(args, before, after);
-}
-
-void audit_unread_args(json const& args, json const& before) {
-    json after = before;
-    if (args.is_object() && after.is_object())
-        for (auto const& [name, value] : args.items()) {
-            if (name == "user" || name == "id" || !after.contains(name)) continue;
-            after[name] = value.is_string() ? applied_value(after[name], value.get<std::string>()) : value;
-        }
-    audit_object_change(args, before, after);
-}
-
-bool answer_read_back(std::string const& method, rpc_handler const& read, json const& req, json& resp,
-                      std::function<void()> const& audit) {
-    json reply = json::object();
-    if (read(req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    return applied_but_unread(method, reply, resp, audit);
-}
-
-bool answer_change(std::string const& method, rpc_handler const& read, json const& req, json const& before,
-                   json& resp) {
-    json const& args = req["args"];
-    return answer_read_back(method, read, req, resp, [&args, &before] { audit_unread_args(args, before); });
-}
-
-bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit) {
-    json error = reply.is_object() && reply.contains("error") ? reply["error"] : rpc_error_response(500, kNoReply);
-    std::string message = error.contains("message") && error["message"].is_string()
-                              ? error["message"].get<std::string>()
-                              : std::string("the read failed");
-    error["message"] = "the change was applied, but reading it back failed: " + message;
-    WEB_LOG_ERROR("%s: the change was applied, the read back failed", method.c_str());
-    resp.erase("data");
-    resp["error"] = error;
-    try {
-        if (audit) audit();
-    } catch (std::exception const& e) {
-        WEB_LOG_ERROR("audit log of an applied change failed: %s", e.what());
-    }
-    return false;
-}
-
-namespace {
-
-// applied_but_unread for a set_one of the engine, audited by its member table.
-bool set_one_unread(std::string const& prefix, std::vector<family_member> const& members, json const& args,
-                    json const& before, json const& reply, json& resp) {
-    return applied_but_unread(prefix + ".set_one", reply, resp,
-                              [&members, &args, &before] { audit_unread_change(members, args, before); });
-}
-
-}  // namespace
-
-bool change_allowed(json& resp, std::string const& mode) {
-    return check_edit_mode(resp, mode) && check_mode_sendable(resp, mode);
-}
-
-bool send_change(std::string const& text, std::vector<refusal_rule> const& refusals, json& resp) {
-    bool const sent = apply_command(text, resp);
-    if (resp.is_object() && resp.contains("error")) {
-        if (!refusals.empty()) rewrite_refusal(resp, refusals);
-        return false;
-    }
-    return sent || no_reply(resp);
 }
 
 // ------------------------------------------------------------------ members
@@ -469,99 +378,74 @@ bool family_get_one(family_desc const& f, json const& req, json& resp) {
 }
 
 bool family_create(family_desc const& f, json const& req, json& resp) {
-    if (!check_contains(req, resp, required_args(f, {{"args." + f.key, ""}, {"args.user.edit_mode", ""}})))
-        return false;
-    json const& args = args_of(req);
-    std::string const mode = mode_of(args);
-    if (!change_allowed(resp, mode)) return false;
-    std::string const id = text_of(args, f.key);
-
-    json errors = json::array();
-    // Below a parent both keys go into every command: neither may end a
-    // slot, and the follow-ups are not built on a key that cannot stand.
-    bool keys_sendable = true;
-    if (!f.parent_list.empty()) {
-        bool const parent_sendable = check_slot_text(errors, args, f.parent_arg);
-        keys_sendable = check_slot_text(errors, args, f.key) && parent_sendable;
-    }
-    if (f.parent_list.empty() && !name_given(errors, args, f.key)) keys_sendable = false;
-    if (keys_sendable && !f.id_type.empty())
-        qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
-    // The follow-ups are built on the new object's path: never on an id
-    // that its own type refuses.
-    if (!keys_sendable || !errors.empty()) return rpc_errors_array(resp, errors);
+    change_recipe r;
+    r.method = f.prefix + ".create";
+    r.required = required_args(f, {{"args." + f.key, ""}});
+    r.stringify = false;
     std::vector<std::string> follow;
-    if (f.follow_up) f.follow_up(args, family_path(f, "", args, id), follow, errors);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
-    json existing;
-    if (!look_up(f, mode, args, id, resp, existing, false)) return false;
-    if (!existing.is_null()) return rpc_generic_error(resp, f.already_created);
-
-    bool sent;
-    if (follow.empty()) {
-        attr_params p = family_path(f, mode, args, "");
-        p.value2 = id;
-        sent = send_change(p.perform_operation(OBJ_CREATE), f.refusals, resp);
-    } else {
-        // The create and its follow-ups stand or fall together.
-        attr_params p = family_path(f, "", args, "");
-        p.value2 = id;
-        std::vector<std::string> commands{p.perform_operation(OBJ_CREATE)};
+    r.checks = check_at::before_lookup;
+    r.check = [&f, &follow](json const& args, json& errors) {
+        // Below a parent both keys go into every command: neither may end a
+        // slot, and the follow-ups are not built on a key that cannot stand.
+        bool keys_sendable = true;
+        if (!f.parent_list.empty()) {
+            bool const parent_sendable = check_slot_text(errors, args, f.parent_arg);
+            keys_sendable = check_slot_text(errors, args, f.key) && parent_sendable;
+        }
+        if (f.parent_list.empty() && !name_given(errors, args, f.key)) keys_sendable = false;
+        if (keys_sendable && !f.id_type.empty())
+            qiv_check_args_and_validate_field_value_by_xml(errors, args, f.key, f.id_type);
+        // The follow-ups are built on the new object's path: never on an id
+        // that its own type refuses.
+        if (!keys_sendable || !errors.empty()) return;
+        if (f.follow_up) f.follow_up(args, family_path(f, "", args, text_of(args, f.key)), follow, errors);
+    };
+    r.look_up = [&f](json const& args, std::string const& mode, json& found, json& resp) {
+        return look_up(f, mode, args, text_of(args, f.key), resp, found, false);
+    };
+    r.present = f.already_created;
+    // Alone, the create goes out as it is; with follow-ups, the create and
+    // they stand or fall together in one transaction.
+    r.single_as_is = true;
+    r.build = [&f, &follow](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p = family_path(f, follow.empty() ? mode_of(args) : std::string(), args, "");
+        p.value2 = text_of(args, f.key);
+        commands.push_back(p.perform_operation(OBJ_CREATE));
         for (auto& c : follow) commands.push_back(std::move(c));
-        sent = send_change(stringize_transaction(commands), f.refusals, resp);
+    };
+    r.refusals = f.refusals;
+    if (f.create_reply == reply_with::get_one || f.create_reply == reply_with::get_all) {
+        reply_with const how = f.create_reply;
+        r.read_back = [&f, how](json const& q, json& s) { return answer_with(f, how, q, s); };
+        r.audit = [](json const& q, json const&) { log_created_object(q); };
+    } else if (f.create_reply == reply_with::set_one) {
+        r.then = [&f](json const& q, json& s) { return family_set_one(f, q, s); };
     }
-    if (!sent) return false;
-    if (f.create_reply != reply_with::get_one && f.create_reply != reply_with::get_all)
-        return answer_with(f, f.create_reply, req, resp);
-    json reply = json::object();
-    if (answer_with(f, f.create_reply, req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    return applied_but_unread(f.prefix + ".create", reply, resp, [&req] { log_created_object(req); });
+    return run_change(r, req, resp);
 }
 
 bool family_set_one(family_desc const& f, json const& req, json& resp) {
-    json required = required_args(f, f.set_one_args.is_object() ? f.set_one_args : json::object());
-    required["args." + f.key] = "";
-    required["args.user.edit_mode"] = "";
-    if (!check_contains(req, resp, required)) return false;
-    std::string const mode = mode_of(args_of(req));
-    if (!change_allowed(resp, mode)) return false;
-    // The request is the dispatcher's own copy (or the caller's): its
-    // scalars become text where every later reader, the audit log among
-    // them, sees them.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-    if (!parent_allowed(f, args, resp)) return false;
-    std::string const id = text_of(args, f.key);
-
-    json errors = json::array();
-    if (f.check_before_lookup) {
-        family_member_checks(f, args, errors);
-        if (!errors.empty()) return rpc_errors_array(resp, errors);
-    }
-    json before;
-    if (!look_up(f, mode, args, id, resp, before, false)) return false;
-    if (before.is_null())
-        return rpc_generic_error(resp, f.set_one_not_found.empty() ? f.not_found : f.set_one_not_found);
-    if (!f.check_before_lookup) {
-        family_member_checks(f, args, errors);
-        if (!errors.empty()) return rpc_errors_array(resp, errors);
-    }
-
-    std::vector<std::string> commands;
-    family_member_commands(f, args, family_path(f, "", args, id), commands);
-    if (!send_change(stringize_transaction(commands), f.refusals, resp)) return false;
-
-    json reply = json::object();
+    change_recipe r;
+    r.method = f.prefix + ".set_one";
+    r.required = required_args(f, f.set_one_args.is_object() ? f.set_one_args : json::object());
+    r.required["args." + f.key] = "";
+    r.admit = [&f](json const& args, json& errors) {
+        if (!f.parent_list.empty()) check_slot_text(errors, args, f.parent_arg);
+    };
+    r.checks = f.check_before_lookup ? check_at::before_lookup : check_at::after_lookup;
+    r.check = [&f](json const& args, json& errors) { family_member_checks(f, args, errors); };
+    r.look_up = [&f](json const& args, std::string const& mode, json& found, json& resp) {
+        return look_up(f, mode, args, text_of(args, f.key), resp, found, false);
+    };
+    r.absent = f.set_one_not_found.empty() ? f.not_found : f.set_one_not_found;
+    r.build = [&f](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        family_member_commands(f, args, family_path(f, "", args, text_of(args, f.key)), commands);
+    };
+    r.refusals = f.refusals;
     reply_with const how = f.set_one_reply == reply_with::get_all ? reply_with::get_all : reply_with::get_one;
-    if (answer_with(f, how, req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    return set_one_unread(f.prefix, f.members, args, before, reply, resp);
+    r.read_back = [&f, how](json const& q, json& s) { return answer_with(f, how, q, s); };
+    r.audit = [&f](json const& q, json const& before) { audit_unread_change(f.members, q["args"], before); };
+    return run_change(r, req, resp);
 }
 
 bool family_copy(family_desc const& f, json const& req, json& resp) {
@@ -648,32 +532,27 @@ bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
 }
 
 bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
-    std::string const mode = mode_of(args_of(req));
-    if (!s.check_before_edit_mode && !change_allowed(resp, mode)) return false;
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-
-    json errors = json::array();
-    walk_member_checks(s.members, s.check_order, args, errors);
-    if (s.check) s.check(errors, args);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    if (s.check_before_edit_mode && !change_allowed(resp, mode)) return false;
+    change_recipe r;
+    r.method = s.prefix + ".set_one";
+    r.checks = s.check_before_edit_mode ? check_at::before_edit_mode : check_at::before_lookup;
+    r.check = [&s](json const& args, json& errors) {
+        walk_member_checks(s.members, s.check_order, args, errors);
+        if (s.check) s.check(errors, args);
+    };
     // The object as it was, for the audit of a change whose read back fails;
     // the change goes to the candidate, whatever the edit mode.
-    json before, error;
-    if (!read_object(s, "CA", before, error)) return rpc_read_error(resp, error);
-
-    std::vector<std::string> commands;
-    for (auto const& m : s.members) walk_commands(m, args, attr_params{"", s.area, s.object}, commands);
-    if (!send_change(stringize_transaction(commands), {}, resp)) return false;
-
-    json reply = json::object();
-    if (s.get_one ? s.get_one(req, reply) : singleton_get_one(s, req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    return set_one_unread(s.prefix, s.members, args, before, reply, resp);
+    r.look_up = [&s](json const&, std::string const&, json& found, json& resp) {
+        json error;
+        return read_object(s, "CA", found, error) || rpc_read_error(resp, error);
+    };
+    r.build = [&s](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        for (auto const& m : s.members) walk_commands(m, args, attr_params{"", s.area, s.object}, commands);
+    };
+    r.read_back = [&s](json const& q, json& out) {
+        return s.get_one ? s.get_one(q, out) : singleton_get_one(s, q, out);
+    };
+    r.audit = [&s](json const& q, json const& before) { audit_unread_change(s.members, q["args"], before); };
+    return run_change(r, req, resp);
 }
 
 // ------------------------------------------------------------------ relationships

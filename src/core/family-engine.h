@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "core/change.h"
 #include "core/json-reflection.h"
 #include "core/json.h"
 #include "core/method-table.h"
@@ -262,48 +263,12 @@ bool family_copy(family_desc const& f, json const& req, json& resp);
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp);
 bool family_max_count(family_desc const& f, json const& req, json& resp);
 
-// ------------------------------------------------------------------ change steps
-
-// The edit-mode refusals of every change: "RU" (400 "Edit Mode not
-// enabled"), and an edit mode that is empty or cannot stand in a command.
-bool change_allowed(json& resp, std::string const& mode);
-// Sends a command or transaction; false with resp holding the device's
-// refusal (a known one rewritten by `refusals`), or 500 "no reply from the
-// configuration manager" when no reply came.
-bool send_change(std::string const& text, std::vector<refusal_rule> const& refusals, json& resp);
-
 // ------------------------------------------------------------------ changes read back
 
-// A change the device accepted whose read back then failed (`reply`: the
-// read's reply): resp becomes the read's error with the message "the change
-// was applied, but reading it back failed: <the read's message>" (500 "no
-// reply from the configuration manager" when no reply came), the failure is
-// logged under `method`, and `audit` writes the change's audit lines (the
-// dispatcher audits only successful replies; a failure of the audit is
-// logged). Returns false. family_set_one, family_create (when it answers
-// with a read), family_copy and singleton_set_one answer so;
-// handlers of their own that answer a change with a read do the same.
-bool applied_but_unread(std::string const& method, json const& reply, json& resp, std::function<void()> const& audit);
-// The attribute lines from `before` to `after` (objects as get_one shows
-// them) with the identity of args.
-void audit_object_change(json const& args, json const& before, json const& after);
-// The same with `after` being `before` with the members of args that the
-// table sends (scalars in the JSON type `before` shows them in).
+// The audit of a set_one whose read back failed: `after` is `before` with
+// the members of args that the table sends (scalars in the JSON type
+// `before` shows them in). The other steps of a change are in change.h.
 void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before);
-// The same for a change without a member table: `after` is `before` with
-// every member of args but the identity ("id", "user") that `before` shows (scalars as audit_unread_change
-// takes them, arrays and objects as given).
-void audit_unread_args(json const& args, json const& before);
-// The answer of a change the device accepted: `read` on req into resp; when
-// the read fails, applied_but_unread under `method` with `audit`.
-bool answer_read_back(std::string const& method, rpc_handler const& read, json const& req, json& resp,
-                      std::function<void()> const& audit);
-// The answer of a hand-written change the device accepted: `read` (the
-// family's get_one) on req into resp; when the read fails,
-// applied_but_unread under `method`, audited by audit_unread_args with
-// `before` (the object as it was, as get_one shows it).
-bool answer_change(std::string const& method, rpc_handler const& read, json const& req, json const& before,
-                   json& resp);
 
 // ------------------------------------------------------------------ singletons
 
