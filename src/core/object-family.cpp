@@ -240,8 +240,8 @@ bool apply_deletion(std::string const& command, json& out) { return send_deletio
 
 bool name_given(json& errors, json const& args, std::string const& field) {
     if (!has_text(args, field) || !command_text_names_nothing(args[field].get_ref<std::string const&>())) return true;
-    errors.push_back(validation_error(
-        field, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", args[field]}}));
+    errors.push_back(
+        validation_error(field, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", args[field]}}));
     return false;
 }
 
@@ -475,39 +475,4 @@ bool check_mode_sendable(json& resp, std::string const& mode) {
              {"type", "TYPE_STRING"},
              {"value", mode}})});
     return rpc_errors_array(resp, errors);
-}
-
-// The families whose delete method is nothing but one of the list operations.
-bool rpc_ssid_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "ssids");
-}
-bool rpc_wlc_configuration_ip_pool_delete_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "ippools");
-}
-bool rpc_ap_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "approfiles");
-}
-bool rpc_portal_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "portal-profiles");
-}
-bool rpc_policy_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "policy-profiles-ap");
-}
-bool rpc_wids_profile_delete_by_ids_list(json const& req, json& resp) {
-    return delete_profiles_by_ids_or_macs_list(req, resp, "wids-profiles");
-}
-bool rpc_wlc_configuration_radius_nas_delete_by_ids_list(json const& req, json& resp) {
-    return radius_delete_profiles_by_ids_list(req, resp, "nases");
-}
-bool rpc_configuration_radius_userver_pool_delete_by_ids_list(json const& req, json& resp) {
-    return radius_delete_profiles_by_ids_list(req, resp, "upstream-pools");
-}
-bool rpc_configuration_radius_server_domain_delete_by_ids_list(json const& req, json& resp) {
-    return radius_delete_profiles_by_ids_list(req, resp, "domains");
-}
-bool rpc_configuration_radius_userver_delete_by_ids_list(json const& req, json& resp) {
-    return radius_delete_profiles_by_ids_list(req, resp, "upstream-servers");
-}
-bool rpc_configuration_radius_vserver_delete_by_ids_list(json const& req, json& resp) {
-    return radius_delete_profiles_by_ids_list(req, resp, "virtual-servers");
 }

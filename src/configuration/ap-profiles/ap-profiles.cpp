@@ -214,3 +214,7 @@ bool rpc_ap_profile_relationship_locations_all(json const& req, json& resp) {
 bool rpc_ap_profile_relationships_profile_edit(json const& req, json& resp) {
     return family_relationships_edit(ap_profiles_family(), locations_relationship(), req, resp);
 }
+
+bool rpc_ap_profile_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(ap_profiles_family(), req, resp);
+}

@@ -161,3 +161,7 @@ bool rpc_policy_relationships_profile_ssids(json const& req, json& resp) {
 bool rpc_policy_relationships_profile_ssids_all(json const& req, json& resp) {
     return family_relationship_all(policy_profiles_family(), ssids_relationship(), req, resp);
 }
+
+bool rpc_policy_profile_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(policy_profiles_family(), req, resp);
+}

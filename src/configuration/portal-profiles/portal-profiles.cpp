@@ -132,3 +132,7 @@ bool rpc_portal_relationships_profile_ssids_all(json const& req, json& resp) {
 bool rpc_portal_relationships_profile_edit(json const& req, json& resp) {
     return family_relationships_edit(portal_profiles_family(), ssids_relationship(), req, resp);
 }
+
+bool rpc_portal_profile_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(portal_profiles_family(), req, resp);
+}

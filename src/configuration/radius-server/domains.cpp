@@ -62,3 +62,7 @@ bool rpc_configuration_radius_server_domain_set_one(json const& req, json& resp)
 bool rpc_configuration_radius_server_domain_max_count(json const& req, json& resp) {
     return family_max_count(radius_domains_family(), req, resp);
 }
+
+bool rpc_configuration_radius_server_domain_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(radius_domains_family(), req, resp);
+}

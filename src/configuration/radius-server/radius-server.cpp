@@ -1,7 +1,6 @@
 // The built-in RADIUS server on the family engine: the global object's
 // switch, the NAS clients and the upstream servers (decoders, member tables
-// and texts). Their deletions are the shared list deletion
-// (core/object-family.h).
+// and texts).
 #include "configuration/radius-server/radius-server.h"
 
 #include <string>
@@ -170,4 +169,12 @@ bool rpc_configuration_radius_userver_set_one(json const& req, json& resp) {
 }
 bool rpc_configuration_radius_userver_max_count(json const& req, json& resp) {
     return family_max_count(radius_upstream_servers_family(), req, resp);
+}
+
+bool rpc_wlc_configuration_radius_nas_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(radius_nases_family(), req, resp);
+}
+
+bool rpc_configuration_radius_userver_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(radius_upstream_servers_family(), req, resp);
 }

@@ -174,3 +174,7 @@ bool rpc_configuration_radius_userver_pool_get_by_type(json const& req, json& re
         if (pool["server_type"] == args["type"]) ids.push_back(pool["id"]);
     return rpc_success(resp, ids);
 }
+
+bool rpc_configuration_radius_userver_pool_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(radius_pools_family(), req, resp);
+}

@@ -373,3 +373,7 @@ bool rpc_object_group_mac_get_all(json const& req, json& resp) {
         return rpc_read_error(resp, groups);
     return rpc_success(resp, groups);
 }
+
+bool rpc_ssid_profile_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(ssid_profiles_family(), req, resp);
+}

@@ -264,3 +264,7 @@ bool rpc_wids_profile_relationship_common_settings(json const& req, json& resp) 
     resp = json{{"data", {{"is_used_in_common_settings", named == id}}}};
     return true;
 }
+
+bool rpc_wids_profile_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(wids_profiles_family(), req, resp);
+}

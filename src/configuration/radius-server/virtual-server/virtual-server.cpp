@@ -283,3 +283,7 @@ bool rpc_configuration_radius_vserver_set_one(json const& req, json& resp) {
 bool rpc_configuration_radius_vserver_max_count(json const& req, json& resp) {
     return family_max_count(radius_vservers_family(), req, resp);
 }
+
+bool rpc_configuration_radius_vserver_delete_by_ids_list(json const& req, json& resp) {
+    return family_delete_by_ids_list(radius_vservers_family(), req, resp);
+}
