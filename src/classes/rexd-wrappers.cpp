@@ -217,17 +217,12 @@ int remote_execution_handler(int in_fd, int out_fd, bool is_input, bool drain) {
     }
 }
 
-int remote_execution(rexd_ctx ctx, int remote) {
-    run_state st;
-    st.flags = ctx.flags;
-    bool const attach = (ctx.flags & REXD_FLAG_ATTACH) != 0;
-    bool const read_output = attach && (ctx.flags & REXD_FLAG_NO_OUTPUT) == 0;
+namespace {
 
-    // The terminal and the standard streams belong to the host: nothing here
-    // reads or changes them. Only the signal mask is recorded, to be left as found.
-    sigemptyset(&st.mask_at_start);
-    pthread_sigmask(SIG_BLOCK, nullptr, &st.mask_at_start);
-
+// Connects the run's client sockets: the data socket only when attaching, then
+// the management socket. False, with the failure logged, when either fails or
+// the host is not this device.
+bool connect_to_daemon(run_state& st, bool attach, int remote) {
     bool connected = false;
     if (remote != 0) {
         WEB_LOG_ERROR("remote connection not supported!");
@@ -238,35 +233,80 @@ int remote_execution(rexd_ctx ctx, int remote) {
         connected = (!attach || open_client_socket(st.data, st.data_client, REXD_DATA_SOCKET_PATH, "data")) &&
                     open_client_socket(st.mgmt, st.mgmt_client, REXD_MGMT_SOCKET_PATH, "mgmt");
     }
-    if (!connected) {
-        WEB_LOG_ERROR("cannot estabilish connection with REXd (%s)", std::strerror(errno));
-        return clean_up(st, -1);
-    }
+    if (!connected) WEB_LOG_ERROR("cannot estabilish connection with REXd (%s)", std::strerror(errno));
+    return connected;
+}
 
+// Opens the epoll set and the signal descriptor (every signal blocked on the
+// thread) and registers the run's descriptors with the set. False, with the
+// failure logged, when a step fails.
+bool open_event_set(run_state& st, bool attach) {
     st.epoll = epoll_create1(EPOLL_CLOEXEC);
     if (st.epoll < 0) {
         int err = errno;
         WEB_LOG_ERROR("epoll_create1 failed, rc = %d (%s)", st.epoll, std::strerror(err));
-        return clean_up(st, -1);
+        return false;
     }
     sigset_t all;
     sigfillset(&all);
     int rc = pthread_sigmask(SIG_BLOCK, &all, nullptr);
     if (rc != 0) {
         WEB_LOG_ERROR("block signals failed %d (%s)", rc, std::strerror(rc));
-        return clean_up(st, -1);
+        return false;
     }
     st.sig = signalfd(-1, &all, SFD_NONBLOCK | SFD_CLOEXEC);
     if (st.sig < 0) {
         int err = errno;
         WEB_LOG_ERROR("signal handle failed, rc = %d (%s)", st.sig, std::strerror(err));
-        return clean_up(st, -1);
+        return false;
     }
 
     if (attach) remote_execution_add_event(st.epoll, st.data);
     remote_execution_add_event(st.epoll, st.mgmt);
     remote_execution_add_event(st.epoll, st.sig);
+    return true;
+}
 
+// What one ready descriptor means for the run.
+enum class event_outcome {
+    handled,  // go on waiting
+    failed,   // a stream failed: the events of this wait are still handled, then the run ends
+    ended,    // the daemon reported the end: the run ends at once
+    hung_up,  // a socket closed or failed: the run ends at once, without reading pending output
+};
+
+event_outcome handle_event(run_state& st, rexd_ctx const& ctx, bool attach, bool read_output,
+                           epoll_event const& event, int count) {
+    int fd = event.data.fd;
+    uint32_t mask = event.events;
+    if (mask & EPOLLHUP) {
+        WEB_LOG_DEBUG("epoll_wait %d socket closed (0x%X) events %d count", fd, mask, count);
+        return event_outcome::hung_up;
+    }
+    if (mask & EPOLLERR) {
+        WEB_LOG_DEBUG("epoll_wait %d socket async error (0x%X) events %d count", fd, mask, count);
+        return event_outcome::hung_up;
+    }
+    if ((mask & EPOLLIN) == 0) {
+        WEB_LOG_ERROR("epoll_wait %d socket (0x%X) events %d count", fd, mask, count);
+        return event_outcome::handled;
+    }
+    if (attach && fd == st.data) {
+        if (read_output && remote_execution_handler(st.data, -1, false, false) == -1) return event_outcome::failed;
+    } else if (fd == st.mgmt) {
+        if (read_mgmt(st, ctx.exit_code) == mgmt_result::ended) return event_outcome::ended;
+    } else if (fd == st.sig) {
+        if (!forward_signal(st)) return event_outcome::failed;
+    } else {
+        WEB_LOG_ERROR("unhandled event on %d socket\n", fd);
+    }
+    return event_outcome::handled;
+}
+
+// Waits for and handles the run's events until the run ends. True when the run
+// ended with the daemon's report, a failed stream or a failed wait (pending
+// output is still to be read); false when a socket hung up.
+bool run_events(run_state& st, rexd_ctx const& ctx, bool attach, bool read_output) {
     bool running = true;
     while (running) {
         epoll_event events[kMaxEvents];
@@ -279,32 +319,33 @@ int remote_execution(rexd_ctx ctx, int remote) {
         }
         bool go_on = true;
         for (int i = 0; i < count && running; ++i) {
-            int fd = events[i].data.fd;
-            uint32_t mask = events[i].events;
-            if (mask & EPOLLHUP) {
-                WEB_LOG_DEBUG("epoll_wait %d socket closed (0x%X) events %d count", fd, mask, count);
-                return clean_up(st, 0);
-            }
-            if (mask & EPOLLERR) {
-                WEB_LOG_DEBUG("epoll_wait %d socket async error (0x%X) events %d count", fd, mask, count);
-                return clean_up(st, 0);
-            }
-            if ((mask & EPOLLIN) == 0) {
-                WEB_LOG_ERROR("epoll_wait %d socket (0x%X) events %d count", fd, mask, count);
-                continue;
-            }
-            if (attach && fd == st.data) {
-                if (read_output && remote_execution_handler(st.data, -1, false, false) == -1) go_on = false;
-            } else if (fd == st.mgmt) {
-                if (read_mgmt(st, ctx.exit_code) == mgmt_result::ended) running = false;
-            } else if (fd == st.sig) {
-                if (!forward_signal(st)) go_on = false;
-            } else {
-                WEB_LOG_ERROR("unhandled event on %d socket\n", fd);
+            switch (handle_event(st, ctx, attach, read_output, events[i], count)) {
+                case event_outcome::hung_up: return false;
+                case event_outcome::ended: running = false; break;
+                case event_outcome::failed: go_on = false; break;
+                case event_outcome::handled: break;
             }
         }
         if (!go_on) running = false;
     }
+    return true;
+}
+
+}  // namespace
+
+int remote_execution(rexd_ctx ctx, int remote) {
+    run_state st;
+    st.flags = ctx.flags;
+    bool const attach = (ctx.flags & REXD_FLAG_ATTACH) != 0;
+    bool const read_output = attach && (ctx.flags & REXD_FLAG_NO_OUTPUT) == 0;
+
+    // The terminal and the standard streams belong to the host: nothing here
+    // reads or changes them. Only the signal mask is recorded, to be left as found.
+    sigemptyset(&st.mask_at_start);
+    pthread_sigmask(SIG_BLOCK, nullptr, &st.mask_at_start);
+
+    if (!connect_to_daemon(st, attach, remote) || !open_event_set(st, attach)) return clean_up(st, -1);
+    if (!run_events(st, ctx, attach, read_output)) return clean_up(st, 0);
 
     // Output that arrived together with the end report is still handed on.
     if (read_output && st.data >= 0) remote_execution_handler(st.data, -1, false, true);
