@@ -129,10 +129,17 @@ bool answer_with(family_desc const& f, reply_with how, json const& req, json& re
     return true;
 }
 
+void walk_member_checks(std::vector<family_member> const& members, std::vector<std::string> const& order,
+                        json const& obj, json& errors);
+
 void walk_checks(family_member const& m, json const& obj, json& errors) {
     if (m.send == send_as::object) {
-        if (!obj.contains(m.name) || !obj[m.name].is_object()) return;
-        for (auto const& inner : m.inner) walk_checks(inner, obj[m.name], errors);
+        if (!obj.contains(m.name)) return;
+        if (obj[m.name].is_object()) {
+            walk_member_checks(m.inner, m.check_order, obj[m.name], errors);
+        } else if (m.check) {
+            m.check(errors, obj, m.name);
+        }
         return;
     }
     family_check_member(m, obj, errors);
@@ -272,12 +279,15 @@ family_member custom(std::string name, member_check check, member_commands comma
     return m;
 }
 
-family_member nested(std::string name, std::string slot, std::vector<family_member> inner) {
+family_member nested(std::string name, std::string slot, std::vector<family_member> inner,
+                     std::vector<std::string> check_order, member_check not_object) {
     family_member m;
     m.name = std::move(name);
+    m.check = std::move(not_object);
     m.send = send_as::object;
     m.slot = std::move(slot);
     m.inner = std::move(inner);
+    m.check_order = std::move(check_order);
     return m;
 }
 

@@ -90,6 +90,11 @@ struct family_member {
     member_commands commands;          // send_as::custom
     std::vector<family_member> inner;  // send_as::object: its members
     std::string slot;                  // send_as::object: the path component of the nested object
+    // send_as::object: the order its members are checked in (member names;
+    // empty: table order). `check`, when set, is the check of a value given
+    // for the member that is no object (an object's members are checked by
+    // their own checks).
+    std::vector<std::string> check_order;
 };
 
 // The checks of one member (not a nested object) of obj, as set_one runs
@@ -105,7 +110,8 @@ family_member hex(std::string name, member_check check, std::string attribute = 
 family_member required(std::string name, member_check check, std::string attribute = "");
 family_member secret(std::string name, member_check check, bool keep_empty, std::string attribute = "");
 family_member custom(std::string name, member_check check, member_commands commands);
-family_member nested(std::string name, std::string slot, std::vector<family_member> inner);
+family_member nested(std::string name, std::string slot, std::vector<family_member> inner,
+                     std::vector<std::string> check_order = {}, member_check not_object = nullptr);
 family_member check_only(std::string name, member_check check);
 
 // Common checks, over the shared validators (web-validators.h, validation.h).

@@ -127,7 +127,8 @@ void check_ssids(json& errors, json const& args) {
     }
 }
 
-// The location's WIDS settings (inner object "wids"), in command order.
+// The location's WIDS settings (inner object "wids"), in command order,
+// with the order of their checks.
 family_desc make_wids() {
     family_desc f;
     f.members = {nested("wids", "wids",
@@ -137,21 +138,14 @@ family_desc make_wids() {
                             plain("wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
                             plain("wids_disable", check_bool()),
                             secret("shared_key", check_wids_shared_key(), false),
-                        })};
+                        },
+                        {"wids_disable", "blacklist_objgroup", "whitelist_objgroup", "shared_key", "wids_profile"})};
     return f;
 }
 
 family_desc const& wids_settings() {
     static family_desc const wids = make_wids();
     return wids;
-}
-
-void check_wids(json& errors, json const& args) {
-    if (!args.contains("wids") || !args["wids"].is_object()) return;
-    json const& wids = args["wids"];
-    for (char const* name : {"wids_disable", "blacklist_objgroup", "whitelist_objgroup", "shared_key", "wids_profile"})
-        for (auto const& m : wids_settings().members.front().inner)
-            if (m.name == name) family_check_member(m, wids, errors);
 }
 
 // The SSID list is replaced as a whole, then the WIDS settings follow.
@@ -196,7 +190,7 @@ family_desc make_family() {
                      "ap_profile",  "radio_2g_profile", "radio_5g_profile", "radio_6g_profile"};
     f.check = [](json& errors, json const& args) {
         check_ssids(errors, args);
-        check_wids(errors, args);
+        family_member_checks(wids_settings(), args, errors);
     };
     f.commands = ssids_and_wids_commands;
     return f;

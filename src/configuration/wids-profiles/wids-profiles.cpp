@@ -31,53 +31,9 @@ char const* const kThresholds[QIVCONFIG_WLC_WIDS_DOS_THRESHOLDS] = {
     "threshold_deauth", "threshold_rts",      "threshold_cts",
 };
 
-// The sub-objects with their members in the order they are checked (the
-// member table holds the order they are sent in).
-struct sub_object {
-    char const* name;
-    std::vector<std::string> check_order;
-};
-
-std::vector<sub_object> const& sub_objects() {
-    static std::vector<sub_object> const subs = [] {
-        std::vector<std::string> dos{"enable", "interval", "trap_send_period"};
-        for (char const* t : kThresholds) dos.push_back(t);
-        return std::vector<sub_object>{
-            {"wips", {"prevention_mode", "attack_stats_trap_send_period"}},
-            {"scan", {"mode", "interface", "passive_interval", "passive_time", "sentry_time"}},
-            {"bruteforce_detection", {"enable", "threshold", "interval", "mac_ban_enable", "mac_ban_timeout"}},
-            {"dos_detection", dos},
-        };
-    }();
-    return subs;
-}
-
-family_member const* find_inner(family_member const& outer, std::string const& name) {
-    for (auto const& m : outer.inner)
-        if (m.name == name) return &m;
-    return nullptr;
-}
-
-// Each sub-object args hold: an error of its own when it is no object, else
-// its members' checks, each error named by the member alone.
-void check_sub_objects(json& errors, json const& args) {
-    for (auto const& sub : sub_objects()) {
-        if (!args.contains(sub.name)) continue;
-        json const& obj = args[sub.name];
-        if (!obj.is_object()) {
-            errors.push_back(validation_error(
-                sub.name, json{{"msg", std::string(sub.name) + " must be object"}, {"type", "TYPE_OBJECT_WEB"}}));
-            continue;
-        }
-        family_member const* outer = nullptr;
-        for (auto const& m : wids_profiles_family().members)
-            if (m.name == sub.name) outer = &m;
-        if (outer == nullptr) continue;
-        for (auto const& name : sub.check_order) {
-            family_member const* m = find_inner(*outer, name);
-            if (m != nullptr && m->check && (!obj.contains(name) || obj[name].is_string())) m->check(errors, obj, name);
-        }
-    }
+// A sub-object given as anything but an object.
+void refuse_no_object(json& errors, json const&, std::string const& name) {
+    errors.push_back(validation_error(name, json{{"msg", name + " must be object"}, {"type", "TYPE_OBJECT_WEB"}}));
 }
 
 family_desc make_family() {
@@ -94,27 +50,31 @@ family_desc make_family() {
                                    plain("trap_send_period", check_type("TYPE_WIDS_DOS_TRAP_SEND_PERIOD"))};
     for (char const* t : kThresholds) dos.push_back(plain(t, check_type("TYPE_WIDS_DOS_THRESHOLD")));
     dos.push_back(required("enable", check_bool()));
+    // The sub-objects' members are sent in the order of the tables below and
+    // checked in the order their lists give.
+    std::vector<std::string> dos_order{"enable", "interval", "trap_send_period"};
+    for (char const* t : kThresholds) dos_order.push_back(t);
     f.members = {
         hex("description", check_description()),
         nested("wips", "",
                {required("prevention_mode", check_type("TYPE_WIDS_PREVENTION_MODE")),
-                required("attack_stats_trap_send_period", check_type("TYPE_WIDS_ATTACK_STATS_TRAP_SEND_PERIOD"))}),
+                required("attack_stats_trap_send_period", check_type("TYPE_WIDS_ATTACK_STATS_TRAP_SEND_PERIOD"))},
+               {}, refuse_no_object),
         nested("scan", "scan",
                {plain("mode", check_type("TYPE_WIDS_SCAN_MODE")),
                 plain("interface", check_type("TYPE_WIDS_SCAN_INTERFACE")),
                 plain("passive_interval", check_type("TYPE_WIDS_PASSIVE_INTERVAL")),
                 plain("passive_time", check_type("TYPE_WIDS_PASSIVE_TIME")),
-                plain("sentry_time", check_type("TYPE_WIDS_SENTRY_TIME"))}),
+                plain("sentry_time", check_type("TYPE_WIDS_SENTRY_TIME"))},
+               {}, refuse_no_object),
         nested("bruteforce_detection", "bruteforce-detection",
                {required("mac_ban_enable", check_bool()), required("enable", check_bool()),
                 plain("threshold", check_type("TYPE_WIDS_THRESHOLD")),
                 plain("interval", check_type("TYPE_WIDS_BRUTEFORCE_INTERVAL")),
-                plain("mac_ban_timeout", check_type("TYPE_WIDS_MAC_BAN_TIMEOUT"))}),
-        nested("dos_detection", "dos-detection", std::move(dos)),
+                plain("mac_ban_timeout", check_type("TYPE_WIDS_MAC_BAN_TIMEOUT"))},
+               {"enable", "threshold", "interval", "mac_ban_enable", "mac_ban_timeout"}, refuse_no_object),
+        nested("dos_detection", "dos-detection", std::move(dos), std::move(dos_order), refuse_no_object),
     };
-    // The description first; the sub-objects after it, in their own orders.
-    f.check_order = {"description"};
-    f.check = check_sub_objects;
     return f;
 }
 
