@@ -65,7 +65,7 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
     seed({"wlc|ssids|#|OBJ_CREATE|corp", "wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|locations|#|OBJ_CREATE|hq",
           "radius|nases|#|OBJ_CREATE|nas1", "access-lists|#|OBJ_CREATE|web", "vlans|#|OBJ_CREATE|vlan 10",
           "bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
-          "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2"});
+          "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2", "wlc|aps|#|OBJ_CREATE|00:11:22:33:44:55"});
     std::vector<row> const rows = {
         {"an object for a description",
          "configuration.wlc.ssid_profiles.set_one",
@@ -87,6 +87,14 @@ TEST_F(change_refusals_e2e, a_member_given_as_an_array_or_object_where_a_text_be
          "configuration.wlc.ap_locations.set_one",
          {{"id", "hq"}, {"wids", {{"wids_profile", json::array({"a"})}}}},
          json::array({text_refusal("wids_profile", json::array({"a"}))})},
+        {"an access point's WIDS settings (the location's checks)",
+         "configuration.wlc.ap_personal_settings.set_one",
+         {{"mac", "00:11:22:33:44:55"}, {"wids", {{"wids_disable", json::array({true})}}}},
+         json::array({text_refusal("wids_disable", json::array({"true"}))})},
+        {"the controller's WIDS settings",
+         "configuration.wlc.common_settings.set_one",
+         {{"wids", {{"blacklist_objgroup", {{"g", "x"}}}}}},
+         json::array({text_refusal("blacklist_objgroup", json{{"g", "x"}})})},
         {"a handler of its own: an access list's description",
          "configuration.acl.set_one",
          {{"id", "web"}, {"description", json::array({"x"})}},

@@ -127,6 +127,17 @@ void check_ssids(json& errors, json const& args) {
     }
 }
 
+// A WIDS shared key with its "<name>_input_mode": checked only when the key
+// is a text that is not empty and its mode is a text.
+member_check check_wids_shared_key() {
+    member_check const secret = check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET");
+    return [secret](json& errors, json const& wids, std::string const& name) {
+        std::string const* key = text_member(wids, name);
+        if (key == nullptr || key->empty() || text_member(wids, name + "_input_mode") == nullptr) return;
+        secret(errors, wids, name);
+    };
+}
+
 // The location's WIDS settings (inner object "wids"), in command order,
 // with the order of their checks.
 family_desc make_wids() {
@@ -190,7 +201,7 @@ family_desc make_family() {
                      "ap_profile",  "radio_2g_profile", "radio_5g_profile", "radio_6g_profile"};
     f.check = [](json& errors, json const& args) {
         check_ssids(errors, args);
-        family_member_checks(wids_settings(), args, errors);
+        check_wids_settings(errors, args);
     };
     f.commands = ssids_and_wids_commands;
     return f;
@@ -219,14 +230,7 @@ bool ip_pool_delete_list(std::string const& name, std::string const& mode, json&
 
 }  // namespace
 
-member_check check_wids_shared_key() {
-    member_check const secret = check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET");
-    return [secret](json& errors, json const& wids, std::string const& name) {
-        std::string const* key = text_member(wids, name);
-        if (key == nullptr || key->empty() || text_member(wids, name + "_input_mode") == nullptr) return;
-        secret(errors, wids, name);
-    };
-}
+void check_wids_settings(json& errors, json const& args) { family_member_checks(wids_settings(), args, errors); }
 
 void location_ssids_commands(std::string const& location, json const& entries, std::vector<std::string>& commands) {
     attr_params p{"", "wlc", "locations", location, "ssids"};

@@ -40,10 +40,12 @@ json location2json(QIVconfig_wlc_location_s const& record, bool only_relationshi
 // names no schedule.
 void location_ssids_commands(std::string const& location, json const& entries, std::vector<std::string>& commands);
 
-// The check of a WIDS shared key (member `name` of a "wids" object) with its
-// "<name>_input_mode": run only when the key is a text that is not empty and
-// its mode is a text; an empty key returns to the default unchecked.
-member_check check_wids_shared_key();
+// The checks of the WIDS settings args.wids of a location or an access
+// point, in the order they are reported: the switch, the object groups, the
+// shared key (only a key that is a text, not empty, given with its input
+// mode; an empty key returns to the default unchecked), the profile. Every
+// member given as an array or an object is refused ("must be a text").
+void check_wids_settings(json& errors, json const& args);
 
 // The handlers that other families call directly. relationships.all answers
 // {"data": [every location in the relationships form]} and sets

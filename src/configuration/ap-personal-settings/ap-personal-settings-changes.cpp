@@ -69,17 +69,6 @@ void rebuild_list(std::vector<std::string>& commands, attr_params p, std::string
     commands.push_back(p.perform_operation(create));
 }
 
-// The WIDS members in their order of checking (the shared key only when it
-// is given, not empty, with its input mode).
-void check_wids(json& errors, json const& args) {
-    if (!args.contains("wids") || !args["wids"].is_object()) return;
-    json const& wids = args["wids"];
-    web_validate_bool(errors, wids, "wids_disable");
-    web_validate_string_nullable(errors, wids, {"blacklist_objgroup", "whitelist_objgroup"}, "TYPE_RESTRICTED_NAME");
-    check_wids_shared_key()(errors, wids, "shared_key");
-    web_validate_string_nullable(errors, wids, "wids_profile", "TYPE_STRING_COMMUNITY");
-}
-
 // The overrides of every band, then the WIDS settings: "wids_disable" on the
 // access point's object, the rest on its "wids-override".
 void override_and_wids_commands(std::vector<std::string>& commands, json const& args, attr_params const& path) {
@@ -175,7 +164,7 @@ void describe_ap_settings_changes(family_desc& f) {
             if (args.contains(name) && args[name].is_object()) radio_override_validate(args[name], errors, band);
         }
         web_validate_bool(errors, args, "skyloom_disable");
-        check_wids(errors, args);
+        check_wids_settings(errors, args);
     };
     f.commands = override_and_wids_commands;
 }

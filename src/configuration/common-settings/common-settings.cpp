@@ -40,34 +40,23 @@ family_member under(std::string object, std::string name, member_check check, st
     return m;
 }
 
-// The shared key of the intrusion detection (an empty key is not kept).
+// The shared key of the intrusion detection (an empty key is not kept). It
+// is checked, when an input mode is given, whenever its command will carry
+// one, and also with detection switched on (a missing key is then
+// "argument not found").
 family_member shared_key() {
-    return custom("shared_key", nullptr, [](std::vector<std::string>& commands, json const& obj, attr_params path) {
+    member_check const secret = check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET");
+    auto check = [secret](json& errors, json const& w, std::string const& name) {
+        if (!has_text(w, name + "_input_mode")) return;
+        bool const enabled = has_text(w, "wids_enable") && w["wids_enable"].get<std::string>() == "true";
+        bool const carries_key = has_text(w, name) && !w[name].get<std::string>().empty();
+        if (enabled || carries_key) secret(errors, w, name);
+    };
+    return custom("shared_key", check, [](std::vector<std::string>& commands, json const& obj, attr_params path) {
         path.object = "wids";
         path.included_obj.clear();
         set_password(commands, obj, path, false);
     });
-}
-
-// The checks of the "wids" member, in the order they are reported. The key
-// is checked whenever its command will carry one, and also, with detection
-// switched on, whenever an input mode is given (a missing key is then
-// "argument not found").
-void check_wids(json& errors, json const& args) {
-    if (!args.contains("wids") || !args["wids"].is_object()) return;
-    json const& w = args["wids"];
-    auto takes = [&w](char const* name) { return !w.contains(name) || w[name].is_string(); };
-    if (takes("wids_enable")) web_validate_bool(errors, w, "wids_enable");
-    if (takes("wids_profile")) web_validate_string_nullable(errors, w, "wids_profile", "TYPE_STRING_COMMUNITY");
-    if (takes("blacklist_objgroup"))
-        web_validate_string_nullable(errors, w, "blacklist_objgroup", "TYPE_RESTRICTED_NAME");
-    if (takes("whitelist_objgroup"))
-        web_validate_string_nullable(errors, w, "whitelist_objgroup", "TYPE_RESTRICTED_NAME");
-    if (!has_text(w, "shared_key_input_mode")) return;
-    bool const enabled = has_text(w, "wids_enable") && w["wids_enable"].get<std::string>() == "true";
-    bool const carries_key = has_text(w, "shared_key") && !w["shared_key"].get<std::string>().empty();
-    if (enabled || carries_key)
-        check_secret("TYPE_WIDS_SHARED_KEY", "TYPE_WIDS_SHARED_KEY_SECRET")(errors, w, "shared_key");
 }
 
 singleton_desc make_common_settings() {
@@ -87,12 +76,14 @@ singleton_desc make_common_settings() {
         under("skyloom", "skyloom_report_delete_time", check_type("TYPE_DATE_TIME_HHMM"), "report-delete-time"),
         nested("wids", "wids",
                {
-                   under("wids", "blacklist_objgroup", nullptr),
-                   under("wids", "whitelist_objgroup", nullptr),
-                   under("wids", "wids_profile", nullptr),
-                   under("wids", "wids_enable", nullptr, "enable"),
+                   under("wids", "blacklist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
+                   under("wids", "whitelist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
+                   under("wids", "wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
+                   under("wids", "wids_enable", check_bool(), "enable"),
                    shared_key(),
-               }),
+               },
+               // The order the checks are reported in.
+               {"wids_enable", "wids_profile", "blacklist_objgroup", "whitelist_objgroup", "shared_key"}),
         under("skyloom", "skyloom_cross_location_roaming", check_bool(), "cross-location-roaming"),
     };
     s.check_order = {"outside_address",
@@ -102,8 +93,8 @@ singleton_desc make_common_settings() {
                      "skyloom_enable",
                      "skyloom_cross_location_roaming",
                      "skyloom_port",
-                     "skyloom_report_delete_time"};
-    s.check = check_wids;
+                     "skyloom_report_delete_time",
+                     "wids"};
     return s;
 }
 
