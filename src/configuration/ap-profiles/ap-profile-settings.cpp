@@ -2,8 +2,8 @@
 // autolog keys of traces are attributes of the profile itself; the daemon
 // keys of traces go to its object "trace", the others to "services",
 // "captive-portal" and "wlc-connections". Checks and commands run in
-// different orders, so the member table sends and the check tables below
-// check.
+// different orders: the member table sends, and each section's checks,
+// listed below in their order, are given to its members.
 #include "configuration/ap-profiles/ap-profile-settings.h"
 
 #include <algorithm>
@@ -114,10 +114,10 @@ check_list trace_checks() {
         {"autolog_retry", check_type("TYPE_UINT_0_5")},
     };
     for (auto const& d : daemon_order()) {
-        bool const level = d.has_level;
-        checks.emplace_back(d.prefix, [level](json& errors, json const& traces, std::string const& prefix) {
-            validate_trace(errors, traces, prefix, level);
-        });
+        checks.emplace_back(d.prefix + "_enable", check_bool());
+        checks.emplace_back(d.prefix + "_logfile", check_type_nullable("TYPE_STRING_COMMUNITY"));
+        checks.emplace_back(d.prefix + "_logfile_limit", check_type("TYPE_UINT_1_30000"));
+        if (d.has_level) checks.emplace_back(d.prefix + "_loglevel", check_type_nullable("TYPE_WLC_AP_TRACE_LOGLEVEL"));
         // A feature's further keys follow its daemon.
         if (d.prefix == "bandsteer") checks.emplace_back("bandsteer_sta_mac", check_type_nullable("TYPE_MAC_ADDR"));
         if (d.prefix == "captive_portal") checks.emplace_back("captive_portal_redirector_debug", check_bool());
@@ -132,6 +132,7 @@ struct section_checks {
     check_list checks;
 };
 
+// The sections' checks, each section's in the order they are reported.
 std::vector<section_checks> build_checks() {
     member_check const port = check_type("TYPE_AP_SERVICE_PORT");
     member_check const sink = check_type_nullable("TYPE_IP_ADDR");
@@ -188,10 +189,44 @@ std::vector<section_checks> build_checks() {
     };
 }
 
+// An autolog key of "traces": an attribute of the profile itself, beside
+// the daemon keys that go to its object "trace".
+family_member on_profile(std::string name) {
+    return custom(std::move(name), nullptr, [](std::vector<std::string>& commands, json const& obj, attr_params path) {
+        path.included_obj.clear();
+        path.value2 = get_value_from_args(obj, path.name);
+        set_string_params(commands, obj, path);
+    });
+}
+
+std::vector<family_member> traces_members() {
+    std::vector<family_member> members = trace_members();
+    for (char const* key :
+         {"autolog_period", "autolog_logfile_limit", "autolog_server", "autolog_retry", "autolog_enable"})
+        members.push_back(on_profile(key));
+    return members;
+}
+
+// The members of the sections as the table sends them, each with its check
+// and each section with the order of its checks.
+std::vector<family_member> with_checks(std::vector<family_member> sections) {
+    static std::vector<section_checks> const all = build_checks();
+    for (auto& section : sections)
+        for (auto const& s : all) {
+            if (s.section != section.name) continue;
+            for (auto const& [name, check] : s.checks) {
+                section.check_order.push_back(name);
+                for (auto& m : section.inner)
+                    if (m.name == name) m.check = check;
+            }
+        }
+    return sections;
+}
+
 }  // namespace
 
 std::vector<family_member> ap_profile_members() {
-    return {
+    return with_checks({
         nested("common_settings", "",
                {
                    hex("description", nullptr),
@@ -207,15 +242,7 @@ std::vector<family_member> ap_profile_members() {
                    plain("syslog_port", nullptr),
                    plain("syslog_server", nullptr),
                }),
-        nested("traces", "trace", trace_members()),
-        nested("traces", "",
-               {
-                   plain("autolog_period", nullptr),
-                   plain("autolog_logfile_limit", nullptr),
-                   plain("autolog_server", nullptr),
-                   plain("autolog_retry", nullptr),
-                   plain("autolog_enable", nullptr),
-               }),
+        nested("traces", "trace", traces_members()),
         nested("services", "services",
                {
                    plain("telnet_port", nullptr),
@@ -249,16 +276,7 @@ std::vector<family_member> ap_profile_members() {
                    plain("keepalive", nullptr),
                    plain("require_time_sync", nullptr),
                }),
-    };
-}
-
-void ap_profile_checks(json& errors, json const& args) {
-    static std::vector<section_checks> const sections = build_checks();
-    for (auto const& s : sections) {
-        if (!args.contains(s.section) || !args[s.section].is_object()) continue;
-        json const& section = args[s.section];
-        for (auto const& [key, check] : s.checks) check(errors, section, key);
-    }
+    });
 }
 
 bool rpc_ap_profile_set_one(json const& req, json& resp) { return family_set_one(ap_profiles_family(), req, resp); }

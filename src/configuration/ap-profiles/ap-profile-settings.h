@@ -8,10 +8,7 @@
 #include "core/family-engine.h"
 #include "core/json.h"
 
-// The sections in the order their commands are sent; a section that is not
-// an object sends nothing.
+// The sections in the order their commands are sent, with their members'
+// checks in the order the errors are reported; a section that is not an
+// object is neither checked nor sent.
 std::vector<family_member> ap_profile_members();
-
-// Every check of the sections that args hold as objects, in the order the
-// errors are reported.
-void ap_profile_checks(json& errors, json const& args);

@@ -91,7 +91,6 @@ family_desc make_family() {
         return approfile2json(*reinterpret_cast<QIVconfig_wlc_approfile_s const*>(record));
     };
     f.members = ap_profile_members();
-    f.check = ap_profile_checks;
     return f;
 }
 
