@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -21,14 +22,6 @@ constexpr size_t kMaxPasswordLength = 32;
 constexpr int kHighestPermissionLevel = 15;
 
 enum set_password_result { kPasswordSet = 0, kPasswordUsedBefore = 1, kPasswordFailed = 2 };
-
-// A login names a path component of the command: no separators, no control
-// characters.
-bool login_is_plain(std::string const& login) {
-    for (unsigned char c : login)
-        if (c == '|' || c == '#' || c < 0x20 || c == 0x7f) return false;
-    return true;
-}
 
 // The permission level of session sid, or -1 when the session manager does not
 // know it (or cannot be asked).
@@ -88,7 +81,7 @@ bool rpc_user_change_pwd(json const& req, json& resp) {
     // The device takes the password as a C string: a NUL inside would cut it short.
     if (password.find('\0') != std::string::npos)
         return rpc_generic_error(resp, "password must not hold NUL characters");
-    if (!login_is_plain(login)) return rpc_generic_error(resp, "login must not hold '|', '#' or control characters");
+    if (!path_text_plain(login)) return rpc_generic_error(resp, "login must not hold '|', '#' or control characters");
     int sid = 0;
     if (!read_session_id(req, resp, "args.sid", sid)) return false;
 

@@ -27,6 +27,16 @@ bool has_control(std::string const& text) {
     return false;
 }
 
+}  // namespace
+
+bool path_text_plain(std::string const& text) {
+    for (unsigned char c : text)
+        if (is_control(c) || c == '|' || c == '#') return false;
+    return true;
+}
+
+namespace {
+
 // Where a path slot's text begins after the prefixes that travel inside it
 // and carry their own separator.
 size_t after_prefixes(std::string const& text) {
@@ -59,9 +69,7 @@ bool in_bridge_span(std::string const& text, size_t i) {
 bool names_refused_text(std::string const& member, std::string const& refused, bool within) {
     if (!within) return member == refused;
     if (member.empty() || refused.find(member) == std::string::npos) return false;
-    for (unsigned char c : member)
-        if (is_control(c) || c == '|' || c == '#') return true;
-    return false;
+    return !path_text_plain(member);
 }
 
 // The dotted path of the first string member of `node` that names the refused text.

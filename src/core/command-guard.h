@@ -35,6 +35,11 @@ enum class command_slot {
 // escaped text such as "\"a|b\"") may hold "|" and "#": the device takes
 // the quoted text as one slot. Control characters are refused everywhere.
 
+// Whether `text` may stand in a path slot as it is, unquoted: no "|", no
+// "#" and no control character (NUL included). The one rule for names that
+// go into a path.
+bool path_text_plain(std::string const& text);
+
 // Whether `text` may stand in a slot of the given kind. A name that names
 // nothing once unquoted is refused.
 bool command_text_allowed(std::string const& text, command_slot slot);

@@ -483,7 +483,7 @@ bool family_copy(family_desc const& f, json const& req, json& resp) {
 bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp) {
     switch (f.deletion) {
         case delete_with::wlc_list:
-            return delete_profiles_by_ids_or_macs_list(req, resp, f.list);
+            return delete_profiles_by_ids_or_macs_list(req, resp, f.list, f.after_delete);
         case delete_with::radius_list:
             return radius_delete_profiles_by_ids_list(req, resp, f.list);
         case delete_with::object_list: {

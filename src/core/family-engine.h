@@ -52,6 +52,7 @@
 #include "core/json-reflection.h"
 #include "core/json.h"
 #include "core/method-table.h"
+#include "core/object-family.h"
 #include "core/refusal-rewrite.h"
 #include "utils/relationships.h"
 
@@ -241,6 +242,9 @@ struct family_desc {
     std::vector<refusal_rule> refusals;
 
     delete_with deletion = delete_with::wlc_list;
+    // wlc_list: what follows each object's deletion (the AP locations'
+    // clean-up of the lists they name; object-family.h).
+    deletion_follow_up after_delete;
 };
 
 // The path of one object of the family: mode, area, list (and parent) and id.

@@ -27,12 +27,6 @@ nweb::sock_wrapper<int> g_main_socket;
 nweb::sock_wrapper<int> g_techsupport_socket;
 nweb::nipc_wrapper<nipc_data*> g_nipc;
 method_table const g_method_table = build_method_table();
-// The AP-location member that refers to a profile of each configuration list.
-std::map<std::string, std::string> const g_profile_kinds = {
-    {"skyloom-profiles", "skyloom_profile"},   {"approfiles", "ap_profile"},
-    {"radio-2g-profiles", "radio_2g_profile"}, {"radio-5g-profiles", "radio_5g_profile"},
-    {"radio-6g-profiles", "radio_6g_profile"}, {"ssids", "ssids"},
-};
 
 // Requests nest a few levels deep. A deeper one is refused before anything
 // copies or walks it: those recurse once per level, and a request nested
@@ -117,7 +111,6 @@ nweb::sock_wrapper<int>& get_sock_wrapper() { return g_main_socket; }
 nweb::sock_wrapper<int>& get_sock_wrapper_show_techsupport() { return g_techsupport_socket; }
 nweb::nipc_wrapper<nipc_data*>& get_nipc_wrapper() { return g_nipc; }
 method_table const& get_method_table() { return g_method_table; }
-std::map<std::string, std::string> const& get_profile_kinds() { return g_profile_kinds; }
 
 void hubrpc2_init() {
     QIVconfig_callbacks_init();

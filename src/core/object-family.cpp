@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "configuration/ap-location/ap-location.h"
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/log.h"
 #include "core/method-table.h"
@@ -15,14 +15,6 @@
 namespace {
 
 char const kInvalidValue[] = "invalid value";
-
-// Whether a name may stand in a path slot of a command: no slot separator,
-// no end of path, no line break or other control character (NUL included).
-bool name_sendable(std::string const& name) {
-    for (unsigned char c : name)
-        if (c == '|' || c == '#' || c < 0x20 || c == 0x7f) return false;
-    return true;
-}
 
 // A member of the user object (or of args) as text: a string as it is, any
 // other present value as its JSON text, an absent one as "".
@@ -71,7 +63,7 @@ bool check_elements(json const& elements, std::string const& key, json& errors) 
         if (text.empty()) {
             errors.push_back(
                 validation_error(name, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", text}}));
-        } else if (!name_sendable(text)) {
+        } else if (!path_text_plain(text)) {
             errors.push_back(validation_error(
                 name, json{{"msg", "must not contain '|', '#', a line break, a control character or NUL"},
                            {"type", "TYPE_STRING"},
@@ -142,49 +134,6 @@ bool reply_with_deleted(json& resp, std::string const& list, json const& deleted
     return rpc_errors_array(resp, failed);
 }
 
-// Removes the entries of profile `id` from one location's SSID list: the list
-// is cleared and the other entries created again, in their order and with
-// their schedules, all in one transaction. Returns how many entries were
-// removed (0 when none named the profile or the rewrite failed).
-size_t remove_from_ssids(json const& location, std::string const& location_id, std::string const& mode,
-                         std::string const& id) {
-    json const& entries = location["ssids"];
-    if (!entries.is_array()) return 0;
-    size_t removed = 0;
-    json kept = json::array();
-    for (auto const& entry : entries) {
-        std::string profile = entry.is_object() ? text_member(entry, "ssid_profile") : "";
-        if (profile == id)
-            ++removed;
-        else
-            kept.push_back(entry);
-    }
-    if (removed == 0) return 0;
-
-    std::string const where = json(location_id).dump(-1, ' ', false, json::error_handler_t::replace);
-    // A transaction applies to the candidate, the only datastore that changes.
-    bool sendable = mode == "CA" && name_sendable(location_id);
-    for (auto const& entry : kept) {
-        if (!sendable) break;
-        std::string profile = text_member(entry, "ssid_profile");
-        std::string scheduler = entry.is_object() && entry.contains("scheduler") && entry["scheduler"].is_string()
-                                    ? entry["scheduler"].get<std::string>()
-                                    : std::string();
-        if (profile.empty() || !name_sendable(profile) || !name_sendable(scheduler)) {
-            WEB_LOG_ERROR("failed to add profile %s to location %s", json(profile).dump().c_str(), where.c_str());
-            sendable = false;
-        }
-    }
-    std::vector<std::string> commands;
-    if (sendable) location_ssids_commands(location_id, kept, commands);
-    json scratch = json::object();
-    if (!sendable || !apply_command(stringize_transaction(commands), scratch)) {
-        WEB_LOG_ERROR("failed to delete ssids from location %s", where.c_str());
-        return 0;
-    }
-    return removed;
-}
-
 // Copies after the checks shared by every form; `lookup` tells whether a
 // name is in the list.
 bool copy_checked(json const& req, json& resp, std::string const& list, std::string const& area,
@@ -210,7 +159,7 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
     json refused = json::array();
     for (auto const& [field, value] :
          std::vector<std::pair<std::string, std::string>>{{key, source}, {"new_id", target}})
-        if (value.empty() || !name_sendable(value))
+        if (value.empty() || !path_text_plain(value))
             refused.push_back(validation_error(
                 field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
                             {"type", type},
@@ -247,7 +196,7 @@ bool name_given(json& errors, json const& args, std::string const& field) {
 
 bool check_slot_text(json& errors, json const& args, std::string const& field) {
     std::string const text = get_value_from_args(args, field);
-    if (!text.empty() && !command_text_names_nothing(text) && name_sendable(text)) return true;
+    if (!text.empty() && !command_text_names_nothing(text) && path_text_plain(text)) return true;
     errors.push_back(validation_error(
         field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
                     {"type", "TYPE_STRING"},
@@ -301,7 +250,7 @@ bool check_list_elements(json const& elements, std::string const& key, json& err
 }
 
 bool delete_included_object_by_id(attr_params const& p, json& out) {
-    if (p.object_id.empty() || !name_sendable(p.object_id) || !name_sendable(p.included_obj_id)) {
+    if (p.object_id.empty() || !path_text_plain(p.object_id) || !path_text_plain(p.included_obj_id)) {
         out = kInvalidValue;
         return false;
     }
@@ -309,15 +258,15 @@ bool delete_included_object_by_id(attr_params const& p, json& out) {
 }
 
 bool delete_entry_by_id(std::string const& list, json const& user, std::string const& id, json& out,
-                        std::string const& breadcrumbs) {
+                        std::string const& breadcrumbs, deletion_follow_up const& then) {
     std::string mode = user_mode(user);
-    if (mode.empty() || !name_sendable(mode) || !name_sendable(list) || id.empty() || !name_sendable(id)) {
+    if (mode.empty() || !path_text_plain(mode) || !path_text_plain(list) || id.empty() || !path_text_plain(id)) {
         out = kInvalidValue;
         return false;
     }
     attr_params p{mode, "wlc", list, id};
     if (!send_deletion(p.perform_operation(OBJ_DEFAULT), out)) return false;
-    delete_profile_from_location(list, user, id, breadcrumbs);
+    if (then) then(user, id, breadcrumbs);
     return true;
 }
 
@@ -331,7 +280,7 @@ bool radius_delete_included_object_by_id(std::string const& object, std::string 
     }
     for (std::string const* name :
          std::initializer_list<std::string const*>{&mode, &object, &object_id, &included_obj, &included_obj_id}) {
-        if (!name_sendable(*name)) {
+        if (!path_text_plain(*name)) {
             out = kInvalidValue;
             return false;
         }
@@ -340,51 +289,8 @@ bool radius_delete_included_object_by_id(std::string const& object, std::string 
     return send_deletion(p.perform_operation(OBJ_DEFAULT), out);
 }
 
-void delete_profile_from_location(std::string const& list, json const& user, std::string const& id,
-                                  std::string const& breadcrumbs) {
-    // Lists that no location refers to need no read of the locations.
-    auto const& kinds = get_profile_kinds();
-    auto kind = kinds.find(list);
-    if (kind == kinds.end()) return;
-    std::string const& member = kind->second;
-
-    std::string mode = user_mode(user);
-    json locations = json::array();
-    if (!get_all_locations(locations, mode, false) || !locations.is_array()) return;
-
-    std::string name = text_member(user, "name");
-    std::string address = text_member(user, "hostname");
-    for (auto const& location : locations) {
-        // A location without the member cannot refer to the profile.
-        if (!location.is_object() || !location.contains(member) || !location.contains("id") ||
-            !location["id"].is_string())
-            continue;
-        std::string location_id = location["id"].get<std::string>();
-        std::string const where = location["id"].dump(-1, ' ', false, json::error_handler_t::replace);
-        if (member == "ssids") {
-            size_t removed = remove_from_ssids(location, location_id, mode, id);
-            for (size_t i = 0; i < removed; ++i)
-                log_deleted_profile_from_location(name, address, breadcrumbs, id, where);
-            continue;
-        }
-        json const& value = location[member];
-        if (!value.is_string() || value.get_ref<std::string const&>() != id) continue;
-        json scratch = json::object();
-        bool ok = name_sendable(location_id);
-        if (ok) {
-            attr_params p{mode, "wlc", "locations", location_id};
-            p.name = member;
-            ok = apply_command(p.perform_operation(ATTR_DEFAULT), scratch);
-        }
-        if (!ok) {
-            WEB_LOG_ERROR("failed to delete profile from location %s", where.c_str());
-            continue;
-        }
-        log_deleted_profile_from_location(name, address, breadcrumbs, id, where);
-    }
-}
-
-bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::string const& list) {
+bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::string const& list,
+                                         deletion_follow_up const& then) {
     json elements;
     std::string mode;
     if (!prepare_list(req, resp, list_request{true, list.c_str()}, elements, mode)) return false;
@@ -395,7 +301,9 @@ bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::strin
     json failed = json::array();
     delete_each(
         elements, list,
-        [&](std::string const& id, json& message) { return delete_entry_by_id(list, user, id, message, breadcrumbs); },
+        [&](std::string const& id, json& message) {
+            return delete_entry_by_id(list, user, id, message, breadcrumbs, then);
+        },
         deleted, failed);
     return reply_with_deleted(resp, list, deleted, failed);
 }
@@ -468,7 +376,7 @@ bool copy_profiles(json const& req, json& resp, std::string const& list, std::st
 }
 
 bool check_mode_sendable(json& resp, std::string const& mode) {
-    if (!mode.empty() && name_sendable(mode)) return true;
+    if (!mode.empty() && path_text_plain(mode)) return true;
     json errors = json::array({validation_error(
         "user.edit_mode",
         json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},

@@ -1,5 +1,4 @@
-// The delete and copy operations shared by the configuration families, and
-// the clean-up that keeps AP locations from pointing at deleted profiles.
+// The delete and copy operations shared by the configuration families.
 //
 // A list deletion deletes each element by itself, in request order, with one
 // OBJ_DEFAULT command; there is no transaction, so elements deleted before a
@@ -16,10 +15,11 @@
 #include "core/json-reflection.h"
 #include "core/json.h"
 
-// The member of an AP location (as get_all_locations shows it) that refers to
-// a profile of each configuration list; "_" in the member name becomes "-" in
-// the location's attribute. Built when the library loads.
-std::map<std::string, std::string> const& get_profile_kinds();
+// What follows the deletion of object `id` of a list: the removal of the
+// references that other objects hold to it (the AP locations' clean-up, which
+// that family gives the lists its locations name). Its outcome does not
+// change the deletion's result. Null: nothing follows.
+using deletion_follow_up = std::function<void(json const& user, std::string const& id, std::string const& breadcrumbs)>;
 
 // The elements of a list request, checked before anything is sent. Every
 // element must be a non-empty string that may stand in a path slot; each
@@ -40,23 +40,14 @@ bool apply_deletion(std::string const& command, json& out);
 // that may stand in a command, named "<key>.<position>". True when none.
 bool check_list_elements(json const& elements, std::string const& key, json& errors);
 // mode user.edit_mode, area "wlc", object `list`, id `id`; after a successful
-// deletion the references to the object are removed from the AP locations
-// (delete_profile_from_location), whose outcome does not change the result.
+// deletion `then` runs.
 bool delete_entry_by_id(std::string const& list, json const& user, std::string const& id, json& out,
-                        std::string const& breadcrumbs);
+                        std::string const& breadcrumbs, deletion_follow_up const& then);
 // mode user.edit_mode, area "radius" and the given path parts (empty ones
 // leave no slot).
 bool radius_delete_included_object_by_id(std::string const& object, std::string const& object_id,
                                          std::string const& included_obj, std::string const& included_obj_id,
                                          json const& user, json& out);
-
-// Removes every reference to profile `id` of `list` from the AP locations of
-// the user's datastore: a single reference returns to its default, an SSID
-// list is rewritten without the profile's entries in one transaction (the
-// other entries keep their schedules). Each removal is audited; failures are
-// logged and reported to no one.
-void delete_profile_from_location(std::string const& list, json const& user, std::string const& id,
-                                  std::string const& breadcrumbs);
 
 // Complete handlers of a family's list deletion. `list` is the family's own
 // list; the request names it in args.qiv_profiles_name, and a request naming
@@ -64,8 +55,9 @@ void delete_profile_from_location(std::string const& list, json const& user, std
 // element failed, "error" also holds the failures' texts and the result is
 // false.
 // Area "wlc", elements in args.macs when present, else args.ids; each through
-// delete_entry_by_id.
-bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::string const& list);
+// delete_entry_by_id with `then`.
+bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::string const& list,
+                                         deletion_follow_up const& then);
 // Area "radius", elements in args.ids; no location clean-up.
 bool radius_delete_profiles_by_ids_list(json const& req, json& resp, std::string const& list);
 // For families that fix the list in `p` themselves (object, and area where the

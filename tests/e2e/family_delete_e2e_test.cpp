@@ -128,18 +128,48 @@ TEST_F(family_delete_e2e, refused_requests_change_nothing) {
     EXPECT_TRUE(actions().empty());
 }
 
-TEST_F(family_delete_e2e, deleted_skyloom_profile_returns_the_location_to_its_default) {
-    seed({"wlc|skyloom-profiles|#|OBJ_CREATE|k1", "wlc|locations|#|OBJ_CREATE|l1",
-          "wlc|locations|l1|#|ATTR_SET|skyloom-profile|k1", "wlc|locations|l1|#|ATTR_SET|ap-profile|k1"});
-    json resp;
-    resp = call("configuration.wlc.skyloom_profiles.delete_by_ids_list",
-                {{"ids", {"k1"}}, {"qiv_profiles_name", "skyloom-profiles"}});
-    ASSERT_TRUE(last_result) << resp.dump();
-    json l1 = locations()[0];
-    EXPECT_EQ(l1["skyloom_profile"], "");
-    EXPECT_EQ(l1["ap_profile"], "k1") << "another kind of profile of the same name stays";
-    EXPECT_EQ(actions(), (texts{"deleted profile k1 from location \"l1\" on page Wireless",
-                                "deleted object k1 from page Wireless"}));
+// Each family whose profiles a location names takes the references away
+// when it deletes a profile; a location naming another kind of profile of
+// the same name keeps it.
+TEST_F(family_delete_e2e, a_deleted_profile_returns_the_locations_naming_it_to_their_default) {
+    struct row {
+        char const* family;
+        char const* list;
+        char const* member;  // the location member
+        json args;           // of the deletion, beside the ids
+    };
+    row const rows[] = {
+        {"skyloom_profiles", "skyloom-profiles", "skyloom_profile", {{"qiv_profiles_name", "skyloom-profiles"}}},
+        {"ap_profiles", "approfiles", "ap_profile", {{"qiv_profiles_name", "approfiles"}}},
+        {"radio_profiles", "radio-2g-profiles", "radio_2g_profile", json::object()},
+        {"radio_profiles", "radio-5g-profiles", "radio_5g_profile", json::object()},
+        {"radio_profiles", "radio-6g-profiles", "radio_6g_profile", json::object()},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.list);
+        std::string const attribute = [&] {
+            std::string a = r.member;
+            for (auto& c : a)
+                if (c == '_') c = '-';
+            return a;
+        }();
+        std::string const other = std::string(r.member) == "ap_profile" ? "skyloom-profile" : "ap-profile";
+        seed({std::string("wlc|") + r.list + "|#|OBJ_CREATE|k1", "wlc|locations|#|OBJ_CREATE|l1",
+              "wlc|locations|l1|#|ATTR_SET|" + attribute + "|k1", "wlc|locations|l1|#|ATTR_SET|" + other + "|k1"});
+        size_t const audited = actions().size();
+        json args = r.args;
+        args["ids"] = {"k1"};
+        json const resp = call(std::string("configuration.wlc.") + r.family + ".delete_by_ids_list", args);
+        ASSERT_TRUE(last_result) << resp.dump();
+        json const l1 = locations()[0];
+        EXPECT_EQ(l1[r.member], "");
+        EXPECT_EQ(l1[other == "ap-profile" ? "ap_profile" : "skyloom_profile"], "k1")
+            << "another kind of profile of the same name stays";
+        texts const all = actions();
+        EXPECT_EQ(texts(all.begin() + static_cast<long>(audited), all.end()),
+                  (texts{"deleted profile k1 from location \"l1\" on page Wireless",
+                         "deleted object k1 from page Wireless"}));
+    }
 }
 
 TEST_F(family_delete_e2e, copy_checks_the_new_name_before_the_source) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "configuration/ap-location/ap-location.h"
 #include "core/hub-rpc2.h"
 #include "core/object-family.h"
 #include "core/sock-wrapper.h"
@@ -268,19 +269,23 @@ TEST_F(family_delete_list, single_references_return_to_their_default) {
     refuse("CA|wlc|locations|l3|#|ATTR_DEFAULT|skyloom-profile", "locked");
     struct row {
         char const* list;
-        texts changes;  // after the deletion and the reads
+        char const* member;  // the location member that names a profile of the list
+        texts changes;       // after the deletion and the reads
         texts audited;
     } const rows[] = {
         {"skyloom-profiles",
+         "skyloom_profile",
          {"CA|wlc|locations|l1|#|ATTR_DEFAULT|skyloom-profile", "CA|wlc|locations|l3|#|ATTR_DEFAULT|skyloom-profile"},
          {"deleted profile k1 from location \"l1\" on page Page"}},
         {"radio-5g-profiles",
+         "radio_5g_profile",
          {"CA|wlc|locations|l1|#|ATTR_DEFAULT|radio-5g-profile"},
          {"deleted profile k1 from location \"l1\" on page Page"}},
         {"approfiles",
+         "ap_profile",
          {"CA|wlc|locations|l2|#|ATTR_DEFAULT|ap-profile"},
          {"deleted profile k1 from location \"l2\" on page Page"}},
-        {"radio-6g-profiles", {}, {}},
+        {"radio-6g-profiles", "radio_6g_profile", {}, {}},
     };
     json const user = {{"name", "bob"}, {"hostname", "192.0.2.1"}, {"edit_mode", "CA"}};
     for (auto const& r : rows) {
@@ -289,7 +294,7 @@ TEST_F(family_delete_list, single_references_return_to_their_default) {
         json out;
         {
             std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-            EXPECT_TRUE(delete_entry_by_id(r.list, user, "k1", out, "Page")) << r.list;
+            EXPECT_TRUE(delete_entry_by_id(r.list, user, "k1", out, "Page", remove_from_locations(r.member))) << r.list;
         }
         EXPECT_EQ(out, "ok");
         texts all = sent();
@@ -305,11 +310,12 @@ TEST_F(family_delete_list, single_references_return_to_their_default) {
 TEST_F(family_delete_list, lists_no_location_refers_to_are_not_looked_up) {
     json out;
     std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-    EXPECT_TRUE(delete_entry_by_id("portal-profiles", json{{"edit_mode", "CA"}}, "p1", out, ""));
+    EXPECT_TRUE(delete_entry_by_id("portal-profiles", json{{"edit_mode", "CA"}}, "p1", out, "", nullptr));
     EXPECT_EQ(sent(), texts{"CA|wlc|portal-profiles|p1|#|OBJ_DEFAULT"});
     // Names that cannot stand in a command are not sent.
     for (std::string bad : {"", "a|b", "a#", "x\n"}) {
-        EXPECT_FALSE(delete_entry_by_id("ssids", json{{"edit_mode", "CA"}}, bad, out, ""));
+        EXPECT_FALSE(
+            delete_entry_by_id("ssids", json{{"edit_mode", "CA"}}, bad, out, "", remove_from_locations("ssids")));
         EXPECT_EQ(out, "invalid value");
         EXPECT_FALSE(radius_delete_included_object_by_id("virtual-servers", "v1", "ssid-profiles", bad + "|",
                                                          json{{"edit_mode", "CA"}}, out));

@@ -1,7 +1,8 @@
 // AP locations, list "wlc|locations", on the family engine: each location
 // with its SSID entries (inner list "ssids") and its WIDS settings. The
-// reader is shared by the location family, by the object-family deletion,
-// which strips the references to a deleted profile from the locations, and
+// reader is shared by the location family, by the clean-up after a
+// profile's deletion, which strips the references to it from the locations
+// (location-cleanup.cpp), and
 // (through relationships.all) by every family whose profiles a location
 // refers to.
 #pragma once
@@ -11,7 +12,17 @@
 
 #include "core/family-engine.h"
 #include "core/json.h"
+#include "core/object-family.h"
 #include "qivconfig_wlc_location.h"
+
+// The follow-up of a profile's deletion that removes every reference to it
+// from the AP locations of the user's datastore; `member` is the location
+// member that names a profile of the list ("ap_profile", "ssids", ...). A
+// single reference returns to its default, an SSID list is rewritten
+// without the profile's entries in one transaction (the other entries keep
+// their schedules). Each removal is audited; failures are logged and
+// reported to no one.
+deletion_follow_up remove_from_locations(std::string member);
 
 // The family as the engine serves it. A request whose args hold
 // `only_relationships` (whatever its value) gets the relationships form.

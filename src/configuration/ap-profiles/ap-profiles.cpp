@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "configuration/ap-location/ap-location.h"
 #include "configuration/ap-location/location-relationships.h"
 #include "configuration/ap-profiles/ap-profile-settings.h"
 #include "core/records.h"
@@ -84,6 +85,8 @@ family_desc make_family() {
     family_desc f;
     f.prefix = "configuration.wlc.ap_profiles";
     f.list = "approfiles";
+    // The locations that name a deleted profile stop naming it.
+    f.after_delete = remove_from_locations("ap_profile");
     f.record_size = sizeof(QIVconfig_wlc_approfile_s);
     f.reader_limit = QIVCONFIG_WLC_APPROFILES_MAX;
     f.max_count = QIVCONFIG_WLC_APPROFILES_MAX;

@@ -413,7 +413,8 @@ bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {
         std::string const band = profile["band"].get<std::string>();
         std::string const list = radio_profile_list_name(band);
         json message;
-        if (delete_entry_by_id(list, args["user"], id, message, breadcrumbs)) {
+        if (delete_entry_by_id(list, args["user"], id, message, breadcrumbs,
+                               remove_from_locations("radio_" + band + "_profile"))) {
             deleted[list].push_back(id);
             continue;
         }

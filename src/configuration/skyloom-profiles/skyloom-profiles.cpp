@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "configuration/ap-location/ap-location.h"
 #include "configuration/ap-location/location-relationships.h"
 #include "core/records.h"
 #include "utils/conversions.h"
@@ -99,6 +100,8 @@ family_desc make_family() {
     family_desc f;
     f.prefix = "configuration.wlc.skyloom_profiles";
     f.list = "skyloom-profiles";
+    // The locations that name a deleted profile stop naming it.
+    f.after_delete = remove_from_locations("skyloom_profile");
     f.record_size = sizeof(QIVconfig_wlc_skyloom_profile_s);
     f.reader_limit = QIVCONFIG_WLC_SKYLOOM_PROFILES_MAX;
     f.max_count = QIVCONFIG_WLC_SKYLOOM_PROFILES_MAX;

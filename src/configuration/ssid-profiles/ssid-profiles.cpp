@@ -144,6 +144,8 @@ family_desc make_family() {
     family_desc f;
     f.prefix = "configuration.wlc.ssid_profiles";
     f.list = "ssids";
+    // The locations that name a deleted profile stop naming it.
+    f.after_delete = remove_from_locations("ssids");
     f.record_size = sizeof(QIVconfig_wlc_ssid_s);
     f.reader_limit = QIVCONFIG_WLC_SSIDS_MAX;
     f.max_count = QIVCONFIG_WLC_SSIDS_MAX;
