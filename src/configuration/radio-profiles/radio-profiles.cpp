@@ -244,9 +244,8 @@ std::vector<std::string> const& band_texts() {
     return texts;
 }
 
-// A change that the band's own handler makes once the band is known: the
-// args stay as given for it, and the checks of `names` and of the band come
-// before any read.
+// A change the band's own handler makes once the band is known (args stay as
+// given for it): the checks of `names` and of the band before any read.
 change_recipe band_change(char const* what, json required, std::vector<std::string> names) {
     change_recipe r;
     r.method = std::string("configuration.wlc.radio_profiles.") + what;
@@ -361,9 +360,8 @@ bool rpc_radio_profile_copy(json const& req, json& resp) {
     // The source may be of any band: the command names the list of
     // radio_band and the device decides.
     r.send = [&req](json const& args, json const&, std::vector<std::string> const&, json& out) {
-        std::string const mode = mode_arg(req);
-        copy_lookup lookup = [&mode](std::string const& name, bool& found, json& all) {
-            if (!read_all(mode, all)) return false;
+        copy_lookup lookup = [&req](std::string const& name, bool& found, json& all) {
+            if (!read_all(mode_arg(req), all)) return false;
             found = find_in(all, name) != nullptr;
             return true;
         };

@@ -16,7 +16,6 @@
 namespace {
 
 char const kObject[] = "softgre-controller";
-char const kNoReply[] = "no reply from the configuration manager";
 
 // The library's text of the bit field; a failed conversion gives "".
 std::string vlans_text(QIVconfig_softgre_controller_s const& record) {
@@ -51,8 +50,7 @@ bool rpc_softgre_controller_service_vlan_add(json const& req, json& resp) {
     r.check = [](json const& args, json& errors) {
         web_validate_vlan_range_nullable(errors, args, "vlan", "TYPE_VLAN_ID_1_4094_RANGE");
     };
-    // One command, on the datastore of the edit mode.
-    r.single_as_is = true;
+    r.single_as_is = true;  // one command, on the datastore of the edit mode
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
         attr_params p{get_value_from_args(args["user"], "edit_mode"), kObject};
         p.attribute = "service-vlan";
@@ -69,7 +67,7 @@ bool rpc_softgre_controller_service_vlan_get_all(json const& req, json& resp) {
     json vlans;
     if (!get_service_vlans(vlans, mode)) {
         if (vlans.is_null())
-            rpc_internal_error(resp, kNoReply);
+            rpc_internal_error(resp, "no reply from the configuration manager");
         else
             rpc_read_error(resp, vlans);
         return false;

@@ -117,10 +117,9 @@ bool rpc_wlc_configuration_ip_pool_create(json const& req, json& resp) {
             if (pool["id"] == args["id"]) found = pool;
         if (!found.is_null()) return true;
         json lookup = {{"args", {{"id", get_value_from_args(args, "locationId")}, {"user", {{"edit_mode", mode}}}}}};
-        json location = json::object();
-        if (rpc_wlc_configuration_ap_locations_get_one(lookup, location)) return true;
-        resp = std::move(location);
-        return false;
+        if (!rpc_wlc_configuration_ap_locations_get_one(lookup, resp)) return false;
+        resp = json::object();  // the location's reply is no part of the create's
+        return true;
     };
     r.present = "ip-pool already created";
     // The pool and its location stand or fall together: a pool without a
