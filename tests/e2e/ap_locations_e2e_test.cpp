@@ -253,6 +253,16 @@ TEST_F(ap_locations_e2e, pools_created_into_a_location_changed_and_read_per_loca
     clear_log();
     std::string const before = dump();
     for (auto const& r : rows) EXPECT_EQ(pool(r.method, r.args), r.expected) << r.method << " " << r.args.dump();
+    // Every error of a create in one reply, before the pools are read.
+    for (auto const& [id, names] :
+         {std::pair<char const*, json>{"p1", {"location_id"}}, {"p 8", {"id", "location_id"}}}) {
+        clear_log();
+        json const refused = pool("create", {{"id", id}, {"locationId", "l1"}, {"location_id", "no place!"}});
+        json refused_names = json::array();
+        for (auto const& e : refused["error"]["errors"]) refused_names.push_back(e["name"]);
+        EXPECT_EQ(refused_names, names) << refused;
+        EXPECT_TRUE(commands().empty()) << commands();
+    }
     EXPECT_EQ(transactions(), texts{}) << "nothing is changed";
     EXPECT_EQ(dump(), before);
 }

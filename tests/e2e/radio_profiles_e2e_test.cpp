@@ -200,6 +200,36 @@ TEST_F(radio_profiles_e2e, relationships_edit_moves_locations_within_a_band) {
         EXPECT_NE(lines[i].find("radio_5g_profile from \"a\" to \"b\""), std::string::npos) << lines[i];
 }
 
+// A band that cannot be read ends every change with that read's error, as
+// the list answers it, before anything is sent.
+TEST_F(radio_profiles_e2e, a_failed_band_read_ends_every_change_with_its_error) {
+    control({{"cmd", "cfg_refuse"}, {"pattern", "CA|wlc|radio-5g-profiles|#|OBJ_GET_BY_FILTER|*"}, {"text", "busy"}});
+    json listed;
+    ASSERT_FALSE(call("get_all", json::object(), listed)) << listed;
+    ASSERT_TRUE(listed.contains("error")) << listed;
+    struct row {
+        std::string op;
+        json args;
+    };
+    row const rows[] = {
+        {"create", {{"id", "n"}, {"radio_band", "2g"}}},
+        {"copy", {{"id", "two"}, {"new_id", "n"}, {"radio_band", "2g"}}},
+        {"set_one", {{"id", "six"}, {"description", "lab"}}},
+        {"relationships.edit", {{"relationships", {{{"from", "a"}, {"to", "two"}}}}}},
+        {"relationships.edit", {{"relationships", {{{"from", "two"}, {"to", "six"}}}}}},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.op + " " + r.args.dump());
+        device.control({{"cmd", "cfg_log_clear"}});
+        json resp;
+        EXPECT_FALSE(call(r.op, r.args, resp));
+        EXPECT_EQ(resp, (json{{"error", listed["error"]}}));
+        for (auto const& c : commands())
+            EXPECT_NE(c.get<std::string>().find("OBJ_GET"), std::string::npos) << "sent: " << c;
+    }
+    EXPECT_EQ(location("l2")["radio_2g_profile"], "a");
+}
+
 TEST(radio_profiles, list_names_and_words) {
     for (auto const& [band, list] : std::vector<std::pair<std::string, std::string>>{{"2g", "radio-2g-profiles"},
                                                                                      {"5g", "radio-5g-profiles"},

@@ -10,6 +10,7 @@
 
 #include "configuration/ap-location/ap-location.h"
 #include "configuration/radio-profiles/radio-profile-changes.h"
+#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/family-engine.h"
@@ -207,33 +208,28 @@ json const* find_in(json const& list, std::string const& id) {
     return nullptr;
 }
 
-// The existence test of create and copy: true when every band could be
-// read, with found telling whether one holds id; false with the failed
-// read's error object.
-bool exists_anywhere(std::string const& id, std::string const& mode, bool& found, json& error) {
-    found = false;
+// Every profile, band by band; false with the failed read's error object in out.
+bool read_all(std::string const& mode, json& out) {
+    out = json::array();
     for (char const* band : kBands) {
         json list;
         if (!read_band(band, list, mode)) {
-            error = list;
+            out = std::move(list);
             return false;
         }
-        if (find_in(list, id) != nullptr) found = true;
+        for (auto& o : list) out.push_back(std::move(o));
     }
     return true;
 }
 
-// The profile named id of any band, on the bands' reads in order until one
-// holds it (found stays null when none does); false with the failed read's
-// error object.
-bool look_up_profile(std::string const& id, std::string const& mode, json& found, json& error) {
+// The profile named args.id of any band, on the bands' reads in order until
+// one holds it (found stays null when none does); false with resp the failed
+// read's error.
+bool look_up_profile(json const& args, std::string const& mode, json& found, json& resp) {
     for (char const* band : kBands) {
         json list;
-        if (!read_band(band, list, mode)) {
-            error = list;
-            return false;
-        }
-        if (json const* object = find_in(list, id)) {
+        if (!read_band(band, list, mode)) return rpc_read_error(resp, list);
+        if (json const* object = find_in(list, get_value_from_args(args, "id"))) {
             found = *object;
             return true;
         }
@@ -241,12 +237,27 @@ bool look_up_profile(std::string const& id, std::string const& mode, json& found
     return true;
 }
 
-std::string arg_text(json const& req, char const* name) { return get_value_from_args(req["args"], name); }
 std::string mode_arg(json const& req) { return get_value_from_args(req["args"]["user"], "edit_mode"); }
 
 std::vector<std::string> const& band_texts() {
     static std::vector<std::string> const texts = {"2g", "5g", "6g"};
     return texts;
+}
+
+// A change the band's own handler makes once the band is known (args stay as
+// given for it): the checks of `names` and of the band before any read.
+change_recipe band_change(char const* what, json required, std::vector<std::string> names) {
+    change_recipe r;
+    r.method = std::string("configuration.wlc.radio_profiles.") + what;
+    r.required = std::move(required);
+    r.stringify = false;
+    r.checks = check_at::before_lookup;
+    r.check = [names](json const& args, json& errors) {
+        for (auto const& name : names)
+            qiv_check_args_and_validate_field_value_by_xml(errors, args, name, "TYPE_STRING_COMMUNITY");
+        if (!names.empty()) qiv_check_value_in(errors, args, "radio_band", band_texts());
+    };
+    return r;
 }
 
 }  // namespace
@@ -318,76 +329,60 @@ bool rpc_radio_profiles_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
     std::string const mode = mode_arg(req);
     if (!check_mode_sendable(resp, mode)) return false;
-    json all = json::array();
-    for (char const* band : kBands) {
-        json list;
-        if (!read_band(band, list, mode)) return rpc_read_error(resp, list);
-        for (auto& o : list) all.push_back(std::move(o));
-    }
+    json all;
+    if (!read_all(mode, all)) return rpc_read_error(resp, all);
     return rpc_success(resp, all);
 }
 
 bool rpc_radio_profile_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     if (!check_mode_sendable(resp, mode_arg(req))) return false;
-    json found, error;
-    if (!look_up_profile(arg_text(req, "id"), mode_arg(req), found, error)) return rpc_read_error(resp, error);
+    json found;
+    if (!look_up_profile(req["args"], mode_arg(req), found, resp)) return false;
     if (found.is_null()) return rpc_generic_error(resp, "profile not found");
     return rpc_success(resp, found);
 }
 
 bool rpc_radio_profile_create(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.radio_band", ""}, {"args.user.edit_mode", ""}}))
-        return false;
-    std::string const mode = mode_arg(req);
-    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-    json const& args = req["args"];
-    json errors = json::array();
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
-    qiv_check_value_in(errors, args, "radio_band", band_texts());
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    bool found = false;
-    json error;
-    if (!exists_anywhere(arg_text(req, "id"), mode, found, error)) return rpc_read_error(resp, error);
-    if (found) return rpc_generic_error(resp, "profile already created");
-    // The create and its transmit powers in one transaction.
-    return family_create(*band_family(arg_text(req, "radio_band")), req, resp);
+    change_recipe r = band_change("create", {{"args.id", ""}, {"args.radio_band", ""}}, {"id"});
+    r.look_up = look_up_profile;
+    r.present = "profile already created";
+    // The create and its transmit powers in one transaction, on the band's list.
+    r.send = [&req](json const& args, json const&, std::vector<std::string> const&, json& out) {
+        return family_create(*band_family(get_value_from_args(args, "radio_band")), req, out);
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_radio_profile_copy(json const& req, json& resp) {
-    if (!check_contains(req, resp,
-                        {{"args.id", ""}, {"args.new_id", ""}, {"args.radio_band", ""}, {"args.user.edit_mode", ""}}))
-        return false;
-    std::string const mode = mode_arg(req);
-    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-    json const& args = req["args"];
-    json errors = json::array();
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, "new_id", "TYPE_STRING_COMMUNITY");
-    qiv_check_value_in(errors, args, "radio_band", band_texts());
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
+    change_recipe r =
+        band_change("copy", {{"args.id", ""}, {"args.new_id", ""}, {"args.radio_band", ""}}, {"id", "new_id"});
     // The source may be of any band: the command names the list of
     // radio_band and the device decides.
-    copy_lookup lookup = [&mode](std::string const& name, bool& found, json& error) {
-        return exists_anywhere(name, mode, found, error);
+    r.send = [&req](json const& args, json const&, std::vector<std::string> const&, json& out) {
+        copy_lookup lookup = [&req](std::string const& name, bool& found, json& all) {
+            if (!read_all(mode_arg(req), all)) return false;
+            found = find_in(all, name) != nullptr;
+            return true;
+        };
+        return copy_profiles(req, out, radio_profile_list_name(get_value_from_args(args, "radio_band")), "wlc", lookup,
+                             {"profile already created", "profile being copied does not exist"});
     };
-    if (!copy_profiles(req, resp, radio_profile_list_name(arg_text(req, "radio_band")), "wlc", lookup,
-                       {"profile already created", "profile being copied does not exist"}))
-        return false;
-    return answer_read_back("configuration.wlc.radio_profiles.copy", rpc_radio_profiles_get_all, req, resp,
-                            [&req] { log_copied_object(req); });
+    r.read_back = rpc_radio_profiles_get_all;
+    r.audit = [](json const& q, json const&) { log_copied_object(q); };
+    return run_change(r, req, resp);
 }
 
 // The band is that of the stored profile; the engine's set_one then checks,
 // sends and reads back on that band's list.
 bool rpc_radio_profile_set_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    std::string const mode = mode_arg(req);
-    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-    json profile, error;
-    if (!look_up_profile(arg_text(req, "id"), mode, profile, error)) return rpc_read_error(resp, error);
-    if (profile.is_null()) return rpc_generic_error(resp, "profile not found");
-    return family_set_one(*band_family(profile["band"].get<std::string>()), req, resp);
+    change_recipe r = band_change("set_one", {{"args.id", ""}}, {});
+    r.look_up = look_up_profile;
+    r.absent = "profile not found";
+    r.send = [&req](json const&, json const& profile, std::vector<std::string> const&, json& out) {
+        return family_set_one(*band_family(profile["band"].get<std::string>()), req, out);
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {
@@ -459,15 +454,19 @@ bool rpc_radio_profile_relationships_profile_edit(json const& req, json& resp) {
     json const& args = req["args"];
     json errors = json::array();
     if (!validate_relationships_changes_obj(args["relationships"], errors)) return rpc_errors_array(resp, errors);
+    // The profiles as they are, on one read of each band before any change.
+    json profiles;
+    if (!read_all(mode, profiles)) return rpc_read_error(resp, profiles);
 
     rpc_handler const audited =
         audited_set_one(req, rpc_wlc_configuration_ap_locations_set_one, rpc_wlc_configuration_ap_locations_get_one);
     for (auto const& change : args["relationships"]) {
         std::string const from = change["from"].get<std::string>();
         std::string const to = change["to"].get<std::string>();
-        json source, target;
-        bool const has_source = find_radio_profile(from, mode, source);
-        bool const has_target = find_radio_profile(to, mode, target);
+        json const* found_from = find_in(profiles, from);
+        json const* found_to = find_in(profiles, to);
+        json const source = found_from ? *found_from : json(), target = found_to ? *found_to : json();
+        bool const has_source = found_from != nullptr, has_target = found_to != nullptr;
         // A location names one profile per band: a profile of another band
         // cannot take the place of from.
         if (has_source && has_target && source["band"] != target["band"]) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
@@ -15,7 +16,6 @@
 namespace {
 
 char const kObject[] = "softgre-controller";
-char const kNoReply[] = "no reply from the configuration manager";
 
 // The library's text of the bit field; a failed conversion gives "".
 std::string vlans_text(QIVconfig_softgre_controller_s const& record) {
@@ -44,20 +44,20 @@ json service_vlans2json(QIVconfig_softgre_controller_s const& record) {
 }
 
 bool rpc_softgre_controller_service_vlan_add(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.vlan", ""}})) return false;
-    json const& args = req["args"];
-    std::string const mode = args["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-    json errors = json::array();
-    web_validate_vlan_range_nullable(errors, args, "vlan", "TYPE_VLAN_ID_1_4094_RANGE");
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
-    attr_params p{mode, kObject};
-    p.attribute = "service-vlan";
-    p.value2 = "vlan " + args["vlan"].get<std::string>();
-    if (apply_command(p.perform_operation(ATTR_SET_BF), resp)) return true;
-    if (!resp.contains("error")) rpc_internal_error(resp, kNoReply);
-    return false;
+    change_recipe r;
+    r.method = "configuration.softgre_controller.service_vlan.add";
+    r.required = {{"args.vlan", ""}};
+    r.check = [](json const& args, json& errors) {
+        web_validate_vlan_range_nullable(errors, args, "vlan", "TYPE_VLAN_ID_1_4094_RANGE");
+    };
+    r.single_as_is = true;  // one command, on the datastore of the edit mode
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p{get_value_from_args(args["user"], "edit_mode"), kObject};
+        p.attribute = "service-vlan";
+        p.value2 = "vlan " + args["vlan"].get<std::string>();
+        commands.push_back(p.perform_operation(ATTR_SET_BF));
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_softgre_controller_service_vlan_get_all(json const& req, json& resp) {
@@ -67,7 +67,7 @@ bool rpc_softgre_controller_service_vlan_get_all(json const& req, json& resp) {
     json vlans;
     if (!get_service_vlans(vlans, mode)) {
         if (vlans.is_null())
-            rpc_internal_error(resp, kNoReply);
+            rpc_internal_error(resp, "no reply from the configuration manager");
         else
             rpc_read_error(resp, vlans);
         return false;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "configuration/ap-location/ap-location.h"
+#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/log.h"
@@ -98,45 +99,41 @@ bool rpc_wlc_configuration_ip_pool_get_one(json const& req, json& resp) {
 }
 
 bool rpc_wlc_configuration_ip_pool_create(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.locationId", ""}})) return false;
-    json const& args = args_of(req);
-    std::string const mode = edit_mode(args);
-    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-
-    json errors = json::array();
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    std::string const id = get_value_from_args(args, "id");
-
-    json pools;
-    if (!get_all_pools(pools, mode)) return rpc_read_error(resp, pools);
-    for (auto const& pool : pools)
-        if (pool["id"] == id) return rpc_generic_error(resp, "ip-pool already created");
-
-    if (args.contains("location_id") && args["location_id"].is_string())
-        qiv_validate_field_value_by_xml(errors, args, "location_id", "TYPE_DNS_NAME_LONG");
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
-    std::string const location = get_value_from_args(args, "locationId");
-    json lookup = {{"args", {{"id", location}, {"user", {{"edit_mode", mode}}}}}};
-    json found = json::object();
-    if (!rpc_wlc_configuration_ap_locations_get_one(lookup, found)) {
-        resp = std::move(found);
-        return false;
-    }
-
+    change_recipe r;
+    r.method = "configuration.wlc.ippool.create";
+    r.required = {{"args.locationId", ""}};
+    r.stringify = false;
+    r.checks = check_at::before_lookup;
+    r.check = [](json const& args, json& errors) {
+        qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_COMMUNITY");
+        if (args.contains("location_id") && args["location_id"].is_string())
+            qiv_validate_field_value_by_xml(errors, args, "location_id", "TYPE_DNS_NAME_LONG");
+    };
+    // The pool as it is, and the location it goes into, which must exist.
+    r.look_up = [](json const& args, std::string const& mode, json& found, json& resp) {
+        json pools;
+        if (!get_all_pools(pools, mode)) return rpc_read_error(resp, pools);
+        for (auto const& pool : pools)
+            if (pool["id"] == args["id"]) found = pool;
+        if (!found.is_null()) return true;
+        json lookup = {{"args", {{"id", get_value_from_args(args, "locationId")}, {"user", {{"edit_mode", mode}}}}}};
+        if (!rpc_wlc_configuration_ap_locations_get_one(lookup, resp)) return false;
+        resp = json::object();  // the location's reply is no part of the create's
+        return true;
+    };
+    r.present = "ip-pool already created";
     // The pool and its location stand or fall together: a pool without a
     // location would be listed under none.
-    attr_params p{"", "wlc", "ippools"};
-    p.value2 = id;
-    std::vector<std::string> commands{p.perform_operation(OBJ_CREATE)};
-    attr_params at{"", "wlc", "ippools", id};
-    at.attribute = "location";
-    at.value2 = location;
-    commands.push_back(at.perform_operation(ATTR_SET));
-    if (apply_command(stringize_transaction(commands), resp)) return true;
-    if (!resp.contains("error")) rpc_internal_error(resp, "no reply from the configuration manager");
-    return false;
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p{"", "wlc", "ippools"};
+        p.value2 = get_value_from_args(args, "id");
+        commands.push_back(p.perform_operation(OBJ_CREATE));
+        attr_params at{"", "wlc", "ippools", p.value2};
+        at.attribute = "location";
+        at.value2 = get_value_from_args(args, "locationId");
+        commands.push_back(at.perform_operation(ATTR_SET));
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_wlc_configuration_ip_pool_set_one(json const& req, json& resp) {
