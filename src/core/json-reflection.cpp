@@ -7,6 +7,7 @@
 
 #include "core/core.h"
 #include "core/log.h"
+#include "core/reply.h"
 #include "utils/utils.h"
 
 namespace {
@@ -244,6 +245,21 @@ bool get_all_json(json& out, attr_params const& p, Operation const& op) {
         std::string text = reply_payload_text(reply);
         WEB_LOG_DEBUG("json reflection output: %s", text.c_str());
         return parse_json_reflection_output(text, p.parser, out);
+    });
+}
+
+bool get_all_json(json& out, attr_params const& p, Operation const& op, json& error) {
+    if (op != OBJ_GET && op != OBJ_GET_BY_FILTER) return false;
+    std::string query = p.perform_operation(op);
+    return hubrpc2_query_cfg(query.c_str(), [&out, &p, &error](message_s* reply) {
+        std::string text = reply_payload_text(reply);
+        if (reply->status != IPCHUB_STATUS_OK) {
+            error = rpc_error_response_from_qiv(text.empty() ? "unknown payload" : text.c_str());
+            return false;
+        }
+        if (parse_json_reflection_output(text, p.parser, out)) return true;
+        error = rpc_error_response_from_qiv("failed to parse json");
+        return false;
     });
 }
 

@@ -208,6 +208,32 @@ TEST_F(acl_changes_e2e, set_one_reports_every_error_with_its_rule) {
     EXPECT_EQ(configuration_texts(), (texts{kListsRead, kTableRead}));
 }
 
+// A change whose read of the lists or of the rule table fails answers that
+// read's error and sends nothing.
+TEST_F(acl_changes_e2e, a_change_whose_read_fails_answers_the_reads_error) {
+    struct row {
+        std::string method;
+        json args;
+        std::string refused;  // the read refused
+    };
+    std::vector<row> const rows = {
+        {"configuration.acl.create", {{"id", "new"}}, kListsRead},
+        {"configuration.acl.create", {{"id", "new"}}, kTableRead},
+        {"configuration.acl.rules.create", {{"id", "web"}, {"rule_id", "9"}}, kTableRead},
+        {"configuration.acl.set_one", {{"id", "web"}, {"description", "x"}}, kListsRead},
+        {"configuration.acl.set_one", {{"id", "web"}, {"description", "x"}}, kTableRead},
+    };
+    json const read_error = {{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}}};
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method + " with " + r.refused + " refused");
+        control({{"cmd", "cfg_refuse"}, {"pattern", r.refused}, {"text", "busy"}});
+        EXPECT_EQ(call(r.method, r.args), read_error);
+        EXPECT_FALSE(last_result);
+        control({{"cmd", "cfg_refuse"}, {"clear", true}});
+        EXPECT_EQ(changes(), texts{});
+    }
+}
+
 // What get_one shows, sent back, is accepted and leaves every rule as it was.
 TEST_F(acl_changes_e2e, a_list_read_and_sent_back_stays_the_same) {
     call("configuration.acl.set_one", {{"id", "web"}, {"description", "Web servers"}});

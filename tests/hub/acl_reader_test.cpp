@@ -202,21 +202,25 @@ TEST_F(acl_reader, field_forms) {
     }
 }
 
-TEST_F(acl_reader, every_failed_read_answers_the_same_error) {
+// A failed read is answered with that read's own error, whichever read
+// (the list text or the rule table) failed.
+TEST_F(acl_reader, every_failed_read_answers_the_reads_error) {
     struct failure_case {
         char const* name;
         std::string lists;  // the list text answered
         std::string entries;
         uint8_t entries_status;
-        size_t reads;  // how many of the reads below it reaches (the rule reads read no list)
+        size_t reads;         // how many of the reads below it reaches (the rule reads read no list)
+        std::string message;  // of the 500 reply
     };
     std::string const good = table({slot("A", 1)});
+    std::string const qiv = "invalid response from qiv ref mgr: ";
     std::vector<failure_case> const cases = {
-        {"table one byte short", "{}", good.substr(0, kTable - 1), 0, 4},
-        {"table one byte long", "{}", good + "Z", 0, 4},
-        {"empty table", "{}", std::string(), 0, 4},
-        {"table refused", "{}", std::string("refused") + '\0', 1, 4},
-        {"list text not JSON", "{\"A\": ", good, 0, 2},
+        {"table one byte short", "{}", good.substr(0, kTable - 1), 0, 4, qiv + "invalid header len"},
+        {"table one byte long", "{}", good + "Z", 0, 4, qiv + "invalid header len"},
+        {"empty table", "{}", std::string(), 0, 4, qiv + "invalid header len"},
+        {"table refused", "{}", std::string("refused") + '\0', 1, 4, qiv + "refused"},
+        {"list text not JSON", "{\"A\": ", good, 0, 2, qiv + "failed to parse json"},
     };
     ASSERT_EQ(good.size(), kTable);
     using handler = bool (*)(json const&, json&);
@@ -229,9 +233,9 @@ TEST_F(acl_reader, every_failed_read_answers_the_same_error) {
     for (auto const& c : cases) {
         answer_lists(c.lists);
         answer(kEntries, c.entries, c.entries_status);
+        json const expected = {{"error", {{"status", 500}, {"message", c.message}}}};
         for (size_t i = 0; i < c.reads; ++i)
-            EXPECT_EQ(call(reads[i].first, reads[i].second), error_400("failed to get acl entries"))
-                << c.name << ", read " << i;
+            EXPECT_EQ(call(reads[i].first, reads[i].second), expected) << c.name << ", read " << i;
     }
 }
 

@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "configuration/acl/acl.h"
-#include "core/checks.h"
-#include "core/core.h"
-#include "core/family-engine.h"
+#include "core/change.h"
 #include "core/json-reflection.h"
 #include "core/object-family.h"
 #include "core/refusal-rewrite.h"
@@ -17,13 +15,10 @@
 
 namespace {
 
-char const* const kReadFailed = "failed to get acl entries";
 char const* const kLists = "access-lists";
 char const* const kRules = "access-list-entries";
 
-std::string text(json const& obj, char const* name) {
-    return obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>() : std::string();
-}
+std::string text(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
 // ------------------------------------------------------------ rule checks
 
@@ -123,81 +118,18 @@ void rule_commands(std::vector<std::string>& commands, json rule, std::string co
     for (auto const& name : conditions) set_member(commands, rule, match, name.c_str());
 }
 
-}  // namespace
-
-bool rpc_acl_create(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
-    json const& args = req["args"];
-    std::string const mode = args["user"]["edit_mode"].get<std::string>();
-    if (!change_allowed(resp, mode)) return false;
-    json errors = json::array();
-    if (!qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_31"))
-        return rpc_errors_array(resp, errors);
-    json lists = json::array();
-    if (!get_all_acls(lists, mode)) return rpc_generic_error(resp, kReadFailed);
-    std::string const id = args["id"].get<std::string>();
-    if (is_object_exists(id, lists, "id")) return rpc_generic_error(resp, "acl already created");
-    attr_params p{mode, "", kLists};
-    p.value2 = id;
-    return send_change(p.perform_operation(OBJ_CREATE), {}, resp);
-}
-
-bool rpc_acl_rule_create(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}, {"args.rule_id", ""}})) return false;
-    json const& args = req["args"];
-    std::string const mode = args["user"]["edit_mode"].get<std::string>();
-    if (!change_allowed(resp, mode)) return false;
-    std::string const id = args["id"].get<std::string>();
-    std::string const rule_id = args["rule_id"].get<std::string>();
-    json entries;
-    if (!get_all_acl_entries(entries, mode)) return rpc_generic_error(resp, kReadFailed);
-    auto list = entries.find(id);
-    if (list != entries.end())
-        for (auto const& rule : *list)
-            if (std::to_string(rule["index"].get<int32_t>()) == rule_id)
-                return rpc_generic_error(resp, "acl rule already created");
-
-    // The rule and its action in one transaction: a refused create leaves
-    // no rule behind and no action is sent for it.
-    std::string const key = id + " " + rule_id;
-    attr_params create{"", "", kRules};
-    create.value2 = key;
-    attr_params action{"", "", kRules, key};
-    action.attribute = "action";
-    action.value2 = "deny";
-    std::vector<std::string> commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
-    static std::vector<refusal_rule> const refusals = {
-        {"Maximum number of access list rules", "", "", "maximum acl rules created", ""},
-    };
-    return send_change(stringize_transaction(commands), refusals, resp);
-}
-
-bool rpc_acl_set_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
-    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    if (!change_allowed(resp, mode)) return false;
-    // The request is the dispatcher's own copy: its scalars become text
-    // where the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-    std::string const id = args["id"].get<std::string>();
-
-    json lists = json::array();
-    if (!get_all_acls(lists, mode)) return rpc_generic_error(resp, kReadFailed);
-    json before;
-    for (auto const& list : lists)
-        if (list.value("id", std::string()) == id) before = list;
-    if (before.is_null()) return rpc_generic_error(resp, "acl not found");
-
-    // The rules that are written: the elements that have an index.
+// The rules of a set_one that are written: the elements that have an index.
+std::vector<json const*> written_rules(json const& args) {
     std::vector<json const*> rules;
     if (args.contains("rules") && args["rules"].is_array())
         for (auto const& rule : args["rules"])
             if (rule.is_object() && rule.contains("index")) rules.push_back(&rule);
+    return rules;
+}
 
-    json errors = json::array();
+void check_list(json const& args, json& errors) {
     if (web_validate_text(errors, args, "description")) validate_description(errors, args);
-    for (json const* rule : rules) {
+    for (json const* rule : written_rules(args)) {
         json found = json::array();
         check_rule(*rule, found);
         for (auto& e : found) {
@@ -205,18 +137,73 @@ bool rpc_acl_set_one(json const& req, json& resp) {
             errors.push_back(std::move(e));
         }
     }
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
+}
 
-    std::vector<std::string> commands;
+void list_commands(json const& args, json const&, std::vector<std::string>& commands, json&) {
+    std::string const id = text(args, "id");
     if (has_text(args, "description")) {
         attr_params p{"", "", kLists, id};
         p.name = "description";
         p.value2 = string_to_hex(text(args, "description"));
         set_string_params(commands, args, p);
     }
-    for (json const* rule : rules) rule_commands(commands, *rule, id + " " + text(*rule, "index"));
-    if (!send_change(stringize_transaction(commands), {}, resp)) return false;
-    return answer_change("configuration.acl.set_one", rpc_acl_get_one, req, before, resp);
+    for (json const* rule : written_rules(args)) rule_commands(commands, *rule, id + " " + text(*rule, "index"));
+}
+
+}  // namespace
+
+bool rpc_acl_create(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.acl.create";
+    r.required = {{"args.id", ""}};
+    r.stringify = false;
+    r.checks = check_at::before_lookup;
+    r.check = [](json const& args, json& errors) {
+        qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_STRING_31");
+    };
+    r.look_up = find_acl;
+    r.present = "acl already created";
+    r.single_as_is = true;
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p{text(args["user"], "edit_mode"), "", kLists};
+        p.value2 = text(args, "id");
+        commands.push_back(p.perform_operation(OBJ_CREATE));
+    };
+    return run_change(r, req, resp);
+}
+
+bool rpc_acl_rule_create(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.acl.rules.create";
+    r.required = {{"args.id", ""}, {"args.rule_id", ""}};
+    r.stringify = false;
+    r.look_up = find_acl_rule;
+    r.present = "acl rule already created";
+    // The rule and its action in one transaction: a refused create leaves
+    // no rule behind and no action is sent for it.
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        std::string const key = text(args, "id") + " " + text(args, "rule_id");
+        attr_params create{"", "", kRules};
+        create.value2 = key;
+        attr_params action{"", "", kRules, key};
+        action.attribute = "action";
+        action.value2 = "deny";
+        commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
+    };
+    r.refusals = {{"Maximum number of access list rules", "", "", "maximum acl rules created", ""}};
+    return run_change(r, req, resp);
+}
+
+bool rpc_acl_set_one(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.acl.set_one";
+    r.required = {{"args.id", ""}};
+    r.look_up = find_acl;
+    r.absent = "acl not found";
+    r.check = check_list;
+    r.build = list_commands;
+    r.read_back = rpc_acl_get_one;
+    return run_change(r, req, resp);
 }
 
 bool rpc_acl_delete_by_ids(json const& req, json& resp) {

@@ -19,7 +19,6 @@ namespace {
 using nweb::utils::decimal_unless_unset;
 using nweb::utils::value_text;
 
-char const* const kReadFailed = "failed to get acl entries";
 constexpr int kMaxCount = static_cast<int>(QIVCONFIG_ACL_ENTRIES_MAX);
 
 // "0" for protocol 0, else "0x" and the number in lower-case hexadecimal.
@@ -64,10 +63,12 @@ json rule2json(acl_entry_record const& r) {
     return rule;
 }
 
-// The rules of list `id` in `entries`, or null when it has none.
-json const* rules_of(json const& entries, std::string const& id) {
-    auto it = entries.find(id);
-    return it == entries.end() ? nullptr : &*it;
+// The rule of `rules` whose index, written in decimal, is rule_id, or null.
+json rule_of(json const& rules, std::string const& rule_id) {
+    if (rules.is_array())
+        for (auto const& rule : rules)
+            if (std::to_string(rule["index"].get<int32_t>()) == rule_id) return rule;
+    return json();
 }
 
 }  // namespace
@@ -143,11 +144,13 @@ bool get_all_acl_entries(json& out, std::string const& mode) {
 bool get_all_acls(json& out, std::string const& mode) {
     attr_params p{json_reflection(mode), "access-lists"};
     p.parser.plain_fields = {"description"};
-    json lists = json::array();
-    if (!get_all_json(lists, p, OBJ_GET)) return false;
-    json entries = json::object();
-    if (!get_all_acl_entries(entries, mode)) return false;
-    for (auto& list : lists) {
+    json error, entries = json::object();
+    if (!get_all_json(out, p, OBJ_GET, error) || !get_all_acl_entries(entries, mode)) {
+        // The entries hold an error only when their own read failed.
+        out = entries.contains("error") ? std::move(entries) : json{{"error", error}};
+        return false;
+    }
+    for (auto& list : out) {
         // List names are unique: each list takes its rules out of the table's.
         json rules = json::array();
         if (list.contains("id") && list["id"].is_string()) {
@@ -155,49 +158,63 @@ bool get_all_acls(json& out, std::string const& mode) {
             if (it != entries.end()) rules = std::move(*it);
         }
         list["rules"] = std::move(rules);
-        out.push_back(std::move(list));
     }
+    return true;
+}
+
+bool find_acl(json const& args, std::string const& mode, json& found, json& resp) {
+    json lists;
+    if (!get_all_acls(lists, mode)) return rpc_read_error(resp, lists["error"]);
+    found = json();
+    for (auto& list : lists)
+        if (found.is_null() && list.value("id", std::string()) == args["id"]) found = std::move(list);
+    return true;
+}
+
+bool find_acl_rules(json const& args, std::string const& mode, json& found, json& resp) {
+    json entries;
+    if (!get_all_acl_entries(entries, mode)) return rpc_read_error(resp, entries["error"]);
+    auto it = entries.find(args["id"].get<std::string>());
+    found = it == entries.end() ? json() : std::move(*it);
+    return true;
+}
+
+bool find_acl_rule(json const& args, std::string const& mode, json& found, json& resp) {
+    json rules;
+    if (!find_acl_rules(args, mode, rules, resp)) return false;
+    found = rule_of(rules, args["rule_id"]);
     return true;
 }
 
 bool rpc_acl_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
-    json lists = json::array();
-    if (!get_all_acls(lists, req["args"]["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
+    json lists;
+    if (!get_all_acls(lists, req["args"]["user"]["edit_mode"])) return rpc_read_error(resp, lists["error"]);
     return rpc_success(resp, lists);
 }
 
 bool rpc_acl_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
-    json const& args = req["args"];
-    json lists = json::array();
-    if (!get_all_acls(lists, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
-    for (auto const& list : lists)
-        if (list.value("id", std::string()) == args["id"]) return rpc_success(resp, list);
-    return rpc_generic_error(resp, "acl not found");
+    json list;
+    if (!find_acl(req["args"], req["args"]["user"]["edit_mode"], list, resp)) return false;
+    return list.is_null() ? rpc_generic_error(resp, "acl not found") : rpc_success(resp, list);
 }
 
 bool rpc_acl_rule_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}})) return false;
-    json const& args = req["args"];
-    json entries;
-    if (!get_all_acl_entries(entries, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
-    json const* rules = rules_of(entries, args["id"]);
-    if (rules == nullptr) return rpc_generic_error(resp, "acl not found");
-    return rpc_success(resp, *rules);
+    json rules;
+    if (!find_acl_rules(req["args"], req["args"]["user"]["edit_mode"], rules, resp)) return false;
+    return rules.is_null() ? rpc_generic_error(resp, "acl not found") : rpc_success(resp, rules);
 }
 
 bool rpc_acl_rule_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}, {"args.rule_id", ""}})) return false;
     json const& args = req["args"];
-    json entries;
-    if (!get_all_acl_entries(entries, args["user"]["edit_mode"])) return rpc_generic_error(resp, kReadFailed);
-    json const* rules = rules_of(entries, args["id"]);
-    if (rules == nullptr) return rpc_generic_error(resp, "acl not found");
-    std::string const& rule_id = args["rule_id"].get_ref<std::string const&>();
-    for (auto const& rule : *rules)
-        if (std::to_string(rule["index"].get<int32_t>()) == rule_id) return rpc_success(resp, rule);
-    return rpc_generic_error(resp, "acl rule not found");
+    json rules;
+    if (!find_acl_rules(args, args["user"]["edit_mode"], rules, resp)) return false;
+    if (rules.is_null()) return rpc_generic_error(resp, "acl not found");
+    json const rule = rule_of(rules, args["rule_id"]);
+    return rule.is_null() ? rpc_generic_error(resp, "acl rule not found") : rpc_success(resp, rule);
 }
 
 bool rpc_acl_max_count(json const&, json& resp) {

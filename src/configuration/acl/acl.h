@@ -18,10 +18,17 @@ bool get_all_acl_entries(json& out, std::string const& mode);
 // The decoding step of get_all_acl_entries: the reply to the rule table read.
 bool decode_acl_entries(message_s const* reply, json& out);
 
-// Appends to `out` (an array) the access lists of `mode` in the byte order of
-// their names, each {"id", "description", "rules"}; false when either read
-// fails.
+// out becomes the access lists of `mode` in the byte order of their names,
+// each {"id", "description", "rules"}. False when either read fails, with
+// out["error"] the read's error object (null when no reply came).
 bool get_all_acls(json& out, std::string const& mode);
+
+// Lookups of list args.id: found becomes the list (find_acl), its rules
+// (find_acl_rules) or its rule args.rule_id (find_acl_rule, the index in
+// decimal); null when there is none. False with resp the read's error.
+bool find_acl(json const& args, std::string const& mode, json& found, json& resp);
+bool find_acl_rules(json const& args, std::string const& mode, json& found, json& resp);
+bool find_acl_rule(json const& args, std::string const& mode, json& found, json& resp);
 
 // obj[key] = the text of a MAC address or MAC wildcard field, group
 // addresses included ("" for all zero and for a value that cannot be shown,

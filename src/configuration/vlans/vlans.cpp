@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
-#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/number-text.h"
@@ -92,42 +92,27 @@ void settings_commands(std::vector<std::string>& commands, json const& params, i
 // create and edit: the checks, then one transaction (the creates first on
 // create), then the whole list.
 bool change_vlans(json const& req, json& resp, bool create) {
-    if (!check_contains(req, resp,
-                        {{"args.ids", json::array()}, {"args.params", json::object()}, {"args.user.edit_mode", ""}}))
-        return false;
-    std::string const mode = edit_mode(req);
-    if (!change_allowed(resp, mode)) return false;
-    // The request is the dispatcher's own copy: its scalars become text
-    // where the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-
-    json errors = json::array();
-    if (!validate_vlan_args(args, errors)) return rpc_errors_array(resp, errors);
-    std::vector<int> numbers;
-    vlan_numbers(args["ids"], true, numbers, errors);
-    canonical_ids(req, numbers);
-
-    std::vector<std::string> commands;
-    if (create)
-        for (int n : numbers) {
-            attr_params p{"", "", "vlans"};
-            p.value2 = vlan_key(n);
-            commands.push_back(p.perform_operation(OBJ_CREATE));
-        }
-    for (int n : numbers) settings_commands(commands, args["params"], n);
-    if (!send_change(stringize_transaction(commands), {}, resp)) return false;
-    json reply = json::object();
-    if (answer_list(reply, mode)) {
-        resp = std::move(reply);
-        return true;
-    }
-    // The change stands: its lines are written here, as the dispatcher writes
-    // them only for a successful reply.
-    if (create)
-        return applied_but_unread("configuration.network.vlans.create", reply, resp,
-                                  [&req] { log_created_vlans(req); });
-    return applied_but_unread("configuration.network.vlans.edit", reply, resp, [&req] { log_edited_vlans(req); });
+    change_recipe r;
+    r.method = create ? "configuration.network.vlans.create" : "configuration.network.vlans.edit";
+    r.required = {{"args.ids", json::array()}, {"args.params", json::object()}};
+    r.check = [](json const& args, json& errors) { validate_vlan_args(args, errors); };
+    r.build = [&req, create](json const& args, json const&, std::vector<std::string>& commands, json& errors) {
+        std::vector<int> numbers;
+        vlan_numbers(args["ids"], true, numbers, errors);
+        canonical_ids(req, numbers);
+        if (create)
+            for (int n : numbers) {
+                attr_params p{"", "", "vlans"};
+                p.value2 = vlan_key(n);
+                commands.push_back(p.perform_operation(OBJ_CREATE));
+            }
+        for (int n : numbers) settings_commands(commands, args["params"], n);
+    };
+    r.read_back = rpc_network_vlans_get;
+    // The change stands: its lines are written here, as the dispatcher
+    // writes them only for a successful reply.
+    r.audit = [create](json const& q, json const&) { create ? log_created_vlans(q) : log_edited_vlans(q); };
+    return run_change(r, req, resp);
 }
 
 json vlan_of_record(unsigned char const* record) {
