@@ -565,6 +565,99 @@ bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
     return run_change(r, req, resp);
 }
 
+// ------------------------------------------------------------------ families over several lists
+
+bool group_read(family_group const& g, std::string const& mode, json& out) {
+    json all = json::array();
+    for (family_desc const* f : g.lists) {
+        json list;
+        if (!family_read(*f, mode, json::object(), list)) {
+            out = std::move(list);
+            return false;
+        }
+        for (auto& o : list) all.push_back(std::move(o));
+    }
+    out = std::move(all);
+    return true;
+}
+
+bool group_look_up(family_group const& g, std::string const& mode, std::string const& id, json& found, json& resp,
+                   family_desc const** in) {
+    for (family_desc const* f : g.lists) {
+        json list;
+        if (!family_read(*f, mode, json::object(), list)) return rpc_read_error(resp, list);
+        if (json const* object = find_object(list, f->key, id)) {
+            found = *object;
+            if (in != nullptr) *in = f;
+            return true;
+        }
+    }
+    return true;
+}
+
+bool group_get_all(family_group const& g, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_of(args_of(req));
+    if (!check_mode_sendable(resp, mode)) return false;
+    json all;
+    if (!group_read(g, mode, all)) return rpc_read_error(resp, all);
+    return rpc_success(resp, all);
+}
+
+bool group_get_one(family_group const& g, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    if (!check_mode_sendable(resp, mode_of(args))) return false;
+    json found;
+    if (!group_look_up(g, mode_of(args), text_of(args, "id"), found, resp)) return false;
+    if (found.is_null()) return rpc_generic_error(resp, g.not_found);
+    return rpc_success(resp, found);
+}
+
+bool group_delete_by_ids_list(family_group const& g, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.ids", json::array()}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = args_of(req);
+    std::string const mode = mode_of(args);
+    if (!change_allowed(resp, mode)) return false;
+    json errors = json::array();
+    if (!check_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
+    // The lists as they are, each read once; a deleted object leaves them.
+    std::vector<json> lists;
+    json deleted = json::object();
+    for (family_desc const* f : g.lists) {
+        lists.emplace_back();
+        if (!family_read(*f, mode, json::object(), lists.back())) return rpc_read_error(resp, lists.back());
+        deleted[f->list] = json::array();
+    }
+    std::string const breadcrumbs = text_of(args, "breadcrumbs");
+    json failed = json::array();
+    for (auto const& element : args["ids"]) {
+        std::string const& id = element.get_ref<std::string const&>();
+        size_t i = 0;
+        while (i < lists.size() && find_object(lists[i], g.lists[i]->key, id) == nullptr) ++i;
+        if (i == lists.size()) {
+            failed.push_back("object '" + id + "' not found");
+            continue;
+        }
+        family_desc const& f = *g.lists[i];
+        json message;
+        if (!delete_entry_by_id(f.list, args["user"], id, message, breadcrumbs, f.after_delete)) {
+            WEB_LOG_ERROR("removing %s %s is failed", f.list.c_str(), element.dump().c_str());
+            failed.push_back(message);
+            continue;
+        }
+        deleted[f.list].push_back(id);
+        json const* gone = find_object(lists[i], f.key, id);
+        json kept = json::array();
+        for (auto& o : lists[i])
+            if (&o != gone) kept.push_back(std::move(o));
+        lists[i] = std::move(kept);
+    }
+    resp["data"] = deleted;
+    if (failed.empty()) return true;
+    return rpc_errors_array(resp, failed);
+}
+
 // ------------------------------------------------------------------ relationships
 
 namespace {

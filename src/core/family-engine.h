@@ -321,6 +321,35 @@ bool singleton_get_one(singleton_desc const& s, json const& req, json& resp);
 // Rewrites req's args in place (its scalars become text).
 bool singleton_set_one(singleton_desc const& s, json const& req, json& resp);
 
+// ------------------------------------------------------------------ families over several lists
+
+// One family whose objects live in several lists, each with a family_desc
+// of its own (the radio profiles of three bands), their keys one name space
+// across the lists. Reads go list by list, in order; every handler refuses
+// an edit mode that is empty or cannot stand in a command before anything
+// is read, and a read that fails ends the request with that read's error.
+struct family_group {
+    std::vector<family_desc const*> lists;  // in reading order
+    std::string not_found = "profile not found";
+};
+
+// Every object of every list of datastore `mode`, list by list. False: out
+// is the failed read's error object.
+bool group_read(family_group const& g, std::string const& mode, json& out);
+// The object named `id`, on the lists' reads in order until one holds it
+// (`found` stays null when none does; `in`, when given, becomes the list's
+// descriptor). False: resp holds the failed read's error.
+bool group_look_up(family_group const& g, std::string const& mode, std::string const& id, json& found, json& resp,
+                   family_desc const** in = nullptr);
+bool group_get_all(family_group const& g, json const& req, json& resp);
+bool group_get_one(family_group const& g, json const& req, json& resp);
+// delete_by_ids_list across the lists: the lists are read once before the
+// first deletion; each element of args.ids is deleted from the list that
+// holds it (then that list's after_delete runs), one that no list holds
+// fails with "object '<id>' not found", and the rest goes on. The reply's
+// "data" is {list: [deleted]} for every list, and "error" the failures.
+bool group_delete_by_ids_list(family_group const& g, json const& req, json& resp);
+
 // ------------------------------------------------------------------ relationships
 
 // The objects of another family that refer to this family's objects.

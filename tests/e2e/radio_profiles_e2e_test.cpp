@@ -217,6 +217,7 @@ TEST_F(radio_profiles_e2e, a_failed_band_read_ends_every_change_with_its_error) 
         {"set_one", {{"id", "six"}, {"description", "lab"}}},
         {"relationships.edit", {{"relationships", {{{"from", "a"}, {"to", "two"}}}}}},
         {"relationships.edit", {{"relationships", {{{"from", "two"}, {"to", "six"}}}}}},
+        {"delete_by_ids_list", {{"ids", {"two", "six"}}}},
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.op + " " + r.args.dump());

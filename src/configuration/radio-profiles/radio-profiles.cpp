@@ -164,6 +164,7 @@ family_desc make_band(radio_layout const& l, size_t record_size) {
     family_desc f;
     f.prefix = "configuration.wlc.radio_profiles";
     f.list = radio_profile_list_name(l.band);
+    f.after_delete = remove_from_locations(std::string("radio_") + l.band + "_profile");
     f.record_size = record_size;
     f.reader_limit = QIVCONFIG_WLC_RADIO_PROFILES_MAX;
     f.max_count = QIVCONFIG_WLC_RADIO_PROFILES_MAX;
@@ -198,8 +199,10 @@ family_desc const* band_family(std::string const& band) {
     return nullptr;
 }
 
-bool read_band(std::string const& band, json& out, std::string const& edit_mode) {
-    return family_read(*band_family(band), edit_mode, json::object(), out);
+// The three bands' lists as one family.
+family_group const& radio_profiles() {
+    static family_group const g{{band_family("2g"), band_family("5g"), band_family("6g")}};
+    return g;
 }
 
 json const* find_in(json const& list, std::string const& id) {
@@ -208,33 +211,10 @@ json const* find_in(json const& list, std::string const& id) {
     return nullptr;
 }
 
-// Every profile, band by band; false with the failed read's error object in out.
-bool read_all(std::string const& mode, json& out) {
-    out = json::array();
-    for (char const* band : kBands) {
-        json list;
-        if (!read_band(band, list, mode)) {
-            out = std::move(list);
-            return false;
-        }
-        for (auto& o : list) out.push_back(std::move(o));
-    }
-    return true;
-}
-
-// The profile named args.id of any band, on the bands' reads in order until
-// one holds it (found stays null when none does); false with resp the failed
-// read's error.
+// The profile named args.id of any band (found stays null when none holds
+// it); false with resp the failed read's error.
 bool look_up_profile(json const& args, std::string const& mode, json& found, json& resp) {
-    for (char const* band : kBands) {
-        json list;
-        if (!read_band(band, list, mode)) return rpc_read_error(resp, list);
-        if (json const* object = find_in(list, get_value_from_args(args, "id"))) {
-            found = *object;
-            return true;
-        }
-    }
-    return true;
+    return group_look_up(radio_profiles(), mode, get_value_from_args(args, "id"), found, resp);
 }
 
 std::string mode_arg(json const& req) { return get_value_from_args(req["args"]["user"], "edit_mode"); }
@@ -282,10 +262,6 @@ std::vector<std::string> split_words(std::string const& text) {
     return words;
 }
 
-bool get_all_2g_profiles(json& out, std::string const& edit_mode) { return read_band("2g", out, edit_mode); }
-bool get_all_5g_profiles(json& out, std::string const& edit_mode) { return read_band("5g", out, edit_mode); }
-bool get_all_6g_profiles(json& out, std::string const& edit_mode) { return read_band("6g", out, edit_mode); }
-
 json radio_2g_profile2json(QIVconfig_wlc_radio_2g_profile_s const& record) {
     return decode(reinterpret_cast<unsigned char const*>(&record), kLayout2g);
 }
@@ -294,18 +270,6 @@ json radio_5g_profile2json(QIVconfig_wlc_radio_5g_profile_s const& record) {
 }
 json radio_6g_profile2json(QIVconfig_wlc_radio_6g_profile_s const& record) {
     return decode(reinterpret_cast<unsigned char const*>(&record), kLayout6g);
-}
-
-bool find_radio_profile(std::string const& id, std::string const& edit_mode, json& out) {
-    for (char const* band : kBands) {
-        json list;
-        if (!read_band(band, list, edit_mode)) continue;
-        if (json const* found = find_in(list, id)) {
-            out = *found;
-            return true;
-        }
-    }
-    return false;
 }
 
 json get_relationships_radio_profiles_locations(json const& profiles, json const& locations) {
@@ -325,23 +289,9 @@ json get_relationships_radio_profiles_locations(json const& profiles, json const
         [](json const& profile) { return profile["id"].get_ref<std::string const&>().c_str(); });
 }
 
-bool rpc_radio_profiles_get_all(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
-    std::string const mode = mode_arg(req);
-    if (!check_mode_sendable(resp, mode)) return false;
-    json all;
-    if (!read_all(mode, all)) return rpc_read_error(resp, all);
-    return rpc_success(resp, all);
-}
+bool rpc_radio_profiles_get_all(json const& req, json& resp) { return group_get_all(radio_profiles(), req, resp); }
 
-bool rpc_radio_profile_get_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    if (!check_mode_sendable(resp, mode_arg(req))) return false;
-    json found;
-    if (!look_up_profile(req["args"], mode_arg(req), found, resp)) return false;
-    if (found.is_null()) return rpc_generic_error(resp, "profile not found");
-    return rpc_success(resp, found);
-}
+bool rpc_radio_profile_get_one(json const& req, json& resp) { return group_get_one(radio_profiles(), req, resp); }
 
 bool rpc_radio_profile_create(json const& req, json& resp) {
     change_recipe r = band_change("create", {{"args.id", ""}, {"args.radio_band", ""}}, {"id"});
@@ -361,7 +311,7 @@ bool rpc_radio_profile_copy(json const& req, json& resp) {
     // radio_band and the device decides.
     r.send = [&req](json const& args, json const&, std::vector<std::string> const&, json& out) {
         copy_lookup lookup = [&req](std::string const& name, bool& found, json& all) {
-            if (!read_all(mode_arg(req), all)) return false;
+            if (!group_read(radio_profiles(), mode_arg(req), all)) return false;
             found = find_in(all, name) != nullptr;
             return true;
         };
@@ -386,39 +336,7 @@ bool rpc_radio_profile_set_one(json const& req, json& resp) {
 }
 
 bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.ids", json::array()}, {"args.user.edit_mode", ""}})) return false;
-    std::string const mode = mode_arg(req);
-    if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
-    json const& args = req["args"];
-    json errors = json::array();
-    if (!check_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
-    std::string const breadcrumbs = get_value_from_args(args, "breadcrumbs");
-
-    json deleted = {{"radio-2g-profiles", json::array()},
-                    {"radio-5g-profiles", json::array()},
-                    {"radio-6g-profiles", json::array()}};
-    json failed = json::array();
-    for (auto const& element : args["ids"]) {
-        std::string const& id = element.get_ref<std::string const&>();
-        json profile;
-        if (!find_radio_profile(id, mode, profile)) {
-            failed.push_back("object '" + id + "' not found");
-            continue;
-        }
-        std::string const band = profile["band"].get<std::string>();
-        std::string const list = radio_profile_list_name(band);
-        json message;
-        if (delete_entry_by_id(list, args["user"], id, message, breadcrumbs,
-                               remove_from_locations("radio_" + band + "_profile"))) {
-            deleted[list].push_back(id);
-            continue;
-        }
-        WEB_LOG_ERROR("removing '%s' %s is failed", ("radio-" + band + "-profile").c_str(), element.dump().c_str());
-        failed.push_back(message);
-    }
-    resp["data"] = deleted;
-    if (failed.empty()) return true;
-    return rpc_errors_array(resp, failed);
+    return group_delete_by_ids_list(radio_profiles(), req, resp);
 }
 
 bool rpc_radio_profile_max_count(json const& /*req*/, json& resp) {
@@ -456,7 +374,7 @@ bool rpc_radio_profile_relationships_profile_edit(json const& req, json& resp) {
     if (!validate_relationships_changes_obj(args["relationships"], errors)) return rpc_errors_array(resp, errors);
     // The profiles as they are, on one read of each band before any change.
     json profiles;
-    if (!read_all(mode, profiles)) return rpc_read_error(resp, profiles);
+    if (!group_read(radio_profiles(), mode, profiles)) return rpc_read_error(resp, profiles);
 
     rpc_handler const audited =
         audited_set_one(req, rpc_wlc_configuration_ap_locations_set_one, rpc_wlc_configuration_ap_locations_get_one);

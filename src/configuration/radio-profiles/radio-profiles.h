@@ -14,17 +14,6 @@
 std::string radio_profile_list_name(std::string const& band);
 // The words of text: maximal runs of characters that are not white space.
 std::vector<std::string> split_words(std::string const& text);
-// Looks for profile id in the datastore edit_mode, band by band; out becomes
-// a copy of the first object found. A band whose read fails counts as
-// holding nothing. False (out unchanged) when no band holds it.
-bool find_radio_profile(std::string const& id, std::string const& edit_mode, json& out);
-
-// The readers of one band: true with the array of the band's objects, false
-// with the read's error object in out.
-bool get_all_2g_profiles(json& out, std::string const& edit_mode);
-bool get_all_5g_profiles(json& out, std::string const& edit_mode);
-bool get_all_6g_profiles(json& out, std::string const& edit_mode);
-
 json radio_2g_profile2json(QIVconfig_wlc_radio_2g_profile_s const& record);
 json radio_5g_profile2json(QIVconfig_wlc_radio_5g_profile_s const& record);
 json radio_6g_profile2json(QIVconfig_wlc_radio_6g_profile_s const& record);
