@@ -161,6 +161,29 @@ TEST_F(change_refusals_e2e, creates_refuse_an_edit_mode_that_names_no_datastore_
     expect_edit_mode_refused(rows);
 }
 
+// The bridges' changes of their own refuse such an edit mode as the engine's do.
+TEST_F(change_refusals_e2e, bridge_changes_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
+    seed({"bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
+          "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2"});
+    std::vector<request> const rows = {
+        {"configuration.bridges.set_one", {{"id", "bridge 2"}, {"description", "x"}}},
+        {"configuration.bridges.dhcp.set_one", {{"id", "bridge 2"}, {"reboot", "10"}}},
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8"}}},
+        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}}},
+        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}}},
+    };
+    // Only the candidate's reads of the audit go out ("CA|...").
+    for (std::string const mode : {"", "C|A"}) {
+        for (auto const& r : rows) {
+            SCOPED_TRACE(r.method + " in mode '" + mode + "'");
+            configuration_texts();
+            json const reply = call_as(in_mode(mode), r.method, r.args);
+            EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
+            for (auto const& sent : configuration_texts()) EXPECT_EQ(sent.rfind("CA|", 0), 0u) << sent;
+        }
+    }
+}
+
 TEST_F(change_refusals_e2e, a_create_whose_id_fails_its_type_answers_the_type_and_builds_nothing) {
     struct row {
         std::string method;
@@ -210,7 +233,8 @@ TEST_F(change_refusals_e2e, an_id_that_is_empty_once_unquoted_is_refused_before_
 
 TEST_F(change_refusals_e2e, a_radius_key_input_mode_without_its_key_is_taken_as_a_key_without_its_mode) {
     seed({"radius|nases|#|OBJ_CREATE|nas1", "radius|upstream-servers|#|OBJ_CREATE|up1"});
-    for (std::string const prefix : {"configuration.aaa.radius_nas", "configuration.aaa.radius_server.upstream_server"}) {
+    for (std::string const prefix :
+         {"configuration.aaa.radius_nas", "configuration.aaa.radius_server.upstream_server"}) {
         SCOPED_TRACE(prefix);
         std::string const id = prefix == "configuration.aaa.radius_nas" ? "nas1" : "up1";
         json const before = call(prefix + ".get_one", {{"id", id}});
@@ -252,17 +276,26 @@ protected:
 
 TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
     texts lines = demo_config();
-    for (std::string const line : {"wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|portal-profiles|#|OBJ_CREATE|portal",
-          "wlc|ssids|#|OBJ_CREATE|corp", "schedulers|#|OBJ_CREATE|night",
-          "wlc|skyloom-profiles|#|OBJ_CREATE|rrm", "wlc|wids-profiles|#|OBJ_CREATE|wp",
-          "wlc|policy-profiles-ap|#|OBJ_CREATE|pol", "wlc|radio-2g-profiles|#|OBJ_CREATE|r2",
-          "wlc|radio-5g-profiles|#|OBJ_CREATE|r5", "radius|nases|#|OBJ_CREATE|nas1",
-          "radius|upstream-servers|#|OBJ_CREATE|up1", "radius|upstream-pools|#|OBJ_CREATE|pool1",
-          "access-lists|#|OBJ_CREATE|web", "bridges|#|OBJ_CREATE|bridge 2",
-          "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
-          "object-group|macs|#|OBJ_CREATE|staff",
-          "wlc|aps|e0:d9:e3:10:00:01|ssid-profiles-override|#|OBJ_CREATE|corp",
-          "radius|virtual-servers|#|OBJ_CREATE|vs1", "radius|virtual-servers|vs1|ssid-profiles|#|OBJ_CREATE|corp"})
+    for (std::string const line : {"wlc|radius-profiles|#|OBJ_CREATE|rad",
+                                   "wlc|portal-profiles|#|OBJ_CREATE|portal",
+                                   "wlc|ssids|#|OBJ_CREATE|corp",
+                                   "schedulers|#|OBJ_CREATE|night",
+                                   "wlc|skyloom-profiles|#|OBJ_CREATE|rrm",
+                                   "wlc|wids-profiles|#|OBJ_CREATE|wp",
+                                   "wlc|policy-profiles-ap|#|OBJ_CREATE|pol",
+                                   "wlc|radio-2g-profiles|#|OBJ_CREATE|r2",
+                                   "wlc|radio-5g-profiles|#|OBJ_CREATE|r5",
+                                   "radius|nases|#|OBJ_CREATE|nas1",
+                                   "radius|upstream-servers|#|OBJ_CREATE|up1",
+                                   "radius|upstream-pools|#|OBJ_CREATE|pool1",
+                                   "access-lists|#|OBJ_CREATE|web",
+                                   "bridges|#|OBJ_CREATE|bridge 2",
+                                   "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
+                                   "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
+                                   "object-group|macs|#|OBJ_CREATE|staff",
+                                   "wlc|aps|e0:d9:e3:10:00:01|ssid-profiles-override|#|OBJ_CREATE|corp",
+                                   "radius|virtual-servers|#|OBJ_CREATE|vs1",
+                                   "radius|virtual-servers|vs1|ssid-profiles|#|OBJ_CREATE|corp"})
         lines.push_back(line);
     seed(lines);
     struct row {

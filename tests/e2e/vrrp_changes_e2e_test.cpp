@@ -207,11 +207,14 @@ TEST_F(vrrp_changes_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothin
     };
     std::vector<row> const rows = {
         {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8"}}, "CA|ip-interfaces|vrrps|#|*"},
-        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}},
+        {"configuration.bridges.vrrp.set_one",
+         {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}},
          "CA|ip-interfaces|vrrps|#|*"},
-        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
+        {"configuration.bridges.vrrp.common.set_one",
+         {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
          "CA|bridges|#|*"},
-        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
+        {"configuration.bridges.vrrp.common.set_one",
+         {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
          "CA|bridges|bridge 2|#|OBJ_GET*"},
     };
     for (auto const& r : rows) {
@@ -221,6 +224,30 @@ TEST_F(vrrp_changes_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothin
         json const resp = call(r.method, r.args);
         control({{"cmd", "cfg_refuse"}, {"clear", true}});
         EXPECT_EQ(resp, (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}}}));
+        EXPECT_TRUE(transactions().empty());
+    }
+}
+
+// The identifiers go into the commands as they are: one that cannot stand
+// there is refused on its member, and nothing is sent.
+TEST_F(vrrp_changes_e2e, an_identifier_that_cannot_stand_in_a_command_is_refused) {
+    struct row {
+        std::string method;
+        json args;
+        std::string name;  // the member refused
+    };
+    std::vector<row> const rows = {
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8|x"}}, "vrrp_id"},
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2#"}, {"vrrp_id", "8"}}, "id"},
+        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2|x"}, {"vrrp_id", "7"}, {"garp_delay", "5"}}, "id"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method + " " + r.args.dump());
+        control({{"cmd", "cfg_log_clear"}});
+        json const resp = call(r.method, r.args);
+        ASSERT_TRUE(resp.contains("error") && resp["error"].contains("errors")) << resp.dump();
+        ASSERT_EQ(resp["error"]["errors"].size(), 1u) << resp.dump();
+        EXPECT_EQ(resp["error"]["errors"][0]["name"], r.name) << resp.dump();
         EXPECT_TRUE(transactions().empty());
     }
 }
