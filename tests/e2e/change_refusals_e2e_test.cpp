@@ -233,8 +233,7 @@ TEST_F(change_refusals_e2e, an_id_that_is_empty_once_unquoted_is_refused_before_
 
 TEST_F(change_refusals_e2e, a_radius_key_input_mode_without_its_key_is_taken_as_a_key_without_its_mode) {
     seed({"radius|nases|#|OBJ_CREATE|nas1", "radius|upstream-servers|#|OBJ_CREATE|up1"});
-    for (std::string const prefix :
-         {"configuration.aaa.radius_nas", "configuration.aaa.radius_server.upstream_server"}) {
+    for (std::string const prefix : {"configuration.aaa.radius_nas", "configuration.aaa.radius_server.upstream_server"}) {
         SCOPED_TRACE(prefix);
         std::string const id = prefix == "configuration.aaa.radius_nas" ? "nas1" : "up1";
         json const before = call(prefix + ".get_one", {{"id", id}});
@@ -276,26 +275,17 @@ protected:
 
 TEST_F(read_sent_back_e2e, every_family_accepts_its_own_read_back_unchanged) {
     texts lines = demo_config();
-    for (std::string const line : {"wlc|radius-profiles|#|OBJ_CREATE|rad",
-                                   "wlc|portal-profiles|#|OBJ_CREATE|portal",
-                                   "wlc|ssids|#|OBJ_CREATE|corp",
-                                   "schedulers|#|OBJ_CREATE|night",
-                                   "wlc|skyloom-profiles|#|OBJ_CREATE|rrm",
-                                   "wlc|wids-profiles|#|OBJ_CREATE|wp",
-                                   "wlc|policy-profiles-ap|#|OBJ_CREATE|pol",
-                                   "wlc|radio-2g-profiles|#|OBJ_CREATE|r2",
-                                   "wlc|radio-5g-profiles|#|OBJ_CREATE|r5",
-                                   "radius|nases|#|OBJ_CREATE|nas1",
-                                   "radius|upstream-servers|#|OBJ_CREATE|up1",
-                                   "radius|upstream-pools|#|OBJ_CREATE|pool1",
-                                   "access-lists|#|OBJ_CREATE|web",
-                                   "bridges|#|OBJ_CREATE|bridge 2",
-                                   "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
-                                   "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
-                                   "object-group|macs|#|OBJ_CREATE|staff",
-                                   "wlc|aps|e0:d9:e3:10:00:01|ssid-profiles-override|#|OBJ_CREATE|corp",
-                                   "radius|virtual-servers|#|OBJ_CREATE|vs1",
-                                   "radius|virtual-servers|vs1|ssid-profiles|#|OBJ_CREATE|corp"})
+    for (std::string const line : {"wlc|radius-profiles|#|OBJ_CREATE|rad", "wlc|portal-profiles|#|OBJ_CREATE|portal",
+          "wlc|ssids|#|OBJ_CREATE|corp", "schedulers|#|OBJ_CREATE|night",
+          "wlc|skyloom-profiles|#|OBJ_CREATE|rrm", "wlc|wids-profiles|#|OBJ_CREATE|wp",
+          "wlc|policy-profiles-ap|#|OBJ_CREATE|pol", "wlc|radio-2g-profiles|#|OBJ_CREATE|r2",
+          "wlc|radio-5g-profiles|#|OBJ_CREATE|r5", "radius|nases|#|OBJ_CREATE|nas1",
+          "radius|upstream-servers|#|OBJ_CREATE|up1", "radius|upstream-pools|#|OBJ_CREATE|pool1",
+          "access-lists|#|OBJ_CREATE|web", "bridges|#|OBJ_CREATE|bridge 2",
+          "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2",
+          "object-group|macs|#|OBJ_CREATE|staff",
+          "wlc|aps|e0:d9:e3:10:00:01|ssid-profiles-override|#|OBJ_CREATE|corp",
+          "radius|virtual-servers|#|OBJ_CREATE|vs1", "radius|virtual-servers|vs1|ssid-profiles|#|OBJ_CREATE|corp"})
         lines.push_back(line);
     seed(lines);
     struct row {

@@ -207,14 +207,11 @@ TEST_F(vrrp_changes_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothin
     };
     std::vector<row> const rows = {
         {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8"}}, "CA|ip-interfaces|vrrps|#|*"},
-        {"configuration.bridges.vrrp.set_one",
-         {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}},
+        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}},
          "CA|ip-interfaces|vrrps|#|*"},
-        {"configuration.bridges.vrrp.common.set_one",
-         {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
+        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
          "CA|bridges|#|*"},
-        {"configuration.bridges.vrrp.common.set_one",
-         {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
+        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}},
          "CA|bridges|bridge 2|#|OBJ_GET*"},
     };
     for (auto const& r : rows) {
