@@ -297,6 +297,16 @@ family_desc const& bridge_family() {
     return f;
 }
 
+// The bridge `id` as the list shows it (null when there is none); false
+// with resp holding the read's error.
+bool look_up_bridge(std::string const& id, std::string const& mode, json& found, json& resp) {
+    json bridges;
+    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
+    for (auto const& bridge : bridges)
+        if (bridge["id"] == id) found = bridge;
+    return true;
+}
+
 }  // namespace
 
 bool rpc_bridges_get_all(json const& req, json& resp) { return family_get_all(bridge_family(), req, resp); }
@@ -305,13 +315,12 @@ bool rpc_bridge_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string id = req["args"]["id"].get<std::string>();
     std::string mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    json bridges = json::array();
-    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
-    if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
+    json bridge;
+    if (!look_up_bridge(id, mode, bridge, resp)) return false;
+    if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }) ||
+        bridge.is_null())
         return rpc_generic_error(resp, bridge_family().not_found);
-    for (auto const& bridge : bridges)
-        if (bridge["id"] == id) return rpc_success(resp, bridge);
-    return rpc_generic_error(resp, bridge_family().not_found);
+    return rpc_success(resp, bridge);
 }
 
 bool rpc_bridge_max_count(json const& req, json& resp) { return family_max_count(bridge_family(), req, resp); }
@@ -493,8 +502,7 @@ void check_bridge_static_addr(json& errors, json const& entry, bool secondary) {
 namespace {
 
 // The commands creating the entries of static_addrs[list] ("primary" or
-// "secondary") that have a prefix, under base (the bridge's interface):
-// the address "u<unit> <prefix>" and its secondary flag.
+// "secondary") with a prefix under base: "u<unit> <prefix>", its secondary flag.
 void add_static_addrs_commands(std::vector<std::string>& commands, json const& args, std::string const& list,
                                attr_params& base) {
     json const& addrs = args["static_addrs"];
@@ -519,16 +527,6 @@ std::string make_vrrp_enable_command(std::string const& vrrp_id, std::string con
     p.attribute = "enable";
     p.value2 = value;
     return p.perform_operation(ATTR_SET);
-}
-
-// The bridge `id` as the list shows it (null when there is none); false
-// with resp holding the read's error.
-bool look_up_bridge(std::string const& id, std::string const& mode, json& found, json& resp) {
-    json bridges;
-    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
-    for (auto const& bridge : bridges)
-        if (bridge.is_object() && bridge.contains("id") && bridge["id"] == id) found = bridge;
-    return true;
 }
 
 // The address change of a set_one: the enabled VRRP instances (`vrrps`) go

@@ -25,16 +25,13 @@ bool canonical_decimal(std::string const& text) {
 
 std::string text_of(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
-// The identifiers a change puts into its commands as they are.
-bool identifiers_sendable(json const& args) {
-    return command_guard_check("vrrp_id", args["vrrp_id"].get<std::string>(), command_slot::path) &&
-           command_guard_check("id", args["id"].get<std::string>(), command_slot::path);
-}
-
-// A recipe's step ends the request on an error: the command guard's own
-// refusal then answers it (the dispatcher writes it over this reply).
+// The identifiers a change puts into its commands as they are. One that the
+// command guard refuses ends the request here, with an error that the
+// guard's own refusal replaces (the dispatcher writes it over this reply).
 void refuse_unsendable_identifiers(json const& args, json& errors) {
-    if (!identifiers_sendable(args)) errors.push_back(validation_error("id", "refused by the command guard"));
+    if (!command_guard_check("vrrp_id", text_of(args, "vrrp_id"), command_slot::path) ||
+        !command_guard_check("id", text_of(args, "id"), command_slot::path))
+        errors.push_back(validation_error("id", "refused by the command guard"));
 }
 
 // The instance a change is about (null when args.id names no bridge or the
@@ -148,6 +145,29 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
     }
 }
 
+// The commands of a set_one on the instance as it is (`before`).
+void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
+    refuse_unsendable_identifiers(args, errors);
+    if (!errors.empty()) return;
+    attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
+    if (has_text(args, "primary_virtual_ip") &&
+        text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
+        attr_params primary = instance;
+        primary.name = "primary_virtual_ip";
+        primary.value2 = text_of(args, "primary_virtual_ip");
+        set_string_params(commands, args, primary);
+    }
+    add_authentication(commands, args, instance);
+    set_string_params(commands, args, plain_members(), instance);
+    attr_params enable = instance;
+    enable.name = "enable";
+    set_bool_param(commands, args, enable);
+    add_priorities(commands, args, before["priorities"], instance);
+    // An empty list removes every address; no list leaves them.
+    if (args.contains("virtual_ips") && args["virtual_ips"].is_array())
+        replace_address_list(commands, instance, "virtual-ips", before["virtual_ips"], args["virtual_ips"]);
+}
+
 }  // namespace
 
 bool rpc_vrrp_create(json const& req, json& resp) {
@@ -180,32 +200,6 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     r.refusals = create_refusals();
     return run_change(r, req, resp);
 }
-
-namespace {
-
-void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
-    refuse_unsendable_identifiers(args, errors);
-    if (!errors.empty()) return;
-    attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
-    if (has_text(args, "primary_virtual_ip") &&
-        text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
-        attr_params primary = instance;
-        primary.name = "primary_virtual_ip";
-        primary.value2 = text_of(args, "primary_virtual_ip");
-        set_string_params(commands, args, primary);
-    }
-    add_authentication(commands, args, instance);
-    set_string_params(commands, args, plain_members(), instance);
-    attr_params enable = instance;
-    enable.name = "enable";
-    set_bool_param(commands, args, enable);
-    add_priorities(commands, args, before["priorities"], instance);
-    // An empty list removes every address; no list leaves them.
-    if (args.contains("virtual_ips") && args["virtual_ips"].is_array())
-        replace_address_list(commands, instance, "virtual-ips", before["virtual_ips"], args["virtual_ips"]);
-}
-
-}  // namespace
 
 bool rpc_vrrp_set_one(json const& req, json& resp) {
     change_recipe r;
