@@ -230,6 +230,26 @@ TEST_F(bridge_dhcp_e2e, refusals_send_nothing) {
     EXPECT_TRUE(transactions().empty());
 }
 
+// A read of the interface's options that fails ends a change with that
+// read's error; only an interface that the list of interfaces does not name
+// either is "dhcp not found".
+TEST_F(bridge_dhcp_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothing) {
+    std::vector<texts> const refused = {
+        {"CA|" + P + "|#|OBJ_GET|*"},
+        {"CA|" + H + "|#|*"},
+        {"CA|" + P + "|#|OBJ_GET|*", "CA|ip-interfaces|ifaces|#|*"},  // the list too: the options' error
+    };
+    for (auto const& patterns : refused) {
+        SCOPED_TRACE(patterns.back());
+        for (auto const& p : patterns) control({{"cmd", "cfg_refuse"}, {"pattern", p}, {"text", "busy"}});
+        EXPECT_EQ(set_one({{"reboot", "10"}, {"helper_addrs", json::array()}}),
+                  (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}}}));
+        control({{"cmd", "cfg_refuse"}, {"clear", true}});
+    }
+    EXPECT_EQ(set_one({{"id", "bridge 9"}, {"reboot", "10"}}), error_400("dhcp not found"));
+    EXPECT_TRUE(nothing_changed());
+}
+
 class bridge_dhcp_webd : public testing_support::webd_device {};
 
 TEST_F(bridge_dhcp_webd, set_one_through_the_web_server) {

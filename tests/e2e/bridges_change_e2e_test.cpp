@@ -276,12 +276,37 @@ TEST_F(bridges_change_e2e, device_refusals_show_on_their_field) {
     for (auto const& r : rows) EXPECT_EQ(set_one(r.args), r.expected) << r.args.dump();
     EXPECT_EQ(bridge("bridge 1")["vlan"], "") << "a refused transaction changes nothing";
 
-    // VRRP instances that cannot be read: nothing is sent.
+    // VRRP instances that cannot be read: the read's error, and nothing is sent.
     device.control({{"cmd", "cfg_log_clear"}});
     device.control({{"cmd", "cfg_refuse"}, {"pattern", "CA|ip-interfaces|vrrps|#|*"}, {"text", "busy"}});
     json resp = set_one({{"description", "x"}});
-    EXPECT_EQ(resp, (json{{"error", {{"status", 500}, {"message", "executing failed"}}}}));
+    EXPECT_EQ(resp, (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}}}));
     EXPECT_TRUE(transactions().empty());
+}
+
+// A lookup whose read fails ends the change with that read's error: the
+// bridge is neither taken as absent (a create does not go on) nor as "not found".
+TEST_F(bridges_change_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothing) {
+    struct row {
+        std::string method;
+        json args;
+        std::string refused;  // the reads refused
+    };
+    std::vector<row> const rows = {
+        {"configuration.bridges.create", {{"id", "bridge 7"}}, "CA|bridges|#|*"},
+        {"configuration.bridges.create", {{"id", "bridge 7"}}, "CA|ip-interfaces|ifaces|#|*"},
+        {"configuration.bridges.set_one", {{"id", "bridge 1"}, {"description", "x"}}, "CA|bridges|#|*"},
+        {"configuration.bridges.set_one", {{"id", "bridge 1"}, {"description", "x"}}, "CA|ip-interfaces|ifaces|#|*"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method + " with " + r.refused + " refused");
+        device.control({{"cmd", "cfg_log_clear"}});
+        device.control({{"cmd", "cfg_refuse"}, {"pattern", r.refused}, {"text", "busy"}});
+        json const resp = call(r.method, r.args);
+        device.control({{"cmd", "cfg_refuse"}, {"clear", true}});
+        EXPECT_EQ(resp, (json{{"error", {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}}}));
+        EXPECT_TRUE(transactions().empty());
+    }
 }
 
 TEST_F(bridges_change_e2e, what_get_one_shows_set_one_takes_back) {

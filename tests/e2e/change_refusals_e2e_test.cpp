@@ -169,6 +169,29 @@ TEST_F(change_refusals_e2e, creates_refuse_an_edit_mode_that_names_no_datastore_
     expect_edit_mode_refused(rows);
 }
 
+// The bridges' changes of their own refuse such an edit mode as the engine's do.
+TEST_F(change_refusals_e2e, bridge_changes_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
+    seed({"bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
+          "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2"});
+    std::vector<request> const rows = {
+        {"configuration.bridges.set_one", {{"id", "bridge 2"}, {"description", "x"}}},
+        {"configuration.bridges.dhcp.set_one", {{"id", "bridge 2"}, {"reboot", "10"}}},
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8"}}},
+        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}, {"garp_delay", "5"}}},
+        {"configuration.bridges.vrrp.common.set_one", {{"id", "bridge 2"}, {"vrrp_forward_disable", "true"}}},
+    };
+    // Only the candidate's reads of the audit go out ("CA|...").
+    for (std::string const mode : {"", "C|A"}) {
+        for (auto const& r : rows) {
+            SCOPED_TRACE(r.method + " in mode '" + mode + "'");
+            configuration_texts();
+            json const reply = call_as(in_mode(mode), r.method, r.args);
+            EXPECT_EQ(error_names(reply), texts{"user.edit_mode"}) << reply.dump();
+            for (auto const& sent : configuration_texts()) EXPECT_EQ(sent.rfind("CA|", 0), 0u) << sent;
+        }
+    }
+}
+
 TEST_F(change_refusals_e2e, a_create_whose_id_fails_its_type_answers_the_type_and_builds_nothing) {
     struct row {
         std::string method;

@@ -225,6 +225,30 @@ TEST_F(vrrp_changes_e2e, a_failed_lookup_answers_the_read_error_and_sends_nothin
     }
 }
 
+// The identifiers go into the commands as they are: one that cannot stand
+// there is refused on its member, and nothing is sent.
+TEST_F(vrrp_changes_e2e, an_identifier_that_cannot_stand_in_a_command_is_refused) {
+    struct row {
+        std::string method;
+        json args;
+        std::string name;  // the member refused
+    };
+    std::vector<row> const rows = {
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2"}, {"vrrp_id", "8|x"}}, "vrrp_id"},
+        {"configuration.bridges.vrrp.create", {{"id", "bridge 2#"}, {"vrrp_id", "8"}}, "id"},
+        {"configuration.bridges.vrrp.set_one", {{"id", "bridge 2|x"}, {"vrrp_id", "7"}, {"garp_delay", "5"}}, "id"},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method + " " + r.args.dump());
+        control({{"cmd", "cfg_log_clear"}});
+        json const resp = call(r.method, r.args);
+        ASSERT_TRUE(resp.contains("error") && resp["error"].contains("errors")) << resp.dump();
+        ASSERT_EQ(resp["error"]["errors"].size(), 1u) << resp.dump();
+        EXPECT_EQ(resp["error"]["errors"][0]["name"], r.name) << resp.dump();
+        EXPECT_TRUE(transactions().empty());
+    }
+}
+
 TEST_F(vrrp_changes_e2e, delete_goes_on_past_a_refusal) {
     control({{"cmd", "cfg_apply"}, {"text", "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 8 bridge 2"}});
     json resp = call("configuration.bridges.vrrp.delete_by_ids_list", {{"id", "bridge 2"}, {"ids", {"7", "5", "3"}}});

@@ -190,17 +190,15 @@ TEST_F(bridge_dhcp_reader, no_answer_is_an_error) {
     EXPECT_FALSE(resp.contains("data"));
 }
 
-// The current helper addresses are read again before they are replaced;
-// when that read fails the change stops and nothing is sent.
+// The helper addresses a change replaces are those its lookup read: when
+// that read fails the change stops with the read's error and nothing is sent.
 TEST_F(bridge_dhcp_reader, set_one_stops_when_the_helper_addresses_cannot_be_read) {
-    std::string const helper = helper_record(ipv4(10, 0, 0, 53));
     answer(kIfaceQuery, iface_record({}));
-    hub_.push_ok(iface_record({}));  // get_one
-    hub_.push_ok(helper);
-    hub_.push_ok(helper + "x");  // the read of the addresses to remove
+    hub_.push_ok(iface_record({}));
+    hub_.push_ok(helper_record(ipv4(10, 0, 0, 53)) + "x");  // the addresses to remove, of a wrong length
     json resp = call(rpc_dhcp_set_one, {{"helper_addrs", {{{"addr", "10.0.0.9"}}}}});
     EXPECT_EQ(resp, kBadLength);
-    EXPECT_EQ(sent(), (std::vector<std::string>{kIfaceQuery, kHelpersQuery, kHelpersQuery}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{kIfaceQuery, kHelpersQuery}));
 }
 
 }  // namespace

@@ -273,14 +273,17 @@ bool get_aplications_object_groups(json& out, std::string const& mode) {
 
 namespace {
 
+std::vector<family_member> bridge_members();
+
 // The bridge family as the configuration-family engine serves it: the list,
-// its whole reader and its deletion. get_one, create and set_one are the
-// family's own (get_one confirms the bridge with a second read, create
-// names the bridge by its number, set_one turns the VRRP instances off and
-// on around the address change and places the device's refusals).
+// its whole reader, its member table and its deletion. get_one, create and
+// set_one are the family's own (get_one confirms the bridge with a second
+// read, create names the bridge by its number, set_one turns the VRRP
+// instances off and on around the address change).
 family_desc const& bridge_family() {
     static family_desc const f = [] {
         family_desc d;
+        d.members = bridge_members();
         d.prefix = "configuration.bridges";
         d.area = "";
         d.list = "bridges";
@@ -294,6 +297,16 @@ family_desc const& bridge_family() {
     return f;
 }
 
+// The bridge `id` as the list shows it (null when there is none); false
+// with resp holding the read's error.
+bool look_up_bridge(std::string const& id, std::string const& mode, json& found, json& resp) {
+    json bridges;
+    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
+    for (auto const& bridge : bridges)
+        if (bridge["id"] == id) found = bridge;
+    return true;
+}
+
 }  // namespace
 
 bool rpc_bridges_get_all(json const& req, json& resp) { return family_get_all(bridge_family(), req, resp); }
@@ -302,13 +315,12 @@ bool rpc_bridge_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string id = req["args"]["id"].get<std::string>();
     std::string mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    json bridges = json::array();
-    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
-    if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
+    json bridge;
+    if (!look_up_bridge(id, mode, bridge, resp)) return false;
+    if (!is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }) ||
+        bridge.is_null())
         return rpc_generic_error(resp, bridge_family().not_found);
-    for (auto const& bridge : bridges)
-        if (bridge["id"] == id) return rpc_success(resp, bridge);
-    return rpc_generic_error(resp, bridge_family().not_found);
+    return rpc_success(resp, bridge);
 }
 
 bool rpc_bridge_max_count(json const& req, json& resp) { return family_max_count(bridge_family(), req, resp); }
@@ -348,23 +360,37 @@ std::vector<refusal_rule> const& bridge_refusals() {
     return rules;
 }
 
-// The members a set_one sends that the bridge shows as they were sent: what
-// the audit of a change whose read back failed takes from the request.
-std::vector<family_member> const& bridge_audit_members() {
-    static std::vector<family_member> const members = [] {
-        std::vector<family_member> m;
-        for (char const* name :
-             {"description", "enable", "vlan", "mtu", "mac_address", "spanning_tree_enable", "unknown_unicast_forward",
-              "security_zone", "firewall_disable", "service_subscriber_control", "mdns_reflector", "type_of_addr"})
-            m.push_back(plain(name, nullptr));
-        return m;
-    }();
-    return members;
-}
-
 std::string text_member(json const& obj, char const* name) {
     return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
                                                                           : std::string();
+}
+
+// A member of the bridge's interface, "ip-interfaces|ifaces|<id>|#|...|<attribute>".
+member_commands on_iface(std::string attribute, bool reset_unless_true) {
+    return [attribute, reset_unless_true](std::vector<std::string>& commands, json const& obj, attr_params path) {
+        attr_params iface{"", "ip-interfaces", "ifaces", path.object_id};
+        iface.name = path.name;
+        iface.attribute = attribute;
+        iface.value2 = text_member(obj, path.name.c_str());
+        if (!reset_unless_true) return set_string_params(commands, obj, iface);
+        if (iface.value2 != "true") iface.value2.clear();
+        commands.push_back(iface.perform_operation(iface.value2.empty() ? ATTR_DEFAULT : ATTR_SET));
+    };
+}
+
+// What a set_one sends, in command order (the checks are validate_bridge's);
+// the audit of a change whose read back fails reads the same table. The
+// address type goes out in the send step, around the VRRP instances.
+std::vector<family_member> bridge_members() {
+    std::vector<family_member> m = {hex("description", nullptr)};
+    for (char const* name :
+         {"enable", "vlan", "mtu", "mac_address", "spanning_tree_enable", "unknown_unicast_forward", "security_zone"})
+        m.push_back(plain(name, nullptr));
+    m.push_back(plain("firewall_disable", nullptr, "firewall_disable"));  // the attribute keeps its underscore
+    m.push_back(custom("service_subscriber_control", nullptr, on_iface("bras-object-group-name", false)));
+    m.push_back(custom("mdns_reflector", nullptr, on_iface("mdns-reflector", true)));
+    m.push_back(custom("type_of_addr", nullptr, nullptr));
+    return m;
 }
 
 // The number of a bridge id "bridge N" (1 to 250); false with the message of
@@ -473,6 +499,10 @@ void check_bridge_static_addr(json& errors, json const& entry, bool secondary) {
     }
 }
 
+namespace {
+
+// The commands creating the entries of static_addrs[list] ("primary" or
+// "secondary") with a prefix under base: "u<unit> <prefix>", its secondary flag.
 void add_static_addrs_commands(std::vector<std::string>& commands, json const& args, std::string const& list,
                                attr_params& base) {
     json const& addrs = args["static_addrs"];
@@ -499,91 +529,13 @@ std::string make_vrrp_enable_command(std::string const& vrrp_id, std::string con
     return p.perform_operation(ATTR_SET);
 }
 
-std::string make_dhcp_client_enable_command(std::string const& id, std::string const& value) {
-    attr_params p{"", "ip-interfaces", "ifaces", id, "dhcp-client"};
-    p.attribute = "enable";
-    p.value2 = value;
-    return p.perform_operation(ATTR_SET);
-}
-
-bool rpc_bridge_create(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    std::string mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    if (!change_allowed(resp, mode)) return false;
-    int number = 0;
-    std::string message;
-    if (!bridge_number(req["args"]["id"].get<std::string>(), number, message)) {
-        json errors = json::array({validation_error("id", json{{"msg", message}, {"type", "TYPE_BRIDGE"}})});
-        return rpc_errors_array(resp, errors);
-    }
-    std::string id = bridge_key(static_cast<unsigned>(number));
-    if (is_profile_exists(id, mode, [](json& out, char const* m) { return get_all_bridges(out, m); }))
-        return rpc_generic_error(resp, bridge_family().already_created);
-    attr_params p{"", "", "bridges"};
-    p.attribute = id;
-    std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
-    return apply_command(stringize_transaction(commands), resp);
-}
-
-bool rpc_bridge_set_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode)) return false;
-    // As the engine does: the request is the dispatcher's own copy, and its
-    // scalars become text where the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-    std::string const id = args["id"].get<std::string>();
-    // The bridges as the existence test reads them: the old value of a
-    // change whose read back fails.
-    json bridges = json::array();
-    auto read_bridges = [&bridges](json& out, char const* m) {
-        bool const ok = get_all_bridges(out, m);
-        if (ok) bridges = out;
-        return ok;
-    };
-    if (!is_profile_exists(id, mode, read_bridges)) return rpc_generic_error(resp, bridge_family().not_found);
-
-    json errors = json::array();
-    validate_bridge(errors, args);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
-    std::vector<std::string> commands;
-    attr_params bridge{"", "", "bridges", id};
-    set_hex_string_params(commands, args, {"description"}, bridge);
-    set_string_params(
-        commands, args,
-        {"enable", "vlan", "mtu", "mac_address", "spanning_tree_enable", "unknown_unicast_forward", "security_zone"},
-        bridge);
-    attr_params firewall = bridge;
-    firewall.name = "firewall_disable";
-    firewall.attribute = "firewall_disable";  // the attribute keeps its underscore
-    firewall.value2 = text_member(args, "firewall_disable");
-    set_string_params(commands, args, firewall);
-
-    attr_params iface{"", "ip-interfaces", "ifaces", id};
-    attr_params subscriber = iface;
-    subscriber.name = "service_subscriber_control";
-    subscriber.attribute = "bras-object-group-name";
-    subscriber.value2 = text_member(args, "service_subscriber_control");
-    set_string_params(commands, args, subscriber);
-    attr_params mdns = iface;
-    mdns.attribute = "mdns-reflector";
-    if (text_member(args, "mdns_reflector") == "true") {
-        mdns.value2 = "true";
-        commands.push_back(mdns.perform_operation(ATTR_SET));
-    } else {
-        commands.push_back(mdns.perform_operation(ATTR_DEFAULT));
-    }
-
-    // The id names an existing bridge, so it is "bridge N".
-    int number = 0;
-    std::string unused;
-    bridge_number(id, number, unused);
-    json vrrps = json::array();
-    if (!get_enabled_vrrps_by_bridge_number(vrrps, number, mode)) return false;
+// The address change of a set_one: the enabled VRRP instances (`vrrps`) go
+// off, the static addresses of every cluster unit are cleared, then the
+// request's addresses are created and the instances go on again (static),
+// or the DHCP client is switched on (dhcp) or reset.
+void add_address_commands(std::vector<std::string>& commands, json const& args, json const& vrrps) {
+    std::string const id = text_member(args, "id");
     for (auto const& v : vrrps) commands.push_back(make_vrrp_enable_command(v.dump(), id, "false"));
-
     attr_params addrs{"", "ip-interfaces", "ifaces", id, "static-addrs"};
     for (int unit = 0; unit < kClusterUnits; ++unit) {
         attr_params clear = addrs;
@@ -596,28 +548,77 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
         add_static_addrs_commands(commands, args, "secondary", addrs);
         for (auto const& v : vrrps) commands.push_back(make_vrrp_enable_command(v.dump(), id, "true"));
     }
-    if (type == "dhcp") {
-        commands.push_back(make_dhcp_client_enable_command(id, "true"));
-    } else if (type != "static") {
+    if (type != "static") {
         attr_params dhcp{"", "ip-interfaces", "ifaces", id, "dhcp-client"};
         dhcp.attribute = "enable";
-        commands.push_back(dhcp.perform_operation(ATTR_DEFAULT));
+        dhcp.value2 = type == "dhcp" ? "true" : "";
+        commands.push_back(dhcp.perform_operation(dhcp.value2.empty() ? ATTR_DEFAULT : ATTR_SET));
     }
+}
 
-    if (!apply_command(stringize_transaction(commands), resp)) {
-        rewrite_refusal(resp, bridge_refusals());
-        return false;
-    }
-    json reply = json::object();
-    if (rpc_bridge_get_one(req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
-    json before = json::object();
-    for (auto const& b : bridges)
-        if (b.is_object() && b.contains("id") && b["id"] == id) before = b;
-    return applied_but_unread("configuration.bridges.set_one", reply, resp,
-                              [&args, &before] { audit_unread_change(bridge_audit_members(), args, before); });
+// The member commands, then the address change around the bridge's VRRP
+// instances as they are enabled now, in one transaction.
+bool send_bridge_change(json const& args, json const&, std::vector<std::string> const& members, json& resp) {
+    // The id names an existing bridge, so it is "bridge N".
+    int number = 0;
+    std::string unused;
+    bridge_number(text_member(args, "id"), number, unused);
+    json vrrps;
+    if (!get_enabled_vrrps_by_bridge_number(vrrps, number, text_member(args["user"], "edit_mode")))
+        return rpc_read_error(resp, vrrps);
+    std::vector<std::string> commands = members;
+    add_address_commands(commands, args, vrrps);
+    return send_change(stringize_transaction(commands), bridge_refusals(), resp);
+}
+
+}  // namespace
+
+bool rpc_bridge_create(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.bridges.create";
+    r.required = {{"args.id", ""}};
+    r.stringify = false;
+    r.checks = check_at::before_lookup;
+    std::string id;  // "bridge N", N as the device writes it
+    r.check = [&id](json const& args, json& errors) {
+        int number = 0;
+        std::string message;
+        if (bridge_number(text_member(args, "id"), number, message))
+            id = bridge_key(static_cast<unsigned>(number));
+        else
+            errors.push_back(validation_error("id", json{{"msg", message}, {"type", "TYPE_BRIDGE"}}));
+    };
+    r.look_up = [&id](json const&, std::string const& mode, json& found, json& resp) {
+        return look_up_bridge(id, mode, found, resp);
+    };
+    r.present = bridge_family().already_created;
+    r.build = [&id](json const&, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p{"", "", "bridges"};
+        p.attribute = id;
+        commands.push_back(p.perform_operation(OBJ_CREATE));
+    };
+    return run_change(r, req, resp);
+}
+
+bool rpc_bridge_set_one(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.bridges.set_one";
+    r.required = {{"args.id", ""}};
+    r.look_up = [](json const& args, std::string const& mode, json& found, json& resp) {
+        return look_up_bridge(text_member(args, "id"), mode, found, resp);
+    };
+    r.absent = bridge_family().not_found;
+    r.check = [](json const& args, json& errors) { validate_bridge(errors, args); };
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        family_member_commands(bridge_family(), args, attr_params{"", "", "bridges", text_member(args, "id")},
+                               commands);
+    };
+    r.send = send_bridge_change;
+    r.read_back = rpc_bridge_get_one;
+    r.audit = [](json const& q, json const& before) {
+        audit_unread_change(bridge_family().members, q["args"], before);
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_bridge_delete_by_ids_list(json const& req, json& resp) {

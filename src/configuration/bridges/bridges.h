@@ -82,17 +82,6 @@ bool get_enabled_vrrps_by_bridge_number(json& out, int const& number, std::strin
 // Checks one entry of static_addrs.primary (secondary false) or .secondary.
 void check_bridge_static_addr(json& errors, json const& entry, bool secondary);
 
-// The commands creating the entries of static_addrs[list] ("primary" or
-// "secondary") that have a prefix, under base (the bridge's interface):
-// the address "u<unit> <prefix>" and its secondary flag.
-void add_static_addrs_commands(std::vector<std::string>& commands, json const& args, std::string const& list,
-                               attr_params& base);
-
-// "ip-interfaces|vrrps|ipv4 <vrrp_id> <id>|#|ATTR_SET|enable|<value>" and
-// "ip-interfaces|ifaces|<id>|dhcp-client|#|ATTR_SET|enable|<value>".
-std::string make_vrrp_enable_command(std::string const& vrrp_id, std::string const& id, std::string const& value);
-std::string make_dhcp_client_enable_command(std::string const& id, std::string const& value);
-
 // Handlers.
 bool rpc_bridge_create(json const& req, json& resp);
 bool rpc_bridge_set_one(json const& req, json& resp);

@@ -151,16 +151,36 @@ void add_client_commands(std::vector<std::string>& commands, json const& args, a
     }
 }
 
-// The helper addresses the interface has now removed and the requested ones
-// created; false, with the read's answer in resp, when the current ones
-// cannot be read.
-bool add_helper_addrs_commands(std::vector<std::string>& commands, json const& args, attr_params const& iface,
-                               json& resp) {
-    if (!args.contains("helper_addrs") || !args["helper_addrs"].is_array()) return true;
-    json current;
-    if (!get_helper_addrs(current, iface.object_id, args["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, current);
-    replace_address_list(commands, iface, "helper-addrs", current, args["helper_addrs"]);
+// Whether the list of interfaces of datastore `mode` names bridge interface
+// `id`; false when the list cannot be read.
+bool iface_listed(std::string const& id, std::string const& mode, bool& listed) {
+    attr_params p{mode, "ip-interfaces", "ifaces"};
+    p.value2 = "all";
+    json decoded = json::array();
+    listed = false;
+    auto const name = [&id, &listed](QIVconfig_ip_iface_s const& r) {
+        listed =
+            listed || (r.desc.type == QIVCONFIG_IFACE_TYPE_BRIDGE && "bridge " + std::to_string(r.desc.number) == id);
+        return json();
+    };
+    return get_record_list<QIVconfig_ip_iface_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACES_MAX,
+                                                 decoded, name);
+}
+
+// The options of interface `id` as get_one shows them; false with resp
+// holding the read's error. The device refuses the read of an interface it
+// does not have: a change takes that refusal, when the list of interfaces
+// does not name `id` either, as an absent interface (true, out left null).
+bool read_options(std::string const& id, std::string const& mode, json& out, json& resp, bool change = false) {
+    json result;
+    if (!get_dhcp_client(result, id, mode)) {
+        bool listed = true;
+        return (change && iface_listed(id, mode, listed) && !listed) || rpc_read_error(resp, result);
+    }
+    json addrs;
+    if (!get_helper_addrs(addrs, id, mode)) return rpc_read_error(resp, addrs);
+    result["helper_addrs"] = std::move(addrs);
+    out = std::move(result);
     return true;
 }
 
@@ -180,39 +200,30 @@ void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
 bool rpc_dhcp_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string const id = req["args"]["id"].get<std::string>();
-    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
     if (!iface_id_usable(id)) return rpc_generic_error(resp, "dhcp not found");
-    json result;
-    if (!get_dhcp_client(result, id, mode)) return rpc_read_error(resp, result);
-    json addrs;
-    if (!get_helper_addrs(addrs, id, mode)) return rpc_read_error(resp, addrs);
-    result["helper_addrs"] = std::move(addrs);
-    return rpc_success(resp, result);
+    json options;
+    return read_options(id, req["args"]["user"]["edit_mode"].get<std::string>(), options, resp) &&
+           rpc_success(resp, options);
 }
 
 bool rpc_dhcp_set_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    std::string const id = req["args"]["id"].get<std::string>();
-    if (!iface_id_usable(id)) return rpc_generic_error(resp, "dhcp not found");
-    // The request is the dispatcher's own copy: its scalars become text where
-    // the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-
-    json current = json::object();
-    if (!rpc_dhcp_get_one(req, current)) return rpc_generic_error(resp, "dhcp not found");
-
-    json errors = json::array();
-    validate_options(errors, args);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
-    std::vector<std::string> commands;
-    attr_params const iface{"", "ip-interfaces", "ifaces", id};
-    add_client_commands(commands, args, iface);
-    set_string_params(commands, args, relay_attributes(), iface);
-    if (!add_helper_addrs_commands(commands, args, iface, resp)) return false;
-
-    if (!apply_command(stringize_transaction(commands), resp)) return false;
-    return answer_change("configuration.bridges.dhcp.set_one", rpc_dhcp_get_one, req, current["data"], resp);
+    change_recipe r;
+    r.method = "configuration.bridges.dhcp.set_one";
+    r.required = {{"args.id", ""}};
+    r.look_up = [](json const& args, std::string const& mode, json& found, json& resp) {
+        std::string const id = get_value_from_args(args, "id");
+        return !iface_id_usable(id) || read_options(id, mode, found, resp, true);
+    };
+    r.absent = "dhcp not found";
+    r.check = [](json const& args, json& errors) { validate_options(errors, args); };
+    r.build = [](json const& args, json const& before, std::vector<std::string>& commands, json&) {
+        attr_params const iface{"", "ip-interfaces", "ifaces", get_value_from_args(args, "id")};
+        add_client_commands(commands, args, iface);
+        set_string_params(commands, args, relay_attributes(), iface);
+        // The helper addresses the interface has are removed and the requested ones created.
+        if (args.contains("helper_addrs") && args["helper_addrs"].is_array())
+            replace_address_list(commands, iface, "helper-addrs", before["helper_addrs"], args["helper_addrs"]);
+    };
+    r.read_back = rpc_dhcp_get_one;
+    return run_change(r, req, resp);
 }

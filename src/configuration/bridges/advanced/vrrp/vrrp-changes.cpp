@@ -25,10 +25,21 @@ bool canonical_decimal(std::string const& text) {
 
 std::string text_of(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
-// The identifiers a change puts into its commands as they are.
-bool identifiers_sendable(json const& args) {
-    return command_guard_check("vrrp_id", args["vrrp_id"].get<std::string>(), command_slot::path) &&
-           command_guard_check("id", args["id"].get<std::string>(), command_slot::path);
+// The identifiers a change puts into its commands as they are. One that the
+// command guard refuses ends the request here, with an error that the
+// guard's own refusal replaces (the dispatcher writes it over this reply).
+void refuse_unsendable_identifiers(json const& args, json& errors) {
+    if (!command_guard_check("vrrp_id", text_of(args, "vrrp_id"), command_slot::path) ||
+        !command_guard_check("id", text_of(args, "id"), command_slot::path))
+        errors.push_back(validation_error("id", "refused by the command guard"));
+}
+
+// The instance a change is about (null when args.id names no bridge or the
+// bridge has no such instance); false with resp holding the read's error.
+bool look_up_instance(json const& args, std::string const&, json& found, json& resp) {
+    int number = 0;
+    std::string unused;
+    return !vrrp_bridge_number(text_of(args, "id"), number, unused) || look_up_vrrp(args, number, found, resp);
 }
 
 std::string key_of(json const& args) {
@@ -134,60 +145,10 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
     }
 }
 
-}  // namespace
-
-bool rpc_vrrp_create(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
-    json const& args = req["args"];
-    if (!check_edit_mode(resp, args["user"]["edit_mode"].get<std::string>())) return false;
-    if (!identifiers_sendable(args)) return false;
-    // The instance is found again only by the canonical text of its id.
-    std::string const vrrp_id = args["vrrp_id"].get<std::string>();
-    json errors = json::array();
-    if (!canonical_decimal(vrrp_id))
-        errors.push_back(
-            validation_error("vrrp_id", json{{"msg", "a number from 1 to 255 without sign or leading zero"},
-                                             {"type", "TYPE_INT_1_255"},
-                                             {"value", vrrp_id}}));
-    else
-        qiv_validate_field_value_by_xml(errors, args, "vrrp_id", "TYPE_INT_1_255");
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    int number = 0;
-    if (!check_vrrp_bridge_id(req, resp, number)) return false;
-
-    json existing, error;
-    if (!look_up_vrrp(req, number, existing, error)) return rpc_read_error(resp, error);
-    if (!existing.is_null()) return rpc_generic_error(resp, "vrrp already created");
-    attr_params p{"", "ip-interfaces", "vrrps"};
-    p.attribute = key_of(args);
-    std::vector<std::string> commands = {p.perform_operation(OBJ_CREATE)};
-    if (apply_command(stringize_transaction(commands), resp)) return true;
-    rewrite_refusal(resp, create_refusals());
-    return false;
-}
-
-bool rpc_vrrp_set_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
-    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    // The request is the dispatcher's own copy: its scalars become text
-    // where the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-
-    // A bridge id that names no bridge names no instance either.
-    int number = 0;
-    json refused;
-    if (!check_vrrp_bridge_id(req, refused, number)) return rpc_generic_error(resp, "vrrp not found");
-    json before, error;
-    if (!look_up_vrrp(req, number, before, error)) return rpc_read_error(resp, error);
-    if (before.is_null()) return rpc_generic_error(resp, "vrrp not found");
-
-    json errors = json::array();
-    validate_instance(errors, args);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    if (!identifiers_sendable(args)) return false;
-
-    std::vector<std::string> commands;
+// The commands of a set_one on the instance as it is (`before`).
+void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
+    refuse_unsendable_identifiers(args, errors);
+    if (!errors.empty()) return;
     attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
     if (has_text(args, "primary_virtual_ip") &&
         text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
@@ -205,9 +166,51 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
     // An empty list removes every address; no list leaves them.
     if (args.contains("virtual_ips") && args["virtual_ips"].is_array())
         replace_address_list(commands, instance, "virtual-ips", before["virtual_ips"], args["virtual_ips"]);
+}
 
-    if (!apply_command(stringize_transaction(commands), resp)) return false;
-    return answer_change("configuration.bridges.vrrp.set_one", rpc_vrrp_get_one, req, before, resp);
+}  // namespace
+
+bool rpc_vrrp_create(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.bridges.vrrp.create";
+    r.required = {{"args.id", ""}, {"args.vrrp_id", ""}};
+    r.stringify = false;
+    r.admit = refuse_unsendable_identifiers;
+    r.checks = check_at::before_lookup;
+    r.check = [](json const& args, json& errors) {
+        // The instance is found again only by the canonical text of its id.
+        std::string const vrrp_id = text_of(args, "vrrp_id");
+        if (!canonical_decimal(vrrp_id))
+            errors.push_back(
+                validation_error("vrrp_id", json{{"msg", "a number from 1 to 255 without sign or leading zero"},
+                                                 {"type", "TYPE_INT_1_255"},
+                                                 {"value", vrrp_id}}));
+        else
+            qiv_validate_field_value_by_xml(errors, args, "vrrp_id", "TYPE_INT_1_255");
+        int number = 0;
+        if (errors.empty()) check_vrrp_bridge_id(args, errors, number);
+    };
+    r.look_up = look_up_instance;
+    r.present = "vrrp already created";
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p{"", "ip-interfaces", "vrrps"};
+        p.attribute = key_of(args);
+        commands.push_back(p.perform_operation(OBJ_CREATE));
+    };
+    r.refusals = create_refusals();
+    return run_change(r, req, resp);
+}
+
+bool rpc_vrrp_set_one(json const& req, json& resp) {
+    change_recipe r;
+    r.method = "configuration.bridges.vrrp.set_one";
+    r.required = {{"args.id", ""}, {"args.vrrp_id", ""}};
+    r.look_up = look_up_instance;
+    r.absent = "vrrp not found";
+    r.check = [](json const& args, json& errors) { validate_instance(errors, args); };
+    r.build = add_instance_commands;
+    r.read_back = rpc_vrrp_get_one;
+    return run_change(r, req, resp);
 }
 
 bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {

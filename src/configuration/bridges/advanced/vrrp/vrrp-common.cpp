@@ -39,44 +39,33 @@ bool rpc_vrrp_common_get_one(json const& req, json& resp) {
 }
 
 bool rpc_vrrp_common_set_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    // The request is the dispatcher's own copy: its scalars become text
-    // where the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-
-    // The bridge on one read of the list, then its switches as they were
-    // (for the audit of a change whose read back fails); a failed read ends
-    // the request with its error.
-    std::string const mode = args["user"]["edit_mode"].get<std::string>();
-    std::string const id = args["id"].get<std::string>();
-    json bridges = json::array();
-    if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
-    bool found = false;
-    for (auto const& bridge : bridges) found = found || bridge["id"] == id;
-    if (!found) return rpc_generic_error(resp, "vrrp not found");
-    json before;
-    if (!get_bridge_vrrp_common(before, mode, id)) return rpc_read_error(resp, before);
-
-    json errors = json::array();
-    web_validate_texts(errors, args, vrrp_switches());
-    web_validate_bool(errors, args, vrrp_switches());
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
+    change_recipe r;
+    r.method = "configuration.bridges.vrrp.common.set_one";
+    r.required = {{"args.id", ""}};
+    // The bridge on one read of the list, then its switches as they were.
+    r.look_up = [](json const& args, std::string const& mode, json& found, json& resp) {
+        std::string const id = get_value_from_args(args, "id");
+        json bridges;
+        if (!get_all_bridges(bridges, mode)) return rpc_read_error(resp, bridges);
+        bool listed = false;
+        for (auto const& bridge : bridges) listed = listed || bridge["id"] == id;
+        return !listed || get_bridge_vrrp_common(found, mode, id) || rpc_read_error(resp, found);
+    };
+    r.absent = "vrrp not found";
+    r.check = [](json const& args, json& errors) {
+        web_validate_texts(errors, args, vrrp_switches());
+        web_validate_bool(errors, args, vrrp_switches());
+    };
     // Both switches are sent: one missing from the request returns to its
     // default, as does any text but "true".
-    std::vector<std::string> commands;
-    for (auto const& name : vrrp_switches()) {
-        attr_params p{"", "", "bridges", args["id"].get<std::string>()};
-        p.name = name;
-        if (get_value_from_args(args, name) == "true") {
-            p.value2 = "true";
-            commands.push_back(p.perform_operation(ATTR_SET));
-        } else {
-            commands.push_back(p.perform_operation(ATTR_DEFAULT));
+    r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        for (auto const& name : vrrp_switches()) {
+            attr_params p{"", "", "bridges", get_value_from_args(args, "id")};
+            p.name = name;
+            p.value2 = get_value_from_args(args, name) == "true" ? "true" : "";
+            commands.push_back(p.perform_operation(p.value2.empty() ? ATTR_DEFAULT : ATTR_SET));
         }
-    }
-    if (!apply_command(stringize_transaction(commands), resp)) return false;
-    return answer_change("configuration.bridges.vrrp.common.set_one", rpc_vrrp_common_get_one, req, before, resp);
+    };
+    r.read_back = rpc_vrrp_common_get_one;
+    return run_change(r, req, resp);
 }

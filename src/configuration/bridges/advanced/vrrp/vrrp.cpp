@@ -28,11 +28,11 @@ std::string inner_list_query(std::string const& mode, int vrrp_id, int bridge_nu
 
 }  // namespace
 
-bool check_vrrp_bridge_id(json const& req, json& resp, int& number) {
+bool check_vrrp_bridge_id(json const& args, json& errors, int& number) {
     std::string message;
-    if (vrrp_bridge_number(req["args"]["id"].get<std::string>(), number, message)) return true;
-    json errors = json::array({validation_error("id", json{{"msg", message}, {"type", "TYPE_BRIDGE"}})});
-    return rpc_errors_array(resp, errors);
+    if (vrrp_bridge_number(get_value_from_args(args, "id"), number, message)) return true;
+    errors.push_back(validation_error("id", json{{"msg", message}, {"type", "TYPE_BRIDGE"}}));
+    return false;
 }
 
 std::string vrrp_key(std::string const& vrrp_id, int bridge_number) {
@@ -167,20 +167,19 @@ bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::st
 bool rpc_vrrp_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     int number = 0;
-    if (!check_vrrp_bridge_id(req, resp, number)) return false;
+    json errors = json::array();
+    if (!check_vrrp_bridge_id(req["args"], errors, number)) return rpc_errors_array(resp, errors);
     json vrrps = json::array();
     if (!get_all_vrrps_by_bridge_number(vrrps, number, req["args"]["user"]["edit_mode"].get<std::string>()))
         return rpc_read_error(resp, vrrps);
     return rpc_success(resp, vrrps);
 }
 
-bool look_up_vrrp(json const& req, int bridge_number, json& found, json& error) {
+bool look_up_vrrp(json const& args, int bridge_number, json& found, json& resp) {
     json vrrps = json::array();
-    if (!get_all_vrrps_by_bridge_number(vrrps, bridge_number, req["args"]["user"]["edit_mode"].get<std::string>())) {
-        error = std::move(vrrps);
-        return false;
-    }
-    std::string const wanted = get_value_from_args(req["args"], "vrrp_id");
+    if (!get_all_vrrps_by_bridge_number(vrrps, bridge_number, args["user"]["edit_mode"].get<std::string>()))
+        return rpc_read_error(resp, vrrps);
+    std::string const wanted = get_value_from_args(args, "vrrp_id");
     for (auto const& vrrp : vrrps)
         if (vrrp["id"].dump() == wanted) {
             found = vrrp;
@@ -192,9 +191,10 @@ bool look_up_vrrp(json const& req, int bridge_number, json& found, json& error) 
 bool rpc_vrrp_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
     int number = 0;
-    if (!check_vrrp_bridge_id(req, resp, number)) return false;
-    json found, error;
-    if (!look_up_vrrp(req, number, found, error)) return rpc_read_error(resp, error);
+    json errors = json::array();
+    if (!check_vrrp_bridge_id(req["args"], errors, number)) return rpc_errors_array(resp, errors);
+    json found;
+    if (!look_up_vrrp(req["args"], number, found, resp)) return false;
     if (found.is_null()) return rpc_generic_error(resp, "vrrp not found");
     return rpc_success(resp, found);
 }

@@ -32,9 +32,9 @@ std::string vrrp_key(std::string const& vrrp_id, int bridge_number);
 // with the reader's message when there is none or it does not fit an int.
 bool vrrp_bridge_number(std::string const& id, int& number, std::string& message);
 
-// vrrp_bridge_number of args.id; when there is none, the status-400
-// validation error on `id` is written into resp.
-bool check_vrrp_bridge_id(json const& req, json& resp, int& number);
+// vrrp_bridge_number of args.id; when there is none, the validation error
+// on `id` is appended to errors.
+bool check_vrrp_bridge_id(json const& args, json& errors, int& number);
 
 // Every instance of bridge `bridge_number` in datastore `mode`, in reply
 // order. Costs one query for the list and three per instance of the bridge.
@@ -72,8 +72,8 @@ bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string cons
 // Handlers.
 // The instance args.vrrp_id of bridge `bridge_number` in the datastore of
 // the edit mode, as get_one shows it (found stays null when there is none);
-// false with the read's error object.
-bool look_up_vrrp(json const& req, int bridge_number, json& found, json& error);
+// false with resp holding the read's error.
+bool look_up_vrrp(json const& args, int bridge_number, json& found, json& resp);
 
 bool rpc_vrrp_get_all(json const& req, json& resp);
 bool rpc_vrrp_get_one(json const& req, json& resp);
