@@ -107,6 +107,11 @@ std::string replace_dashes_with_underscores(std::string& s);
 
 // Reads a list or object as JSON (OBJ_GET and OBJ_GET_BY_FILTER only).
 bool get_all_json(json& out, attr_params const& p, Operation const& op);
+// As above; false with `error` the read's error object: the device's
+// refusal with its own text, an answer that is not JSON ("failed to parse
+// json"), or 500 "no reply from the configuration manager" when no reply
+// came (another operation: nothing is sent).
+bool get_all_json(json& out, attr_params const& p, Operation const& op, json& error);
 
 // Turns the configuration manager's JSON text into one object per member.
 bool parse_json_reflection_output(std::string const& text, parser_params const& pp, json& out);

@@ -214,8 +214,10 @@ TEST_F(object_groups_change_e2e, a_change_whose_read_back_fails_still_stands_and
         {"urls", "u", {{"urls", {"http://c.example"}}}},                               // none read before it
         {"services", "s", {{"description", "web"}, {"portranges", {"443"}}}},
     };
-    json const failed = {{"status", 400},
-                         {"message", "the change was applied, but reading it back failed: failed to get"}};
+    // The read back's own error, the device's refusal.
+    json const failed = {
+        {"status", 500},
+        {"message", "the change was applied, but reading it back failed: invalid response from qiv ref mgr: busy"}};
     for (auto const& r : rows) {
         SCOPED_TRACE(r.type);
         // The same change accepted and read back: what it sends, shows and audits.

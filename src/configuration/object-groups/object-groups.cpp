@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "classes/wlcbt-context-wrapper.h"
+#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/family-engine.h"
@@ -195,18 +196,28 @@ json merge_vendors_to_object_groups(json const& groups, json const& vendors, jso
     return out;
 }
 
-bool get_object_groups(json& out, std::string const& mode, std::string const& type) {
+bool get_object_groups(json& out, std::string const& mode, std::string const& type, json& error) {
     attr_params p = object_group_read_params(mode, type);
-    if (!get_all_json(out, p, OBJ_GET)) return false;
+    if (!get_all_json(out, p, OBJ_GET, error)) return false;
     if (type != "content-filters") return true;
     json groups = out;
     json vendors = json::array();
     json categories = json::array();
     p.object = "cf-vendors";
-    if (!get_all_json(vendors, p, OBJ_GET)) return false;
+    if (!get_all_json(vendors, p, OBJ_GET, error)) return false;
     p.object = "cf-categories";
-    if (!get_all_json(categories, p, OBJ_GET)) return false;
+    if (!get_all_json(categories, p, OBJ_GET, error)) return false;
     out = merge_vendors_to_object_groups(groups, vendors, categories);
+    return true;
+}
+
+bool find_object_group(json& found, std::string const& mode, std::string const& type, json const& id, json& resp) {
+    json list = json::array();
+    json error;
+    if (!get_object_groups(list, mode, type, error)) return rpc_read_error(resp, error);
+    found = json();
+    for (auto const& group : list)
+        if (group.is_object() && group.contains("id") && group["id"] == id) found = group;
     return true;
 }
 
@@ -215,8 +226,9 @@ bool rpc_object_groups_get_all_by_type(json const& req, json& resp) {
     std::string type;
     if (!check_group_type(req, resp, type)) return false;
     json list = json::array();
-    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type))
-        return rpc_generic_error(resp, "failed to get");
+    json error;
+    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type, error))
+        return rpc_read_error(resp, error);
     return rpc_success(resp, list);
 }
 
@@ -225,32 +237,38 @@ bool rpc_object_groups_get_one_by_type(json const& req, json& resp) {
         return false;
     std::string type;
     if (!check_group_type(req, resp, type)) return false;
-    json list = json::array();
-    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type))
-        return rpc_generic_error(resp, "failed to get");
-    json const& id = req["args"]["id"];
-    for (auto const& group : list)
-        if (group.is_object() && group.contains("id") && group["id"] == id) return rpc_success(resp, group);
-    return rpc_generic_error(resp, "object group not found");
+    json group;
+    if (!find_object_group(group, req["args"]["user"]["edit_mode"].get<std::string>(), type, req["args"]["id"], resp))
+        return false;
+    if (group.is_null()) return rpc_generic_error(resp, "object group not found");
+    return rpc_success(resp, group);
 }
 
 bool rpc_object_groups_create_by_type(json const& req, json& resp) {
     if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
         return false;
+    // The type is refused before the edit mode: it names the list.
     std::string type;
     if (!check_group_type(req, resp, type)) return false;
-    json const& args = req["args"];
-    std::string mode = args["user"]["edit_mode"].get<std::string>();
-    if (!change_allowed(resp, mode)) return false;
-    json errors = json::array();
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_RESTRICTED_NAME_NO_ANY");
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    std::string id = args["id"].get<std::string>();
-    if (is_object_exists(id, object_group_read_params(mode, type), OBJ_GET))
-        return rpc_generic_error(resp, "object group already created");
-    attr_params p{mode, kArea, type};
-    p.value2 = id;
-    return apply_command(p.perform_operation(OBJ_CREATE), resp);
+    change_recipe r;
+    r.method = "configuration.object_groups.create";
+    r.required = {{"args.group_type", ""}, {"args.id", ""}};
+    r.stringify = false;
+    r.checks = check_at::before_lookup;
+    r.check = [](json const& args, json& errors) {
+        qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_RESTRICTED_NAME_NO_ANY");
+    };
+    r.look_up = [&type](json const& args, std::string const& mode, json& found, json& out) {
+        return find_object_group(found, mode, type, args["id"], out);
+    };
+    r.present = "object group already created";
+    r.single_as_is = true;
+    r.build = [&type](json const& args, json const&, std::vector<std::string>& commands, json&) {
+        attr_params p{args["user"]["edit_mode"].get<std::string>(), kArea, type};
+        p.value2 = args["id"].get<std::string>();
+        commands.push_back(p.perform_operation(OBJ_CREATE));
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_object_groups_delete_by_type(json const& req, json& resp) {
