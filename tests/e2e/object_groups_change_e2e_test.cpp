@@ -255,10 +255,14 @@ TEST_F(object_groups_change_e2e, a_failed_lookup_ends_the_change_with_the_reads_
     };
     std::string const og = "configuration.object_groups.";
     std::vector<row> const rows = {
-        {"a change: the group read", og + "domain-names.set_one",
-         {{"group_type", "domain-names"}, {"id", "dn"}, {"entries", json::array()}}, 2},
-        {"a change of content filters: the vendors read", og + "content-filters.set_one",
-         {{"group_type", "content-filters"}, {"id", "cf"}, {"vendors", json::array()}}, 5},
+        {"a change: the group read",
+         og + "domain-names.set_one",
+         {{"group_type", "domain-names"}, {"id", "dn"}, {"entries", json::array()}},
+         2},
+        {"a change of content filters: the vendors read",
+         og + "content-filters.set_one",
+         {{"group_type", "content-filters"}, {"id", "cf"}, {"vendors", json::array()}},
+         5},
         {"a create: the groups read", og + "create", {{"group_type", "macs"}, {"id", "new"}}, 1},
     };
     json const error = {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}};

@@ -94,15 +94,20 @@ TEST_F(CfgReads, JsonReadHandsBackTheReadsError) {
         json error;
         int pushes = 1;  // a dropped read is sent once more
     } cases[] = {
-        {"a refusal", hub_reply{1, std::string("unknown path 'x'\0", 17), -1, false},
+        {"a refusal",
+         hub_reply{1, std::string("unknown path 'x'\0", 17), -1, false},
          {{"status", 500}, {"message", "invalid response from qiv ref mgr: unknown path 'x'"}}},
-        {"a refusal that reads as JSON", hub_reply{1, "{}", -1, false},
+        {"a refusal that reads as JSON",
+         hub_reply{1, "{}", -1, false},
          {{"status", 500}, {"message", "invalid response from qiv ref mgr: {}"}}},
-        {"a refusal without text", hub_reply{1, "", -1, false},
+        {"a refusal without text",
+         hub_reply{1, "", -1, false},
          {{"status", 500}, {"message", "invalid response from qiv ref mgr: unknown payload"}}},
-        {"an answer that is not JSON", hub_reply{0, "busy", -1, false},
+        {"an answer that is not JSON",
+         hub_reply{0, "busy", -1, false},
          {{"status", 500}, {"message", "invalid response from qiv ref mgr: failed to parse json"}}},
-        {"no reply", hub_reply{0, "", -1, true},
+        {"no reply",
+         hub_reply{0, "", -1, true},
          {{"status", 500}, {"message", "no reply from the configuration manager"}},
          2},
     };

@@ -12,7 +12,6 @@
 #include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
-#include "core/family-engine.h"
 #include "core/number-text.h"
 #include "core/reply.h"
 #include "core/setters.h"
@@ -554,6 +553,19 @@ bool validate_pair_port(std::string const& port, json& errors, std::string const
 
 namespace {
 
+// The command that removes or creates one element of a list (one value of
+// a bit field).
+std::string element_command(object_group_list_change const& l, attr_params p, std::string const& key, bool create) {
+    if (!l.bit_field.empty()) {
+        p.attribute = l.bit_field;
+        p.value2 = key;
+        return p.perform_operation(create ? ATTR_SET_BF : ATTR_CLEAR_BF);
+    }
+    p.included_obj = l.list;
+    (create ? p.value2 : p.included_obj_id) = key;
+    return p.perform_operation(create ? OBJ_CREATE : OBJ_DEFAULT);
+}
+
 // The commands that replace one list of the group: the elements of the group
 // as it is (`current`) removed, the request's created. False with `errors`
 // when the list's last check refuses the request's elements.
@@ -570,32 +582,13 @@ bool list_commands(object_group_list_change const& l, json const& elements, json
         commands.push_back(remove.perform_operation(OBJ_DEFAULT));
     } else if (current.contains(l.arg) && current[l.arg].is_array()) {
         for (auto const& e : current[l.arg]) {
-            std::string key = current_key(e);
-            if (key.empty()) continue;
-            attr_params remove = path;
-            if (!l.bit_field.empty()) {
-                remove.attribute = l.bit_field;
-                remove.value2 = key;
-                commands.push_back(remove.perform_operation(ATTR_CLEAR_BF));
-                continue;
-            }
-            remove.included_obj = l.list;
-            remove.included_obj_id = key;
-            commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+            std::string const key = current_key(e);
+            if (!key.empty()) commands.push_back(element_command(l, path, key, false));
         }
     }
     if (l.last_check && !l.last_check(elements, errors)) return false;
-    for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key)) {
-        attr_params create = path;
-        create.value2 = key;
-        if (!l.bit_field.empty()) {
-            create.attribute = l.bit_field;
-            commands.push_back(create.perform_operation(ATTR_SET_BF));
-            continue;
-        }
-        create.included_obj = l.list;
-        commands.push_back(create.perform_operation(OBJ_CREATE));
-    }
+    for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key))
+        commands.push_back(element_command(l, path, key, true));
     return true;
 }
 
@@ -621,14 +614,12 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
     object_group_change const& change = find_object_group_type(type)->change;
     change_recipe r;
     r.method = "configuration.object_groups." + type + ".set_one";
-    r.required = {{"args.group_type", ""}, {"args.id", ""}};
     r.check = [&change](json const& args, json& errors) {
         if (web_validate_text(errors, args, "description")) validate_description(errors, args);
         for (auto const& l : change.lists)
             if (given(args, l)) l.check(errors, args[l.arg]);
     };
-    // The group as it is: its lists' current elements and, should the read
-    // back fail, the old values of the audit.
+    // The group as it is: the current elements, the old values of the audit.
     r.look_up = [&type](json const& args, std::string const& mode, json& found, json& out) {
         return find_object_group(found, mode, type, args["id"], out);
     };

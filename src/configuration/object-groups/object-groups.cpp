@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -10,7 +11,6 @@
 #include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
-#include "core/family-engine.h"
 #include "core/log.h"
 #include "core/method-table.h"
 #include "core/object-family.h"
@@ -215,9 +215,10 @@ bool find_object_group(json& found, std::string const& mode, std::string const& 
     json list = json::array();
     json error;
     if (!get_object_groups(list, mode, type, error)) return rpc_read_error(resp, error);
-    found = json();
-    for (auto const& group : list)
-        if (group.is_object() && group.contains("id") && group["id"] == id) found = group;
+    auto const it = std::find_if(list.begin(), list.end(), [&id](json const& group) {
+        return group.is_object() && group.contains("id") && group["id"] == id;
+    });
+    found = it != list.end() ? *it : json();
     return true;
 }
 
@@ -240,19 +241,15 @@ bool rpc_object_groups_get_one_by_type(json const& req, json& resp) {
     json group;
     if (!find_object_group(group, req["args"]["user"]["edit_mode"].get<std::string>(), type, req["args"]["id"], resp))
         return false;
-    if (group.is_null()) return rpc_generic_error(resp, "object group not found");
-    return rpc_success(resp, group);
+    return group.is_null() ? rpc_generic_error(resp, "object group not found") : rpc_success(resp, group);
 }
 
 bool rpc_object_groups_create_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
+    std::string type;  // refused before the edit mode: the type names the list
+    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}) ||
+        !check_group_type(req, resp, type))
         return false;
-    // The type is refused before the edit mode: it names the list.
-    std::string type;
-    if (!check_group_type(req, resp, type)) return false;
     change_recipe r;
-    r.method = "configuration.object_groups.create";
-    r.required = {{"args.group_type", ""}, {"args.id", ""}};
     r.stringify = false;
     r.checks = check_at::before_lookup;
     r.check = [](json const& args, json& errors) {

@@ -99,12 +99,10 @@ json object_group_element_to_json(std::string const& list, std::string const& el
 json unit_address_to_json(std::string const& kind, std::string const& element);
 
 // Every group of `type` in the served shape, in ascending id order. False
-// when a read fails or its answer is not JSON, with `error` that read's
-// error object; for content filters the vendor and category reads must
-// succeed as well.
+// when a read fails or is not JSON (`error`: that read's error); for content
+// filters the vendor and category reads must succeed as well.
 bool get_object_groups(json& out, std::string const& mode, std::string const& type, json& error);
-// The group of `type` whose id is `id` (null when there is none); false
-// with resp holding the read's error.
+// The group of `type` whose id is `id` (null: none); false with resp the read's error.
 bool find_object_group(json& found, std::string const& mode, std::string const& type, json const& id, json& resp);
 
 // `groups` with "vendors" filled in from the elements read from "cf-vendors"
