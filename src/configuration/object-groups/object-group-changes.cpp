@@ -592,6 +592,18 @@ bool list_commands(object_group_list_change const& l, json const& elements, json
     return true;
 }
 
+// The group of `type` whose id is `id` (null: none); false with resp the read's error.
+bool find_object_group(json& found, std::string const& mode, std::string const& type, json const& id, json& resp) {
+    json list = json::array();
+    json error;
+    if (!get_object_groups(list, mode, type, error)) return rpc_read_error(resp, error);
+    auto const it = std::find_if(list.begin(), list.end(), [&id](json const& group) {
+        return group.is_object() && group.contains("id") && group["id"] == id;
+    });
+    found = it != list.end() ? *it : json();
+    return true;
+}
+
 // The lists of the change that the request gives (arrays).
 bool given(json const& args, object_group_list_change const& l) {
     return args.contains(l.arg) && args[l.arg].is_array();

@@ -2,18 +2,16 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
 
 #include "classes/wlcbt-context-wrapper.h"
-#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
+#include "core/family-engine.h"
 #include "core/log.h"
 #include "core/method-table.h"
-#include "core/object-family.h"
 #include "core/reply.h"
 #include "core/validation.h"
 #include "wlcbt.h"
@@ -211,69 +209,65 @@ bool get_object_groups(json& out, std::string const& mode, std::string const& ty
     return true;
 }
 
-bool find_object_group(json& found, std::string const& mode, std::string const& type, json const& id, json& resp) {
-    json list = json::array();
-    json error;
-    if (!get_object_groups(list, mode, type, error)) return rpc_read_error(resp, error);
-    auto const it = std::find_if(list.begin(), list.end(), [&id](json const& group) {
-        return group.is_object() && group.contains("id") && group["id"] == id;
-    });
-    found = it != list.end() ? *it : json();
-    return true;
+namespace {
+
+// A type as a family of the engine: its list under "object-group", read
+// whole by get_object_groups.
+family_desc make_family(object_group_type const& t) {
+    family_desc f;
+    f.prefix = "configuration.object_groups";
+    f.area = kArea;
+    f.list = t.type;
+    f.id_type = "TYPE_RESTRICTED_NAME_NO_ANY";
+    f.read = [type = std::string(t.type)](json& out, std::string const& mode) {
+        json error;
+        if (get_object_groups(out, mode, type, error)) return true;
+        out = std::move(error);
+        return false;
+    };
+    f.not_found = "object group not found";
+    f.already_created = "object group already created";
+    f.deletion = delete_with::object_list;
+    return f;
 }
 
-bool rpc_object_groups_get_all_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}})) return false;
+// The family of the request's group type, refused as check_group_type
+// refuses it (null); `sample`: the arguments required beside the type.
+family_desc const* family_of(json const& req, json& resp, json sample) {
+    static std::vector<family_desc> const families = [] {
+        std::vector<family_desc> out;
+        for (auto const& t : object_group_types()) out.push_back(make_family(t));
+        return out;
+    }();
+    sample["args.group_type"] = "";
     std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    json list = json::array();
-    json error;
-    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type, error))
-        return rpc_read_error(resp, error);
-    return rpc_success(resp, list);
+    if (!check_contains(req, resp, sample) || !check_group_type(req, resp, type)) return nullptr;
+    for (auto const& f : families)
+        if (f.list == type) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+bool rpc_object_groups_get_all_by_type(json const& req, json& resp) {
+    family_desc const* f = family_of(req, resp, {{"args.user.edit_mode", ""}});
+    return f != nullptr && family_get_all(*f, req, resp);
 }
 
 bool rpc_object_groups_get_one_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
-        return false;
-    std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    json group;
-    if (!find_object_group(group, req["args"]["user"]["edit_mode"].get<std::string>(), type, req["args"]["id"], resp))
-        return false;
-    return group.is_null() ? rpc_generic_error(resp, "object group not found") : rpc_success(resp, group);
+    family_desc const* f = family_of(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}});
+    return f != nullptr && family_get_one(*f, req, resp);
 }
 
+// The type is refused before the edit mode: it names the list.
 bool rpc_object_groups_create_by_type(json const& req, json& resp) {
-    std::string type;  // refused before the edit mode: the type names the list
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}) ||
-        !check_group_type(req, resp, type))
-        return false;
-    change_recipe r;
-    r.stringify = false;
-    r.checks = check_at::before_lookup;
-    r.check = [](json const& args, json& errors) {
-        qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_RESTRICTED_NAME_NO_ANY");
-    };
-    r.look_up = [&type](json const& args, std::string const& mode, json& found, json& out) {
-        return find_object_group(found, mode, type, args["id"], out);
-    };
-    r.present = "object group already created";
-    r.single_as_is = true;
-    r.build = [&type](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        attr_params p{args["user"]["edit_mode"].get<std::string>(), kArea, type};
-        p.value2 = args["id"].get<std::string>();
-        commands.push_back(p.perform_operation(OBJ_CREATE));
-    };
-    return run_change(r, req, resp);
+    family_desc const* f = family_of(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}});
+    return f != nullptr && family_create(*f, req, resp);
 }
 
 bool rpc_object_groups_delete_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.group_type", ""}})) return false;
-    std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    attr_params p{"", kArea, type};
-    return delete_object_by_ids_list(req, resp, p);
+    family_desc const* f = family_of(req, resp, json::object());
+    return f != nullptr && family_delete_by_ids_list(*f, req, resp);
 }
 
 bool rpc_object_groups_max_count(json const& req, json& resp) {

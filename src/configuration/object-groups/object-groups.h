@@ -102,8 +102,6 @@ json unit_address_to_json(std::string const& kind, std::string const& element);
 // when a read fails or is not JSON (`error`: that read's error); for content
 // filters the vendor and category reads must succeed as well.
 bool get_object_groups(json& out, std::string const& mode, std::string const& type, json& error);
-// The group of `type` whose id is `id` (null: none); false with resp the read's error.
-bool find_object_group(json& found, std::string const& mode, std::string const& type, json const& id, json& resp);
 
 // `groups` with "vendors" filled in from the elements read from "cf-vendors"
 // and "cf-categories" (ids split at whitespace; a category keeps its first
@@ -112,8 +110,9 @@ json merge_vendors_to_object_groups(json const& groups, json const& vendors, jso
 
 // The handlers; args.group_type names the type (get_one also serves as the
 // read back of the changes, on {"args": {"user": {"edit_mode"},
-// "group_type", "id"}} alone). The create and the changes go through the
-// change recipe (core/change.h); their lookups are find_object_group.
+// "group_type", "id"}} alone). The nine types are families of the engine
+// (family-engine.h) built from the type table; get_all, get_one, create and
+// delete_by_ids_list run on them, the changes on the change recipe.
 bool rpc_object_groups_get_all_by_type(json const& req, json& resp);
 bool rpc_object_groups_get_one_by_type(json const& req, json& resp);
 bool rpc_object_groups_create_by_type(json const& req, json& resp);
