@@ -1,5 +1,6 @@
-// Changes of object groups: one frame for every type, and the element rules
-// of the types whose lists are replaced element by element.
+// Changes of object groups: one set_one for every type on the change recipe
+// (core/change.h), and the element rules of the types whose lists are
+// replaced element by element.
 //
 // A set_one replaces a list wholesale: the current elements are removed and
 // the request's created, in one transaction on the candidate configuration,
