@@ -7,8 +7,8 @@
 //     prefixes (the running configuration holds it alone);
 //   - ObjectGroupsSetOne2048: that group's prefixes and ranges replaced by as
 //     many others, one transaction of 4096 commands (the candidate holds
-//     it); before timing, the request is checked to cost five queries: the
-//     dispatcher's get_one, the existence read, the current state, the
+//     it); before timing, the request is checked to cost four queries: the
+//     dispatcher's get_one, the lookup (existence and current state), the
 //     transaction and the final get_one.
 // Each benchmark seeds the datastore it reads before it is timed.
 #include <benchmark/benchmark.h>
@@ -118,7 +118,7 @@ void ObjectGroupsSetOne2048(benchmark::State& state) {
     long queries = 0;
     json const counts = device.control({{"cmd", "cfg_counts"}})["counts"];
     for (auto const& kind : counts.items()) queries += kind.value().get<long>();
-    if (queries != 5) return state.SkipWithError(("configuration queries " + std::to_string(queries)).c_str());
+    if (queries != 4) return state.SkipWithError(("configuration queries " + std::to_string(queries)).c_str());
     for (auto _ : state) {
         json out;
         if (!hubrpc2_rpc_query(&req, &out)) state.SkipWithError("set_one failed");

@@ -12,6 +12,8 @@
 
 namespace {
 
+char const kNoReply[] = "no reply from the configuration manager";
+
 using operation_table = std::vector<std::pair<Operation, std::string>>;
 
 // Built once on first use, under a one-time initialisation; lives until exit.
@@ -238,29 +240,40 @@ bool parse_json_reflection_output(std::string const& text, parser_params const& 
     return true;
 }
 
-bool get_all_json(json& out, attr_params const& p, Operation const& op) {
-    if (op != OBJ_GET && op != OBJ_GET_BY_FILTER) return false;
+namespace {
+
+// The JSON read of get_all_json. With `error`, a refusal fails the read
+// (out untouched) and every failure is described there; without it the
+// reply's text is parsed whatever its status, as the bool reader always did.
+bool read_json(json& out, attr_params const& p, Operation const& op, json* error) {
+    if (op != OBJ_GET && op != OBJ_GET_BY_FILTER) {
+        if (error != nullptr) *error = rpc_error_response(500, kNoReply);
+        return false;
+    }
     std::string query = p.perform_operation(op);
-    return hubrpc2_query_cfg(query.c_str(), [&out, &p](message_s* reply) {
+    bool answered = false;
+    bool const read = hubrpc2_query_cfg(query.c_str(), [&out, &p, error, &answered](message_s* reply) {
+        answered = true;
         std::string text = reply_payload_text(reply);
         WEB_LOG_DEBUG("json reflection output: %s", text.c_str());
-        return parse_json_reflection_output(text, p.parser, out);
-    });
-}
-
-bool get_all_json(json& out, attr_params const& p, Operation const& op, json& error) {
-    if (op != OBJ_GET && op != OBJ_GET_BY_FILTER) return false;
-    std::string query = p.perform_operation(op);
-    return hubrpc2_query_cfg(query.c_str(), [&out, &p, &error](message_s* reply) {
-        std::string text = reply_payload_text(reply);
-        if (reply->status != IPCHUB_STATUS_OK) {
-            error = rpc_error_response_from_qiv(text.empty() ? "unknown payload" : text.c_str());
+        if (error != nullptr && reply->status != IPCHUB_STATUS_OK) {
+            *error = rpc_error_response_from_qiv(text.empty() ? "unknown payload" : text.c_str());
             return false;
         }
         if (parse_json_reflection_output(text, p.parser, out)) return true;
-        error = rpc_error_response_from_qiv("failed to parse json");
+        if (error != nullptr) *error = rpc_error_response_from_qiv("failed to parse json");
         return false;
     });
+    if (!read && !answered && error != nullptr) *error = rpc_error_response(500, kNoReply);
+    return read;
+}
+
+}  // namespace
+
+bool get_all_json(json& out, attr_params const& p, Operation const& op) { return read_json(out, p, op, nullptr); }
+
+bool get_all_json(json& out, attr_params const& p, Operation const& op, json& error) {
+    return read_json(out, p, op, &error);
 }
 
 bool is_object_exists(std::string const& id, attr_params const& p, Operation const& op) {

@@ -107,9 +107,10 @@ std::string replace_dashes_with_underscores(std::string& s);
 
 // Reads a list or object as JSON (OBJ_GET and OBJ_GET_BY_FILTER only).
 bool get_all_json(json& out, attr_params const& p, Operation const& op);
-// The same read for a caller that answers the read's error: false with
-// `error` the device's refusal with its own text, the error of a text that
-// is not JSON, or null when no reply came.
+// As above; false with `error` the read's error object: the device's
+// refusal with its own text, an answer that is not JSON ("failed to parse
+// json"), or 500 "no reply from the configuration manager" when no reply
+// came (another operation: nothing is sent).
 bool get_all_json(json& out, attr_params const& p, Operation const& op, json& error);
 
 // Turns the configuration manager's JSON text into one object per member.

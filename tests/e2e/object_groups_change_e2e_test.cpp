@@ -214,8 +214,10 @@ TEST_F(object_groups_change_e2e, a_change_whose_read_back_fails_still_stands_and
         {"urls", "u", {{"urls", {"http://c.example"}}}},                               // none read before it
         {"services", "s", {{"description", "web"}, {"portranges", {"443"}}}},
     };
-    json const failed = {{"status", 400},
-                         {"message", "the change was applied, but reading it back failed: failed to get"}};
+    // The read back's own error, the device's refusal.
+    json const failed = {
+        {"status", 500},
+        {"message", "the change was applied, but reading it back failed: invalid response from qiv ref mgr: busy"}};
     for (auto const& r : rows) {
         SCOPED_TRACE(r.type);
         // The same change accepted and read back: what it sends, shows and audits.
@@ -239,6 +241,57 @@ TEST_F(object_groups_change_e2e, a_change_whose_read_back_fails_still_stands_and
         lines = testing_support::accounting_actions(device);
         EXPECT_EQ(texts(lines.begin() + static_cast<long>(audited), lines.end()), expected_lines);
         EXPECT_EQ(call("configuration.object_groups.get_one", {{"group_type", r.type}, {"id", r.id}}), applied);
+    }
+}
+
+// A read of the lookup that fails ends the change with that read's error:
+// the group is neither taken for missing nor, by a create, for absent.
+TEST_F(object_groups_change_e2e, a_failed_lookup_ends_the_change_with_the_reads_error) {
+    struct row {
+        char const* name;
+        std::string method;
+        json args;
+        long refused;  // the query refused, 1: the first (a change's first is the audit's read)
+    };
+    std::string const og = "configuration.object_groups.";
+    std::vector<row> const rows = {
+        {"a change: the group read",
+         og + "domain-names.set_one",
+         {{"group_type", "domain-names"}, {"id", "dn"}, {"entries", json::array()}},
+         2},
+        {"a change of content filters: the vendors read",
+         og + "content-filters.set_one",
+         {{"group_type", "content-filters"}, {"id", "cf"}, {"vendors", json::array()}},
+         5},
+        {"a create: the groups read", og + "create", {{"group_type", "macs"}, {"id", "new"}}, 1},
+    };
+    json const error = {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}};
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.name);
+        seed();
+        configuration_texts();
+        control({{"cmd", "cfg_refuse"}, {"nth", r.refused}, {"text", "busy"}});
+        EXPECT_EQ(call(r.method, r.args), (json{{"error", error}}));
+        EXPECT_FALSE(last_result);
+        EXPECT_EQ(configuration_texts().size(), static_cast<size_t>(r.refused)) << "nothing after the refused read";
+        EXPECT_TRUE(transactions().empty());
+    }
+    EXPECT_EQ(call("configuration.object_groups.get_one", {{"group_type", "macs"}, {"id", "new"}})["error"],
+              (json{{"status", 400}, {"message", "object group not found"}}));
+}
+
+// A change refuses an edit mode that is empty or cannot stand in a command
+// before it reads anything (the audit's read of the candidate goes first).
+TEST_F(object_groups_change_e2e, an_edit_mode_that_names_no_datastore_is_refused_before_any_read) {
+    for (std::string const mode : {"", "C|A"}) {
+        SCOPED_TRACE("mode '" + mode + "'");
+        configuration_texts();
+        json const reply = call_as(in_mode(mode), "configuration.object_groups.macs.set_one",
+                                   {{"group_type", "macs"}, {"id", "m"}, {"addresses", json::array()}});
+        EXPECT_FALSE(last_result);
+        ASSERT_EQ(reply["error"]["errors"].size(), 1u) << reply.dump();
+        EXPECT_EQ(reply["error"]["errors"][0]["name"], "user.edit_mode");
+        EXPECT_EQ(configuration_texts(), texts{"@JSON|CA|object-group|macs|#|OBJ_GET|all"});
     }
 }
 

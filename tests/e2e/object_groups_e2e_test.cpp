@@ -101,6 +101,26 @@ TEST_F(object_groups_e2e, groups_are_read_created_and_found_by_their_exact_id) {
     EXPECT_EQ(ids, (json{"Office", "m1"}));
 }
 
+// The reads and the create of every type are the engine's: an edit mode
+// that names no datastore is refused before anything is sent, and a failed
+// read answers with its own error.
+TEST_F(object_groups_e2e, reads_and_creates_follow_the_engines_rules) {
+    for (std::string const mode : {"", "C|A"}) {
+        for (char const* operation : {"get_all", "get_one", "create"}) {
+            SCOPED_TRACE(std::string(operation) + " in mode '" + mode + "'");
+            cfg_commands();
+            json resp;
+            EXPECT_FALSE(call(operation, {{"group_type", "macs"}, {"id", "m1"}}, resp, mode));
+            EXPECT_EQ(resp["error"]["errors"][0]["name"], "user.edit_mode") << resp.dump();
+            EXPECT_EQ(cfg_commands(), json::array());
+        }
+    }
+    device.control({{"cmd", "cfg_refuse"}, {"nth", 1}, {"text", "busy"}});
+    json resp;
+    EXPECT_FALSE(call("get_all", {{"group_type", "services"}}, resp));
+    EXPECT_EQ(resp["error"], (json{{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}}));
+}
+
 TEST_F(object_groups_e2e, limits_of_each_type) {
     struct row {
         char const* type;

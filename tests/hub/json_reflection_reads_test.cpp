@@ -83,6 +83,51 @@ TEST_F(CfgReads, JsonReadSendsTheCommandAndParses) {
     EXPECT_FALSE(locked([&] { return is_object_exists("g2", p, OBJ_GET_BY_FILTER); }));
 }
 
+// The reader that hands the error back: the device's refusal with its own
+// text, an answer that is not JSON, no reply at all; out stays as it was.
+TEST_F(CfgReads, JsonReadHandsBackTheReadsError) {
+    attr_params p{json_reflection("CA"), "object-group", "macs"};
+    p.value2 = "all";
+    struct {
+        char const* what;
+        hub_reply reply;
+        json error;
+        int pushes = 1;  // a dropped read is sent once more
+    } cases[] = {
+        {"a refusal",
+         hub_reply{1, std::string("unknown path 'x'\0", 17), -1, false},
+         {{"status", 500}, {"message", "invalid response from qiv ref mgr: unknown path 'x'"}}},
+        {"a refusal that reads as JSON",
+         hub_reply{1, "{}", -1, false},
+         {{"status", 500}, {"message", "invalid response from qiv ref mgr: {}"}}},
+        {"a refusal without text",
+         hub_reply{1, "", -1, false},
+         {{"status", 500}, {"message", "invalid response from qiv ref mgr: unknown payload"}}},
+        {"an answer that is not JSON",
+         hub_reply{0, "busy", -1, false},
+         {{"status", 500}, {"message", "invalid response from qiv ref mgr: failed to parse json"}}},
+        {"no reply",
+         hub_reply{0, "", -1, true},
+         {{"status", 500}, {"message", "no reply from the configuration manager"}},
+         2},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.pushes; ++i) hub_.push(c.reply);
+        json out = "kept";
+        json error;
+        EXPECT_FALSE(locked([&] { return get_all_json(out, p, OBJ_GET, error); }));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(out, "kept");
+    }
+    hub_.push_ok(R"({"g1": {}})");
+    json out;
+    json error;
+    EXPECT_TRUE(locked([&] { return get_all_json(out, p, OBJ_GET, error); }));
+    EXPECT_EQ(out, json::parse(R"([{"id": "g1"}])"));
+    EXPECT_TRUE(error.is_null());
+}
+
 TEST_F(CfgReads, NamesList) {
     struct {
         std::string payload;

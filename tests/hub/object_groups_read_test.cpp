@@ -30,9 +30,13 @@ protected:
         keyed_hub::answer(query(object), text + '\0', status);
     }
     bool read(json& out, std::string const& type) {
+        json error;
+        return read(out, type, error);
+    }
+    bool read(json& out, std::string const& type, json& error) {
         out = json::array();
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        return get_object_groups(out, "CA", type);
+        return get_object_groups(out, "CA", type, error);
     }
     bool call(std::string const& method, json args, json& resp) {
         args["user"] = {{"name", "alice"}, {"hostname", "192.0.2.1"}, {"edit_mode", "CA"}};
@@ -119,18 +123,26 @@ TEST_F(object_group_reads, content_filters_merge_their_vendors_and_categories) {
     EXPECT_EQ(resp["data"], out[2]);
 }
 
-TEST_F(object_group_reads, failed_reads) {
+// A read that fails answers with that read's error, the device's refusal
+// with its own text.
+TEST_F(object_group_reads, failed_reads_answer_the_reads_error) {
+    std::string const refused = "invalid response from qiv ref mgr: unknown path";
     struct row {
         char const* name;
         char const* type;
         std::map<std::string, std::string> answers;  // object -> text; a missing one is refused
+        std::string message;                         // of the 500 answered
     } const rows[] = {
-        {"text that is not JSON", "macs", {{"macs", "maximum number of elements"}}},
-        {"the groups are refused", "networks", {}},
+        {"text that is not JSON",
+         "macs",
+         {{"macs", "maximum number of elements"}},
+         "invalid response from qiv ref mgr: failed to parse json"},
+        {"the groups are refused", "networks", {}, refused},
         {"the categories are refused although the groups were read",
          "content-filters",
-         {{"content-filters", R"({"cf1": {}})"}, {"cf-vendors", R"({"cf1 v": {}})"}}},
-        {"the vendors are refused", "content-filters", {{"content-filters", R"({"cf1": {}})"}}},
+         {{"content-filters", R"({"cf1": {}})"}, {"cf-vendors", R"({"cf1 v": {}})"}},
+         refused},
+        {"the vendors are refused", "content-filters", {{"content-filters", R"({"cf1": {}})"}}, refused},
     };
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);
@@ -139,12 +151,15 @@ TEST_F(object_group_reads, failed_reads) {
             answers_.clear();
         }
         for (auto const& [object, text] : r.answers) answer(object, text);
+        json const error = {{"status", 500}, {"message", r.message}};
         json out;
-        EXPECT_FALSE(read(out, r.type));
+        json read_error;
+        EXPECT_FALSE(read(out, r.type, read_error));
+        EXPECT_EQ(read_error, error);
         for (char const* method : {"configuration.object_groups.get_all", "configuration.object_groups.get_one"}) {
             json resp;
             EXPECT_FALSE(call(method, {{"group_type", r.type}, {"id", "cf1"}}, resp)) << method;
-            EXPECT_EQ(resp, (json{{"error", {{"status", 400}, {"message", "failed to get"}}}})) << method;
+            EXPECT_EQ(resp, (json{{"error", error}})) << method;
         }
     }
 }

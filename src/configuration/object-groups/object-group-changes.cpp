@@ -1,5 +1,6 @@
-// Changes of object groups: one frame for every type, and the element rules
-// of the types whose lists are replaced element by element.
+// Changes of object groups: one set_one for every type on the change recipe
+// (core/change.h), and the element rules of the types whose lists are
+// replaced element by element.
 //
 // A set_one replaces a list wholesale: the current elements are removed and
 // the request's created, in one transaction on the candidate configuration,
@@ -9,9 +10,9 @@
 #include <set>
 
 #include "configuration/object-groups/object-groups.h"
+#include "core/change.h"
 #include "core/checks.h"
 #include "core/core.h"
-#include "core/family-engine.h"
 #include "core/number-text.h"
 #include "core/reply.h"
 #include "core/setters.h"
@@ -444,7 +445,7 @@ object_group_change content_filter_change() {
     l.check = check_vendors;
     l.key = text_key;
     l.commands = vendor_commands;
-    return {"object group content filter ", "error getting object-group content-filter ", {l}, {}};
+    return {"object group content filter ", {l}, {}};
 }
 
 object_group_change application_change() {
@@ -454,7 +455,7 @@ object_group_change application_change() {
     l.check = check_apps;
     l.key = text_key;
     l.creations = in_request_order;
-    return {"object group application ", "error getting object-group application ", {l}, {}};
+    return {"object group application ", {l}, {}};
 }
 
 object_group_change ap_model_change() {
@@ -464,11 +465,11 @@ object_group_change ap_model_change() {
     l.key = text_key;
     l.creations = in_request_order;
     l.bit_field = "ap-board-types";
-    return {"object group ap models ", "error getting object-group ap models ", {l}, {}};
+    return {"object group ap models ", {l}, {}};
 }
 
 object_group_change url_change() {
-    object_group_change change{"object group url ", "", {}, {}};
+    object_group_change change{"object group url ", {}, {}};
     change.lists.push_back(whole_list("regexps", check_regexps));
     change.lists.back().last_check = compile_regexps;
     change.lists.push_back(whole_list("urls", check_urls));
@@ -476,26 +477,23 @@ object_group_change url_change() {
 }
 
 object_group_change service_change() {
-    return {"object group service ", "", {whole_list("portranges", check_portranges)}, {}};
+    return {"object group service ", {whole_list("portranges", check_portranges)}, {}};
 }
 
 object_group_change domain_name_change() {
     return {"object group domain name ",
-            "error getting object-group domain-name ",
             {{"entries", "entries", check_domains, text_key, nullptr, nullptr, false, nullptr, "", nullptr}},
             {}};
 }
 
 object_group_change mac_change() {
     return {"object group mac ",
-            "error getting object-group mac ",
             {{"addresses", "addresses", check_macs, mac_key, nullptr, nullptr, false, nullptr, "", nullptr}},
             {}};
 }
 
 object_group_change network_change() {
     return {"object group network ",
-            "error getting object-group network ",
             {{"prefixes", "prefixes", check_prefixes, [](json const& e) { return unit_key(e, prefix_text(e), false); },
               [](json const& e) { return unit_key(e, prefix_text(e), true); }, nullptr, false, nullptr, "", nullptr},
              {"ipranges", "ipranges", check_ipranges, [](json const& e) { return unit_key(e, range_text(e), false); },
@@ -511,7 +509,6 @@ object_group_change network_change() {
 
 object_group_change address_port_change() {
     return {"object group address port ",
-            "error getting object-group address-port ",
             {{"pairs", "pairs", check_pairs, pair_key, current_pair_key, pair_creations, false, nullptr, "", nullptr}},
             {}};
 }
@@ -555,118 +552,110 @@ bool validate_pair_port(std::string const& port, json& errors, std::string const
 
 // ------------------------------------------------------------------ the frame
 
+namespace {
+
+// The command that removes or creates one element of a list (one value of
+// a bit field).
+std::string element_command(object_group_list_change const& l, attr_params p, std::string const& key, bool create) {
+    if (!l.bit_field.empty()) {
+        p.attribute = l.bit_field;
+        p.value2 = key;
+        return p.perform_operation(create ? ATTR_SET_BF : ATTR_CLEAR_BF);
+    }
+    p.included_obj = l.list;
+    (create ? p.value2 : p.included_obj_id) = key;
+    return p.perform_operation(create ? OBJ_CREATE : OBJ_DEFAULT);
+}
+
+// The commands that replace one list of the group: the elements of the group
+// as it is (`current`) removed, the request's created. False with `errors`
+// when the list's last check refuses the request's elements.
+bool list_commands(object_group_list_change const& l, json const& elements, json const& current,
+                   attr_params const& path, std::vector<std::string>& commands, json& errors) {
+    if (l.commands) {
+        l.commands(commands, elements, current, path.object_id);
+        return true;
+    }
+    auto const& current_key = l.current_key ? l.current_key : l.key;
+    if (l.remove_whole) {
+        attr_params remove = path;
+        remove.included_obj = l.list;
+        commands.push_back(remove.perform_operation(OBJ_DEFAULT));
+    } else if (current.contains(l.arg) && current[l.arg].is_array()) {
+        for (auto const& e : current[l.arg]) {
+            std::string const key = current_key(e);
+            if (!key.empty()) commands.push_back(element_command(l, path, key, false));
+        }
+    }
+    if (l.last_check && !l.last_check(elements, errors)) return false;
+    for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key))
+        commands.push_back(element_command(l, path, key, true));
+    return true;
+}
+
+// The group of `type` whose id is `id` (null: none); false with resp the read's error.
+bool find_object_group(json& found, std::string const& mode, std::string const& type, json const& id, json& resp) {
+    json list = json::array();
+    json error;
+    if (!get_object_groups(list, mode, type, error)) return rpc_read_error(resp, error);
+    auto const it = std::find_if(list.begin(), list.end(), [&id](json const& group) {
+        return group.is_object() && group.contains("id") && group["id"] == id;
+    });
+    found = it != list.end() ? *it : json();
+    return true;
+}
+
+// The lists of the change that the request gives (arrays).
+bool given(json const& args, object_group_list_change const& l) {
+    return args.contains(l.arg) && args[l.arg].is_array();
+}
+
+}  // namespace
+
 bool object_group_set_one(std::string const& type, json const& req, json& resp) {
     if (!check_contains(req, resp, json{{"args.group_type", ""}, {"args.id", ""}, {"args.user.edit_mode", ""}}))
         return false;
     // Existence, the current state and the reply all concern the method's
     // own type; a request naming another one is refused before anything is
-    // read or sent.
+    // read or sent, its edit mode too.
     std::string const sent_type = req["args"]["group_type"].get<std::string>();
     if (sent_type != type) {
         resp = web_generate_validation_error_message("group type of this method is '" + type + "'",
                                                      "WEB_TYPE_INVALID_GROUP_TYPE", "group_type", sent_type);
         return false;
     }
-    std::string const mode = req["args"]["user"]["edit_mode"].get<std::string>();
-    if (!check_edit_mode(resp, mode)) return false;
-    // The request is the dispatcher's own copy; its scalars become text
-    // where the audit log reads them too.
-    json& args = const_cast<json&>(req)["args"];
-    stringify_nodes(args);
-    std::string const id = args["id"].get<std::string>();
     object_group_change const& change = find_object_group_type(type)->change;
-
-    // The group as the existence test reads it: the old value of a change
-    // whose read back fails.
-    json before = json::object();
-    auto read_before = [&before](json& request, json& reply) {
-        bool const ok = rpc_object_groups_get_one_by_type(request, reply);
-        if (ok && reply.is_object() && reply.contains("data")) before = reply["data"];
-        return ok;
+    change_recipe r;
+    r.method = "configuration.object_groups." + type + ".set_one";
+    r.check = [&change](json const& args, json& errors) {
+        if (web_validate_text(errors, args, "description")) validate_description(errors, args);
+        for (auto const& l : change.lists)
+            if (given(args, l)) l.check(errors, args[l.arg]);
     };
-    if (!is_profile_exists(id, type, mode, read_before))
-        return rpc_generic_error(resp, change.not_found + id + " not found");
-
-    json errors = json::array();
-    if (web_validate_text(errors, args, "description")) validate_description(errors, args);
-    for (auto const& l : change.lists)
-        if (args.contains(l.arg) && args[l.arg].is_array()) l.check(errors, args[l.arg]);
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-
-    json current = json::object();
-    if (!change.read_failure.empty()) {
-        json reply = json::object();
-        if (!rpc_object_groups_get_one_by_type(req, reply) || !reply["data"].is_object())
-            return rpc_generic_error(resp, change.read_failure + id);
-        current = reply["data"];
-    }
-
-    std::vector<std::string> commands;
-    attr_params const path{"", kArea, type, id};
-    set_hex_string_params(commands, args, {"description"}, path);
-    for (auto const& l : change.lists) {
-        if (!args.contains(l.arg) || !args[l.arg].is_array()) continue;
-        json const& elements = args[l.arg];
-        if (l.commands) {
-            l.commands(commands, elements, current, id);
-            continue;
-        }
-        auto const& current_key = l.current_key ? l.current_key : l.key;
-        if (l.remove_whole) {
-            attr_params remove = path;
-            remove.included_obj = l.list;
-            commands.push_back(remove.perform_operation(OBJ_DEFAULT));
-        } else if (current.contains(l.arg) && current[l.arg].is_array()) {
-            for (auto const& e : current[l.arg]) {
-                std::string key = current_key(e);
-                if (key.empty()) continue;
-                attr_params remove = path;
-                if (!l.bit_field.empty()) {
-                    remove.attribute = l.bit_field;
-                    remove.value2 = key;
-                    commands.push_back(remove.perform_operation(ATTR_CLEAR_BF));
-                    continue;
-                }
-                remove.included_obj = l.list;
-                remove.included_obj_id = key;
-                commands.push_back(remove.perform_operation(OBJ_DEFAULT));
-            }
-        }
-        if (l.last_check) {
-            json refused = json::array();
-            if (!l.last_check(elements, refused)) return rpc_errors_array(resp, refused);
-        }
-        for (auto const& key : l.creations ? l.creations(elements) : sorted_keys(elements, l.key)) {
-            attr_params create = path;
-            create.value2 = key;
-            if (!l.bit_field.empty()) {
-                create.attribute = l.bit_field;
-                commands.push_back(create.perform_operation(ATTR_SET_BF));
-                continue;
-            }
-            create.included_obj = l.list;
-            commands.push_back(create.perform_operation(OBJ_CREATE));
-        }
-    }
-
-    if (!apply_command(stringize_transaction(commands), resp)) {
-        rewrite_refusal(resp, change.refusals);
-        return false;
-    }
-    json reply = json::object();
-    if (rpc_object_groups_get_one_by_type(req, reply)) {
-        resp = std::move(reply);
-        return true;
-    }
+    // The group as it is: the current elements, the old values of the audit.
+    r.look_up = [&type](json const& args, std::string const& mode, json& found, json& out) {
+        return find_object_group(found, mode, type, args["id"], out);
+    };
+    r.absent = change.not_found + req["args"]["id"].get<std::string>() + " not found";
+    r.build = [&change, &type](json const& args, json const& current, std::vector<std::string>& commands,
+                               json& errors) {
+        attr_params const path{"", kArea, type, args["id"].get<std::string>()};
+        set_hex_string_params(commands, args, {"description"}, path);
+        for (auto const& l : change.lists)
+            if (given(args, l) && !list_commands(l, args[l.arg], current, path, commands, errors)) return;
+    };
+    r.refusals = change.refusals;
+    r.read_back = rpc_object_groups_get_one_by_type;
     // The change stands: audited with the description and lists it sent.
-    return applied_but_unread("configuration.object_groups." + type + ".set_one", reply, resp,
-                              [&args, &before, &change] {
-                                  json after = before;
-                                  if (args.contains("description")) after["description"] = args["description"];
-                                  for (auto const& l : change.lists)
-                                      if (args.contains(l.arg) && args[l.arg].is_array()) after[l.arg] = args[l.arg];
-                                  audit_object_change(args, before, after);
-                              });
+    r.audit = [&change](json const& q, json const& before) {
+        json const& args = q["args"];
+        json after = before;
+        if (args.contains("description")) after["description"] = args["description"];
+        for (auto const& l : change.lists)
+            if (given(args, l)) after[l.arg] = args[l.arg];
+        audit_object_change(args, before, after);
+    };
+    return run_change(r, req, resp);
 }
 
 bool rpc_object_groups_domain_name_set_one(json const& req, json& resp) {

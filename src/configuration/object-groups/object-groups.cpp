@@ -12,7 +12,6 @@
 #include "core/family-engine.h"
 #include "core/log.h"
 #include "core/method-table.h"
-#include "core/object-family.h"
 #include "core/reply.h"
 #include "core/validation.h"
 #include "wlcbt.h"
@@ -195,70 +194,80 @@ json merge_vendors_to_object_groups(json const& groups, json const& vendors, jso
     return out;
 }
 
-bool get_object_groups(json& out, std::string const& mode, std::string const& type) {
+bool get_object_groups(json& out, std::string const& mode, std::string const& type, json& error) {
     attr_params p = object_group_read_params(mode, type);
-    if (!get_all_json(out, p, OBJ_GET)) return false;
+    if (!get_all_json(out, p, OBJ_GET, error)) return false;
     if (type != "content-filters") return true;
     json groups = out;
     json vendors = json::array();
     json categories = json::array();
     p.object = "cf-vendors";
-    if (!get_all_json(vendors, p, OBJ_GET)) return false;
+    if (!get_all_json(vendors, p, OBJ_GET, error)) return false;
     p.object = "cf-categories";
-    if (!get_all_json(categories, p, OBJ_GET)) return false;
+    if (!get_all_json(categories, p, OBJ_GET, error)) return false;
     out = merge_vendors_to_object_groups(groups, vendors, categories);
     return true;
 }
 
-bool rpc_object_groups_get_all_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}})) return false;
+namespace {
+
+// A type as a family of the engine: its list under "object-group", read
+// whole by get_object_groups.
+family_desc make_family(object_group_type const& t) {
+    family_desc f;
+    f.prefix = "configuration.object_groups";
+    f.area = kArea;
+    f.list = t.type;
+    f.id_type = "TYPE_RESTRICTED_NAME_NO_ANY";
+    f.read = [type = std::string(t.type)](json& out, std::string const& mode) {
+        json error;
+        if (get_object_groups(out, mode, type, error)) return true;
+        out = std::move(error);
+        return false;
+    };
+    f.not_found = "object group not found";
+    f.already_created = "object group already created";
+    f.deletion = delete_with::object_list;
+    return f;
+}
+
+// The family of the request's group type, refused as check_group_type
+// refuses it (null); `sample`: the arguments required beside the type.
+family_desc const* family_of(json const& req, json& resp, json sample) {
+    static std::vector<family_desc> const families = [] {
+        std::vector<family_desc> out;
+        for (auto const& t : object_group_types()) out.push_back(make_family(t));
+        return out;
+    }();
+    sample["args.group_type"] = "";
     std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    json list = json::array();
-    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type))
-        return rpc_generic_error(resp, "failed to get");
-    return rpc_success(resp, list);
+    if (!check_contains(req, resp, sample) || !check_group_type(req, resp, type)) return nullptr;
+    for (auto const& f : families)
+        if (f.list == type) return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+bool rpc_object_groups_get_all_by_type(json const& req, json& resp) {
+    family_desc const* f = family_of(req, resp, {{"args.user.edit_mode", ""}});
+    return f != nullptr && family_get_all(*f, req, resp);
 }
 
 bool rpc_object_groups_get_one_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
-        return false;
-    std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    json list = json::array();
-    if (!get_object_groups(list, req["args"]["user"]["edit_mode"].get<std::string>(), type))
-        return rpc_generic_error(resp, "failed to get");
-    json const& id = req["args"]["id"];
-    for (auto const& group : list)
-        if (group.is_object() && group.contains("id") && group["id"] == id) return rpc_success(resp, group);
-    return rpc_generic_error(resp, "object group not found");
+    family_desc const* f = family_of(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}});
+    return f != nullptr && family_get_one(*f, req, resp);
 }
 
+// The type is refused before the edit mode: it names the list.
 bool rpc_object_groups_create_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}, {"args.group_type", ""}, {"args.id", ""}}))
-        return false;
-    std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    json const& args = req["args"];
-    std::string mode = args["user"]["edit_mode"].get<std::string>();
-    if (!change_allowed(resp, mode)) return false;
-    json errors = json::array();
-    qiv_check_args_and_validate_field_value_by_xml(errors, args, "id", "TYPE_RESTRICTED_NAME_NO_ANY");
-    if (!errors.empty()) return rpc_errors_array(resp, errors);
-    std::string id = args["id"].get<std::string>();
-    if (is_object_exists(id, object_group_read_params(mode, type), OBJ_GET))
-        return rpc_generic_error(resp, "object group already created");
-    attr_params p{mode, kArea, type};
-    p.value2 = id;
-    return apply_command(p.perform_operation(OBJ_CREATE), resp);
+    family_desc const* f = family_of(req, resp, {{"args.user.edit_mode", ""}, {"args.id", ""}});
+    return f != nullptr && family_create(*f, req, resp);
 }
 
 bool rpc_object_groups_delete_by_type(json const& req, json& resp) {
-    if (!check_contains(req, resp, json{{"args.group_type", ""}})) return false;
-    std::string type;
-    if (!check_group_type(req, resp, type)) return false;
-    attr_params p{"", kArea, type};
-    return delete_object_by_ids_list(req, resp, p);
+    family_desc const* f = family_of(req, resp, json::object());
+    return f != nullptr && family_delete_by_ids_list(*f, req, resp);
 }
 
 bool rpc_object_groups_max_count(json const& req, json& resp) {

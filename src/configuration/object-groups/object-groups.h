@@ -61,7 +61,6 @@ struct object_group_list_change {
 // What a set_one of a type changes and says.
 struct object_group_change {
     std::string not_found;                        // + id + " not found"
-    std::string read_failure;                     // + id; "": the current state is not read
     std::vector<object_group_list_change> lists;  // in command order
     std::vector<refusal_rule> refusals;           // the device's refusals shown on a field
 };
@@ -100,18 +99,20 @@ json object_group_element_to_json(std::string const& list, std::string const& el
 json unit_address_to_json(std::string const& kind, std::string const& element);
 
 // Every group of `type` in the served shape, in ascending id order. False
-// when a read fails or its answer is not JSON; for content filters the
-// vendor and category reads must succeed as well.
-bool get_object_groups(json& out, std::string const& mode, std::string const& type);
+// when a read fails or is not JSON (`error`: that read's error); for content
+// filters the vendor and category reads must succeed as well.
+bool get_object_groups(json& out, std::string const& mode, std::string const& type, json& error);
 
 // `groups` with "vendors" filled in from the elements read from "cf-vendors"
 // and "cf-categories" (ids split at whitespace; a category keeps its first
 // word). Vendors in ascending order, categories in the order read.
 json merge_vendors_to_object_groups(json const& groups, json const& vendors, json const& categories);
 
-// The handlers; args.group_type names the type (get_one also serves the
-// existence test of the changes, on {"args": {"user": {"edit_mode"},
-// "group_type", "id"}} alone).
+// The handlers; args.group_type names the type (get_one also serves as the
+// read back of the changes, on {"args": {"user": {"edit_mode"},
+// "group_type", "id"}} alone). The nine types are families of the engine
+// (family-engine.h) built from the type table; get_all, get_one, create and
+// delete_by_ids_list run on them, the changes on the change recipe.
 bool rpc_object_groups_get_all_by_type(json const& req, json& resp);
 bool rpc_object_groups_get_one_by_type(json const& req, json& resp);
 bool rpc_object_groups_create_by_type(json const& req, json& resp);
