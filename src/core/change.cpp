@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
@@ -73,6 +74,9 @@ bool run_change(change_recipe const& r, json const& req, json& resp) {
         r.admit(args, errors);
         if (!errors.empty()) return rpc_errors_array(resp, errors);
     }
+    // A text that the command guard refused ends the change: nothing more is
+    // read or sent, and the dispatcher answers the guard's refusal.
+    if (command_guard_refused()) return false;
     if (!checked(r, check_at::before_edit_mode, args, resp)) return false;
     if (r.checks == check_at::before_edit_mode && !change_allowed(resp, mode)) return false;
     if (!checked(r, check_at::before_lookup, args, resp)) return false;
@@ -87,6 +91,7 @@ bool run_change(change_recipe const& r, json const& req, json& resp) {
     json errors = json::array();
     if (r.build) r.build(args, before, commands, errors);
     if (!errors.empty()) return rpc_errors_array(resp, errors);
+    if (command_guard_refused()) return false;
     return send_and_answer(r, req, before, commands, resp);
 }
 

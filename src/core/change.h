@@ -26,7 +26,9 @@
 //      on the request, or the command's own reply.
 //
 // Nothing is sent before every check passed; a request refused at any phase
-// changes nothing.
+// changes nothing. A text that the command guard refused (command-guard.h)
+// while `admit` or `build` ran ends the change there: the dispatcher answers
+// the guard's refusal.
 #pragma once
 
 #include <functional>

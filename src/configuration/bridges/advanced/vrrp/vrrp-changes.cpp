@@ -25,13 +25,12 @@ bool canonical_decimal(std::string const& text) {
 
 std::string text_of(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
-// The identifiers a change puts into its commands as they are. One that the
-// command guard refuses ends the request here, with an error that the
-// guard's own refusal replaces (the dispatcher writes it over this reply).
-void refuse_unsendable_identifiers(json const& args, json& errors) {
-    if (!command_guard_check("vrrp_id", text_of(args, "vrrp_id"), command_slot::path) ||
-        !command_guard_check("id", text_of(args, "id"), command_slot::path))
-        errors.push_back(validation_error("id", "refused by the command guard"));
+// The identifiers a change puts into its commands as they are, given to the
+// command guard: one it refuses ends the change (the guard's refusal is the
+// answer).
+void refuse_unsendable_identifiers(json const& args, json&) {
+    if (command_guard_check("vrrp_id", text_of(args, "vrrp_id"), command_slot::path))
+        command_guard_check("id", text_of(args, "id"), command_slot::path);
 }
 
 // The instance a change is about (null when args.id names no bridge or the
@@ -148,7 +147,7 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
 // The commands of a set_one on the instance as it is (`before`).
 void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
     refuse_unsendable_identifiers(args, errors);
-    if (!errors.empty()) return;
+    if (command_guard_refused()) return;
     attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
     if (has_text(args, "primary_virtual_ip") &&
         text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
