@@ -89,13 +89,13 @@ method_table bench_table() {
             std::memcpy(&port, r + 37, sizeof port);
             return json{{"port", port}};
         });
-        return ok ? rpc_success(resp, out) : rpc_error(resp, 500, "read failed");
+        return ok ? rpc_success(resp, std::move(out)) : rpc_error(resp, 500, "read failed");
     };
     t["bench.samples.get_all"] = [](json const& req, json& resp) {
         json out;
         attr_params p = samples_params(req["args"]["user"]["edit_mode"].get<std::string>());
         bool ok = query_record_list(p.perform_operation(OBJ_GET_BY_FILTER), kSampleSize, kListSize, out, sample_record);
-        return ok ? rpc_success(resp, out) : rpc_error(resp, 500, "read failed");
+        return ok ? rpc_success(resp, std::move(out)) : rpc_error(resp, 500, "read failed");
     };
     return t;
 }
@@ -421,6 +421,7 @@ public:
         line("HTTP request / small read through the dispatcher", "WebdCommitTimer", "DispatcherSmallRead");
         line("HTTP request / the same request in process", "WebdCommitTimer", "PluginCommitTimer");
         line("HTTP request / the HTTP library's floor", "WebdCommitTimer", "HttpFloor");
+        line("list read through the dispatcher / its decoding", "DispatcherList400", "DecodeList400");
         line("decoding a record / building its JSON", "DecodeList400", "BuildJson400");
         std::fflush(stdout);
     }

@@ -373,7 +373,7 @@ bool family_get_all(family_desc const& f, json const& req, json& resp) {
             list["status"] = f.get_all_error_status;
         return rpc_read_error(resp, list);
     }
-    return rpc_success(resp, list);
+    return rpc_success(resp, std::move(list));
 }
 
 bool family_get_one(family_desc const& f, json const& req, json& resp) {
@@ -384,7 +384,7 @@ bool family_get_one(family_desc const& f, json const& req, json& resp) {
     json object;
     if (!look_up(f, mode_of(args), args, text_of(args, f.key), resp, object, true)) return false;
     if (object.is_null()) return rpc_generic_error(resp, f.not_found);
-    return rpc_success(resp, object);
+    return rpc_success(resp, std::move(object));
 }
 
 bool family_create(family_desc const& f, json const& req, json& resp) {
@@ -538,7 +538,7 @@ bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
     if (!check_mode_sendable(resp, mode_of(args_of(req)))) return false;
     json object, error;
     if (!read_object(s, mode_of(args_of(req)), object, error)) return rpc_read_error(resp, error);
-    return rpc_success(resp, object);
+    return rpc_success(resp, std::move(object));
 }
 
 bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {

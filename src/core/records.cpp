@@ -41,8 +41,12 @@ bool decode_record_list(message_s const* reply, record_list_rule const& rule, js
         if (!rule.quiet) out = rpc_error_invalid_header_len();
         return false;
     }
+    // Each record's object is built once, by `each`, and moved into its
+    // place; the array is sized for every record up front, so it never moves
+    // its objects while it grows.
     json list = json::array();
     size_t count = length / rule.record_size;
+    list.get_ref<json::array_t&>().reserve(count);
     unsigned char const* base = reply->payload();
     for (size_t i = 0; i < count; ++i) {
         unsigned char const* record = base + i * rule.record_size;

@@ -4,9 +4,8 @@ namespace {
 const char kQivPrefix[] = "invalid response from qiv ref mgr: ";
 }
 
-bool rpc_success(json& resp, json const& data) {
-    json value = data;
-    resp["data"] = std::move(value);
+bool rpc_success(json& resp, json data) {
+    resp["data"] = std::move(data);
     return true;
 }
 
@@ -28,14 +27,14 @@ bool rpc_generic_error(json& resp, std::string const& message) { return rpc_erro
 
 bool rpc_internal_error(json& resp, std::string const& message) { return rpc_error(resp, 500, message); }
 
-bool rpc_errors_array(json& resp, json& errors) {
-    json value = {{"errors", errors}, {"status", 400}};
+bool rpc_errors_array(json& resp, json errors) {
+    json value = {{"errors", std::move(errors)}, {"status", 400}};
     resp["error"] = std::move(value);
     return false;
 }
 
-bool rpc_internal_errors_array(json& resp, json& errors) {
-    json value = {{"errors", errors}, {"status", 500}};
+bool rpc_internal_errors_array(json& resp, json errors) {
+    json value = {{"errors", std::move(errors)}, {"status", 500}};
     resp["error"] = std::move(value);
     return false;
 }

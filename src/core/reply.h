@@ -8,14 +8,17 @@
 #include "core/json.h"
 
 // Writers: set one member of the reply and return the handler's result.
-bool rpc_success(json& resp, json const& data);
+// The data (and the errors) are taken by value and moved into the reply: a
+// caller that passes std::move(list) hands its list over without a copy; one
+// that passes a value it keeps gets a copy, as before.
+bool rpc_success(json& resp, json data);
 bool rpc_generic_success(json& resp);
 bool rpc_always_success(json const& req, json& resp);
 bool rpc_error(json& resp, int status, std::string const& message);
 bool rpc_generic_error(json& resp, std::string const& message);
 bool rpc_internal_error(json& resp, std::string const& message);
-bool rpc_errors_array(json& resp, json& errors);
-bool rpc_internal_errors_array(json& resp, json& errors);
+bool rpc_errors_array(json& resp, json errors);
+bool rpc_internal_errors_array(json& resp, json errors);
 // The answer to a failed read: the status and message of the error object
 // the reader left (such as rpc_error_invalid_header_len()), or status 500
 // "no answer from the device" when it left none.

@@ -223,4 +223,23 @@ TEST_F(family_engine, nested_reads_run_for_shown_objects_and_fail_the_read) {
     }
 }
 
+// A list read is built once: each object the decoder makes is the object the
+// reply shows (moved into the list, the list moved into the reply).
+TEST_F(family_engine, a_list_reply_holds_the_objects_the_decoder_built) {
+    std::vector<json::object_t const*> built;
+    auto const decode = family_.decode;
+    family_.decode = [&](unsigned char const* r) {
+        json object = decode(r);
+        built.push_back(object.get_ptr<json::object_t*>());
+        return object;
+    };
+    answer(kRead, widget("w1") + widget("w2") + widget("w3"));
+
+    json resp = call("tests.widgets.get_all", json::object());
+    ASSERT_EQ(resp["data"], json::parse(R"([{"id": "w1"}, {"id": "w2"}, {"id": "w3"}])"));
+    ASSERT_EQ(built.size(), 3u);
+    for (size_t i = 0; i < built.size(); ++i)
+        EXPECT_EQ(resp["data"][i].get_ptr<json::object_t const*>(), built[i]) << i;
+}
+
 }  // namespace

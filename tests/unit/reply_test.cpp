@@ -33,6 +33,35 @@ TEST(ReplyWriters, ShapesAndResults) {
     EXPECT_EQ(r5.dump(), R"({"error":{"message":"n","status":500}})");
 }
 
+// A writer hands over data it is given with std::move (the reply holds the
+// caller's own array, not a copy of it) and copies data the caller keeps.
+TEST(ReplyWriters, MoveWhatIsHandedOverCopyWhatIsKept) {
+    struct row {
+        char const* what;
+        bool (*write)(json&, json);
+        json::json_pointer held;
+    };
+    row const rows[] = {
+        {"rpc_success", rpc_success, json::json_pointer("/data")},
+        {"rpc_errors_array", rpc_errors_array, json::json_pointer("/error/errors")},
+        {"rpc_internal_errors_array", rpc_internal_errors_array, json::json_pointer("/error/errors")},
+    };
+    for (auto const& r : rows) {
+        json handed = json::array({{{"id", "a"}}, {{"id", "b"}}});
+        json::array_t const* storage = handed.get_ptr<json::array_t*>();
+        json resp;
+        r.write(resp, std::move(handed));
+        EXPECT_EQ(resp.at(r.held).get_ptr<json::array_t const*>(), storage) << r.what;
+
+        json const kept = json::array({{{"id", "c"}}});
+        json copied;
+        r.write(copied, kept);
+        EXPECT_EQ(kept, json::array({{{"id", "c"}}})) << r.what;
+        EXPECT_EQ(copied.at(r.held), kept) << r.what;
+        EXPECT_NE(copied.at(r.held).get_ptr<json::array_t const*>(), kept.get_ptr<json::array_t const*>()) << r.what;
+    }
+}
+
 TEST(ReplyValueBuilders, ExactTexts) {
     struct row {
         json value;
