@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/checks.h"
+#include "core/core.h"
 #include "core/log.h"
 #include "core/reply.h"
 #include "device_root.h"
@@ -221,6 +222,8 @@ std::vector<std::string> comparison_lines(std::string const& output, std::string
 }
 
 bool run_clish(std::string const& command_line, int stdout_fd) {
+    // The shell may change the configuration behind the request's reads.
+    read_memo_clear();
     std::string program = device::device_path(kClish);
     std::string arg0 = "clish", option = "-c", command = command_line;
     char* argv[] = {&arg0[0], &option[0], &command[0], nullptr};

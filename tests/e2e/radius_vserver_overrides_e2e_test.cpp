@@ -283,8 +283,9 @@ TEST_F(radius_vserver_overrides_e2e, pools_that_hold_an_upstream_server) {
 }
 
 // A pool's relationships read the pool (its list and its members) and the
-// virtual server once, which reads every pool with its members once for the
-// overrides' server types: 1 + 1 + 11 pool queries with 10 pools.
+// virtual server once, which reads every pool with its members for the
+// overrides' server types: the pool's own reads are the same texts, so each
+// list goes out once, 1 + 10 pool queries with 10 pools.
 TEST_F(radius_vserver_overrides_e2e, pool_relationships_read_each_list_once) {
     seed();
     for (int i = 0; i < 10; ++i) apply("CA|radius|upstream-pools|#|OBJ_CREATE|p" + std::to_string(i));
@@ -292,8 +293,8 @@ TEST_F(radius_vserver_overrides_e2e, pool_relationships_read_each_list_once) {
     clear_log();
     ASSERT_EQ(call("configuration.aaa.radius_server.userver_pool.relationships", {{"id", "p3"}}),
               (json{{"data", {{"p3", json::array()}}}}));
-    EXPECT_EQ(sent("CA|radius|upstream-pools|#|OBJ_GET_BY_FILTER|all"), 2u);
-    EXPECT_EQ(sent("|upstream-servers|#|OBJ_GET_BY_FILTER|all"), 11u);
+    EXPECT_EQ(sent("CA|radius|upstream-pools|#|OBJ_GET_BY_FILTER|all"), 1u);
+    EXPECT_EQ(sent("|upstream-servers|#|OBJ_GET_BY_FILTER|all"), 10u);
     EXPECT_EQ(sent("CA|radius|virtual-servers|#|OBJ_GET_BY_FILTER|all"), 1u);
     EXPECT_EQ(sent("CA|radius|virtual-servers|vs1|ssid-profiles|#|OBJ_GET_BY_FILTER|all"), 1u);
 }
