@@ -87,9 +87,7 @@ void run(benchmark::State& state, json const& req, long cfg_expected, size_t oi_
 }
 
 void BridgesGetAll250(benchmark::State& state) { run(state, request("configuration.bridges.get_all"), kFullRead, 1); }
-void BridgesGetOne250(benchmark::State& state) {
-    run(state, request("configuration.bridges.get_one"), kFullRead, 2);
-}
+void BridgesGetOne250(benchmark::State& state) { run(state, request("configuration.bridges.get_one"), kFullRead, 2); }
 void BridgesSetOne250(benchmark::State& state) {
     json req = request("configuration.bridges.set_one");
     req["args"]["description"] = "uplink";

@@ -283,6 +283,8 @@ bool rpc_file_management_download_config(json const& req, json& resp) {
 bool rpc_file_management_reset_config(json const& req, json& resp) {
     if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}})) return false;
     if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
+    // The candidate file rewritten changes the configuration behind the request's reads.
+    read_memo_clear();
     if (!replace_candidate_with_factory(device::device_path(kFactoryConfig), device::device_path(kCandidateConfig)))
         return rpc_internal_error(resp, "error reading file");
     return rpc_generic_success(resp);

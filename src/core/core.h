@@ -98,7 +98,7 @@ private:
 };
 
 // Empties this thread's memo: for a change sent to the device another way
-// than through the transport (the file manager's copy, the shell).
+// than through the transport (the file manager's copy, the shell, the candidate file rewritten).
 void read_memo_clear();
 
 bool hubrpc2_query_oi(char const* query, query_callback const& cb);
