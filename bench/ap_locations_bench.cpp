@@ -4,9 +4,9 @@
 //   - ApLocationsGetOne: one location, the list and its own entries (2);
 //   - ApLocationsSetOne20: one location's 20 SSID entries rewritten, 10 of
 //     them with a schedule, with the dispatcher's read of the location
-//     before (2), the existence test (1), one schedule lookup per entry with
-//     a schedule (the list and its days: 2 each, 20), the transaction (1) and
-//     the read back (2): 26.
+//     before (2), the existence test (on that read's list: 0), the schedule
+//     lookups (the one schedule the entries name, its list and its days: 2,
+//     once for the request), the transaction (1) and the read back (2): 7.
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", with the most it may be.
 #include <benchmark/benchmark.h>
@@ -54,7 +54,7 @@ void ApLocationsSetOne20(benchmark::State& state) {
         if (s % 2 == 0) entry["scheduler"] = "nights";
         entries.push_back(entry);
     }
-    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0, 26);
+    run(state, request("set_one", {{"id", "l399"}, {"ssids", entries}}), 0, 7);
 }
 
 BENCHMARK(ApLocationsGetAll400);

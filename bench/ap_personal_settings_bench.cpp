@@ -6,7 +6,8 @@
 //     device refuses, the family being full (two);
 //   - ApSettingsSetOneOnFullFamily: a change of one access point's host name
 //     and 5 GHz override with the dispatcher's pre-read (ten), the existence
-//     read (one), the transaction (one) and the read back (ten).
+//     test on the pre-read's list (none), the transaction (one) and the read
+//     back (ten).
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", counted by the device (cfg_counts).
 #include <benchmark/benchmark.h>
@@ -68,7 +69,7 @@ void ApSettingsSetOneOnFullFamily(benchmark::State& state) {
         "set_one", {{"mac", mac_of(250)},
                     {"hostname", "ap-changed"},
                     {"override_5g", {{"is_radio_enable", "true"}, {"channel", "0"}, {"limit_channels", {36, 40}}}}});
-    run(state, req, 0, 22);
+    run(state, req, 0, 21);
 }
 
 BENCHMARK(ApSettingsGetAll500);

@@ -3,10 +3,13 @@
 // each benchmark checks what one request costs the device. A full read is one
 // query for the bridges, one for the interfaces, one per bridge interface for
 // its addresses and one for the VRRP instances (253 configuration queries),
-// and one operational query; get_one reads twice. A set_one is the
+// and one operational query; get_one reads twice, its second configuration
+// read answered by the request's memo of the first. A set_one is the
 // dispatcher's get_one beforehand, the existence read, the bridge's VRRP
-// instances, the transaction and the final get_one: five full reads and two
-// configuration queries.
+// instances, the transaction and the final get_one: the reads before the
+// transaction are one full read, the final get_one another (after the
+// change), and the transaction, with five operational queries. Each reports
+// its configuration queries as the counter "round_trips".
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,7 +46,7 @@ json request(char const* method) {
 }
 
 // The configuration and operational queries one request costs.
-bool costs(json const& req, long cfg_expected, size_t oi_expected, std::string& why) {
+bool costs(json const& req, long cfg_expected, size_t oi_expected, long& cfg, std::string& why) {
     auto& device = bench_device();
     device.control({{"cmd", "cfg_log_clear"}});
     size_t oi_before = device.control({{"cmd", "oi_queries"}})["queries"].size();
@@ -52,7 +55,7 @@ bool costs(json const& req, long cfg_expected, size_t oi_expected, std::string& 
         why = resp.dump();
         return false;
     }
-    long cfg = 0;
+    cfg = 0;
     json const counts = device.control({{"cmd", "cfg_counts"}})["counts"];
     for (auto const& kind : counts.items()) cfg += kind.value().get<long>();
     size_t oi = device.control({{"cmd", "oi_queries"}})["queries"].size() - oi_before;
@@ -70,7 +73,8 @@ void run(benchmark::State& state, json const& req, long cfg_expected, size_t oi_
         return;
     }
     std::string why;
-    if (!costs(req, cfg_expected, oi_expected, why)) {
+    long cfg = 0;
+    if (!costs(req, cfg_expected, oi_expected, cfg, why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -79,12 +83,11 @@ void run(benchmark::State& state, json const& req, long cfg_expected, size_t oi_
         if (!hubrpc2_rpc_query(&req, &resp)) state.SkipWithError(resp.dump().c_str());
         benchmark::DoNotOptimize(resp);
     }
+    report_count(state, "round_trips", static_cast<double>(cfg), static_cast<double>(cfg_expected));
 }
 
 void BridgesGetAll250(benchmark::State& state) { run(state, request("configuration.bridges.get_all"), kFullRead, 1); }
-void BridgesGetOne250(benchmark::State& state) {
-    run(state, request("configuration.bridges.get_one"), 2 * kFullRead, 2);
-}
+void BridgesGetOne250(benchmark::State& state) { run(state, request("configuration.bridges.get_one"), kFullRead, 2); }
 void BridgesSetOne250(benchmark::State& state) {
     json req = request("configuration.bridges.set_one");
     req["args"]["description"] = "uplink";
@@ -96,7 +99,7 @@ void BridgesSetOne250(benchmark::State& state) {
                          {"prefix", "10.125." + std::to_string(a) + ".1/24"},
                          {"secondary", false}});
     req["args"]["static_addrs"] = {{"primary", addrs}, {"secondary", json::array()}};
-    run(state, req, 5 * kFullRead + 2, 5);
+    run(state, req, 2 * kFullRead + 1, 5);
 }
 
 BENCHMARK(BridgesGetAll250)->Unit(benchmark::kMillisecond);

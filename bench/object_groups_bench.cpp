@@ -7,9 +7,10 @@
 //     prefixes (the running configuration holds it alone);
 //   - ObjectGroupsSetOne2048: that group's prefixes and ranges replaced by as
 //     many others, one transaction of 4096 commands (the candidate holds
-//     it); before timing, the request is checked to cost four queries: the
-//     dispatcher's get_one, the lookup (existence and current state), the
-//     transaction and the final get_one.
+//     it); before timing, the request is checked to cost three queries: the
+//     dispatcher's get_one (whose reply the existence read and the current
+//     state reuse), the transaction and the final get_one; reported as the
+//     counter "round_trips".
 // Each benchmark seeds the datastore it reads before it is timed.
 #include <benchmark/benchmark.h>
 
@@ -118,12 +119,13 @@ void ObjectGroupsSetOne2048(benchmark::State& state) {
     long queries = 0;
     json const counts = device.control({{"cmd", "cfg_counts"}})["counts"];
     for (auto const& kind : counts.items()) queries += kind.value().get<long>();
-    if (queries != 4) return state.SkipWithError(("configuration queries " + std::to_string(queries)).c_str());
+    if (queries != 3) return state.SkipWithError(("configuration queries " + std::to_string(queries)).c_str());
     for (auto _ : state) {
         json out;
         if (!hubrpc2_rpc_query(&req, &out)) state.SkipWithError("set_one failed");
         benchmark::DoNotOptimize(out);
     }
+    report_count(state, "round_trips", static_cast<double>(queries), 3);
 }
 
 BENCHMARK(ObjectGroupsGetAll500);

@@ -3,7 +3,8 @@
 //   - RadiusProfilesGetAll400: the list (one round trip);
 //   - RadiusProfilesGetOne: one profile, found on the one read of the list;
 //   - RadiusProfilesSetOne: a change of two members (the dispatcher's
-//     pre-read, the existence read, the transaction and the read back: four).
+//     pre-read, whose list the existence test reuses, the transaction and
+//     the read back: three).
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", counted by the device (cfg_counts).
 #include <benchmark/benchmark.h>
@@ -46,7 +47,7 @@ void RadiusProfilesGetAll400(benchmark::State& state) { run(state, request("get_
 void RadiusProfilesGetOne(benchmark::State& state) { run(state, request("get_one", {{"id", "r399"}}), 0, 1); }
 
 void RadiusProfilesSetOne(benchmark::State& state) {
-    run(state, request("set_one", {{"id", "r399"}, {"acct_port", 1814}, {"tls_enable", true}}), 0, 4);
+    run(state, request("set_one", {{"id", "r399"}, {"acct_port", 1814}, {"tls_enable", true}}), 0, 3);
 }
 
 BENCHMARK(RadiusProfilesGetAll400);

@@ -2,8 +2,9 @@
 // with 100 SSID overrides, the server and every override naming a networks
 // group. RadiusVserverGetAll checks that one get_all costs the list, the
 // override list with the SSID-profile and pool reads (each what its own
-// get_all costs), the LDAP read and one range read per object that names a
-// group, and no more; it reports them as the counter "round_trips".
+// get_all costs), the LDAP read and one read of the group's ranges (every
+// object names the same group: the request reads each list once), and no
+// more; it reports them as the counter "round_trips".
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -45,7 +46,7 @@ void RadiusVserverGetAll(benchmark::State& state) {
     json const req = request("configuration.aaa.radius_server.virtual_server.get_all");
     double const lists = round_trips(request("configuration.wlc.ssid_profiles.get_all")) +
                          round_trips(request("configuration.aaa.radius_server.userver_pool.get_all"));
-    double const expected = 1 + lists + 1 + 1 + (kOverrides + 1);
+    double const expected = 1 + lists + 1 + 1 + 1;
     double const measured = round_trips(req);
     if (measured != expected)
         return state.SkipWithError(

@@ -3,8 +3,8 @@
 //   - SchedulersGetAll10x7: the list, each schedule's days, each day's
 //     timers (1 + 10 + 70 round trips);
 //   - SchedulersSetOne: one schedule's days rewritten (the dispatcher's
-//     pre-read of 1 + 1 + 7, the existence read of the list, the transaction
-//     and the read back of 1 + 1 + 7: twenty).
+//     pre-read of 1 + 1 + 7, whose list the existence test reuses, the
+//     transaction and the read back of 1 + 1 + 7: nineteen).
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", counted by the device (cfg_counts).
 #include <benchmark/benchmark.h>
@@ -52,7 +52,7 @@ void SchedulersSetOne(benchmark::State& state) {
         days.push_back({{"day_name", day},
                         {"all_day", false},
                         {"timers", {{{"start_time", "08:00:00"}, {"stop_time", "18:00:00"}}}}});
-    run(state, request("set_one", {{"id", "s9"}, {"days", days}}), 0, 20);
+    run(state, request("set_one", {{"id", "s9"}, {"days", days}}), 0, 19);
 }
 
 BENCHMARK(SchedulersGetAll10x7);

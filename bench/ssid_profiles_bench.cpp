@@ -3,8 +3,8 @@
 //   - SsidProfilesGetAll400: the list and the bands of every profile (401
 //     round trips);
 //   - SsidProfilesSetOne: a change of three members and the bands (the
-//     dispatcher's pre-read of the list and the profile's bands, the
-//     existence read of the list, the transaction and the read back: six).
+//     dispatcher's pre-read of the list and the profile's bands, whose list
+//     the existence test reuses, the transaction and the read back: five).
 // Each reports the configuration manager's round trips of one request as the
 // counter "round_trips", counted by the device (cfg_counts).
 #include <benchmark/benchmark.h>
@@ -50,7 +50,7 @@ void SsidProfilesSetOne(benchmark::State& state) {
         request(
             "set_one",
             {{"id", "s399"}, {"enable", true}, {"vlan_id", "10-20"}, {"sta_limit", 32}, {"band", {"2g", "5g", "6g"}}}),
-        0, 6);
+        0, 5);
 }
 
 BENCHMARK(SsidProfilesGetAll400);

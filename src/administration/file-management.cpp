@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/checks.h"
+#include "core/core.h"
 #include "core/log.h"
 #include "core/reply.h"
 #include "device_root.h"
@@ -221,6 +222,8 @@ std::vector<std::string> comparison_lines(std::string const& output, std::string
 }
 
 bool run_clish(std::string const& command_line, int stdout_fd) {
+    // The shell may change the configuration behind the request's reads.
+    read_memo_clear();
     std::string program = device::device_path(kClish);
     std::string arg0 = "clish", option = "-c", command = command_line;
     char* argv[] = {&arg0[0], &option[0], &command[0], nullptr};
@@ -280,6 +283,8 @@ bool rpc_file_management_download_config(json const& req, json& resp) {
 bool rpc_file_management_reset_config(json const& req, json& resp) {
     if (!check_contains(req, resp, json{{"args.user.edit_mode", ""}})) return false;
     if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
+    // The candidate file rewritten changes the configuration behind the request's reads.
+    read_memo_clear();
     if (!replace_candidate_with_factory(device::device_path(kFactoryConfig), device::device_path(kCandidateConfig)))
         return rpc_internal_error(resp, "error reading file");
     return rpc_generic_success(resp);

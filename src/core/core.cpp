@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/command-guard.h"
 #include "core/log.h"
@@ -45,6 +47,48 @@ bool reads_only(char const* query) {
     return op == "OBJ_GET" || op == "OBJ_GET_BY_FILTER" || op == "ATTR_GET" || op == "OBJ_GET_ELEM_NAMES";
 }
 
+// The memo of the request this thread serves (core.h: read_memo_scope).
+// `generation` counts the clearings, so that a reply whose callback sent a
+// change is not kept.
+struct read_memo {
+    bool active = false;
+    uint64_t generation = 0;
+    std::unordered_map<std::string, std::vector<unsigned char>> replies;
+};
+
+read_memo& this_thread_memo() {
+    thread_local read_memo memo;
+    return memo;
+}
+
+// A configuration read through the memo: answered from it when the same text
+// was answered before, else sent, and its reply kept when it succeeded.
+bool memo_read(message_s* header, char const* query, query_callback const& cb) {
+    read_memo& memo = this_thread_memo();
+    auto kept = memo.replies.find(query);
+    if (kept != memo.replies.end()) {
+        // A copy: a callback may write into the frame it is given.
+        std::vector<unsigned char> frame = kept->second;
+        return cb(reinterpret_cast<message_s*>(frame.data()));
+    }
+    uint64_t const generation = memo.generation;
+    std::vector<unsigned char> frame;
+    bool ok = hub_exchange(
+        header, query,
+        [&cb, &frame](message_s* reply) {
+            // Taken before the callback runs, which may write into the frame.
+            if (reply->status == IPCHUB_STATUS_OK) {
+                auto const* bytes = reinterpret_cast<unsigned char const*>(reply);
+                frame.assign(bytes, bytes + sizeof(message_s) + reply->length);
+            }
+            return cb(reply);
+        },
+        kQueryTimeoutMs, true);
+    if (ok && !frame.empty() && memo.active && memo.generation == generation)
+        memo.replies.emplace(query, std::move(frame));
+    return ok;
+}
+
 bool query_text(uint8_t target, char const* query, query_callback const& cb) {
     // A request whose command texts were refused sends nothing (command-guard.h).
     if (!command_text_sendable(query)) {
@@ -53,7 +97,9 @@ bool query_text(uint8_t target, char const* query, query_callback const& cb) {
     }
     size_t length = std::strlen(query) + 1;
     message_s header = make_header(HUB_CODE_QUERY, target, length);
-    return hub_exchange(&header, query, cb, kQueryTimeoutMs, reads_only(query));
+    bool const read = reads_only(query);
+    if (read && target == HUB_TARGET_CFG && this_thread_memo().active) return memo_read(&header, query, cb);
+    return hub_exchange(&header, query, cb, kQueryTimeoutMs, read);
 }
 
 bool query_operation(uint16_t code, char const* user, int sid, query_callback const& cb, int timeout_ms) {
@@ -84,6 +130,8 @@ bool hubrpc2_query_pure_(message_s* header, void const* payload, query_callback 
 namespace {
 
 bool hub_exchange(message_s* header, void const* payload, query_callback const& cb, int timeout_ms, bool read) {
+    // Whatever a change does, the replies kept before it may be out of date.
+    if (!read) read_memo_clear();
     auto& wrapper = get_sock_wrapper();
     int fd = wrapper.sock();
     if (fd < 0) {
@@ -125,6 +173,22 @@ bool hub_exchange(message_s* header, void const* payload, query_callback const& 
 }
 
 }  // namespace
+
+read_memo_scope::read_memo_scope() : outer_active_(this_thread_memo().active) {
+    read_memo_clear();
+    this_thread_memo().active = true;
+}
+
+read_memo_scope::~read_memo_scope() {
+    read_memo_clear();
+    this_thread_memo().active = outer_active_;
+}
+
+void read_memo_clear() {
+    read_memo& memo = this_thread_memo();
+    memo.replies.clear();
+    ++memo.generation;
+}
 
 bool hubrpc2_query_oi(char const* query, query_callback const& cb) { return query_text(HUB_TARGET_OI, query, cb); }
 

@@ -72,6 +72,35 @@ constexpr size_t kRexdMonitorCommandSize = 1372;
 // the main socket's mutex.
 bool hubrpc2_query_pure_(message_s* header, void const* payload, query_callback const& cb, int timeout_ms);
 
+// The request's memo of configuration reads. While a request is served (a
+// read_memo_scope lives on its thread: the dispatcher opens one per request,
+// where it resets the command guard), a read of the configuration manager
+// (OBJ_GET, OBJ_GET_BY_FILTER, ATTR_GET, OBJ_GET_ELEM_NAMES) whose exact text
+// was already answered in the request is answered from the memo, without a
+// round trip: the callback gets a copy of the reply frame the device sent.
+// Only a reply with the success status that its callback accepted (returned
+// true) is kept; a failed read is never kept, so it goes out again. Anything
+// else sent through the transport (a command, a transaction, commit,
+// confirm, rollback, restore, validation, remote execution, accounting, an
+// operational-information command) empties the memo before it is sent, so a
+// read after a change is always a fresh read. The memo belongs to the thread
+// serving the request: other threads, and code outside a request, read
+// without it.
+class read_memo_scope {
+public:
+    read_memo_scope();
+    ~read_memo_scope();
+    read_memo_scope(read_memo_scope const&) = delete;
+    read_memo_scope& operator=(read_memo_scope const&) = delete;
+
+private:
+    bool outer_active_;
+};
+
+// Empties this thread's memo: for a change sent to the device another way
+// than through the transport (the file manager's copy, the shell, the candidate file rewritten).
+void read_memo_clear();
+
 bool hubrpc2_query_oi(char const* query, query_callback const& cb);
 bool hubrpc2_query_cfg(char const* query, query_callback const& cb);
 bool hubrpc2_query_rexd_monitor(void const* command, query_callback const& cb);

@@ -172,6 +172,9 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
         }
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
         command_guard_reset();
+        // Each list read once per request: a read repeated by the handlers
+        // this request runs is answered from the request's memo (core.h).
+        read_memo_scope read_memo;
         if (method == "system.reload") log_reboot_notice(req);
         if (!pre_request.is_null()) pre_read(table, method, pre_request, old_value);
         bool ok = handler(req, resp);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "classes/hub-rpc-ws.h"
+#include "core/core.h"
 #include "core/log.h"
 #include "core/records.h"
 #include "core/reply.h"
@@ -102,6 +103,8 @@ json copy_output_lines(std::string const& output) {
 
 bool cfg_mgr_copy_file(std::string const& text, json& resp) {
     if (!is_copy_text(text)) return rpc_generic_error(resp, "copy needs a source and a destination path");
+    // A copy into a datastore changes the configuration behind the request's reads.
+    read_memo_clear();
     std::string output;
     std::string argument = text;  // sent with its NUL
     auto block = new_block(get_sock_wrapper().sock(), FM_OP_COPY, kCopyTimeoutMs, false);

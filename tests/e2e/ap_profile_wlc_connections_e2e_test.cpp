@@ -118,8 +118,9 @@ TEST_F(wlc_connections_e2e, changed_and_reset) {
 
     for (char const* op : {"get_one", "set_one"})
         EXPECT_EQ(connections(op, {{"id", "192.0.2.99"}, {"port", "1"}}), error("wlc connection not found")) << op;
-    // Reads only (set_one's old value is read by the dispatcher first).
-    EXPECT_EQ(configuration_texts(), (texts{kRead, kRead, kRead}));
+    // Reads only, each request's list read once (set_one's old value is read
+    // by the dispatcher first, and set_one's own read is answered from it).
+    EXPECT_EQ(configuration_texts(), (texts{kRead, kRead}));
 }
 
 TEST_F(wlc_connections_e2e, deleted_one_by_one_in_the_candidate) {

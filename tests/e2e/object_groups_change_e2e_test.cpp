@@ -251,29 +251,31 @@ TEST_F(object_groups_change_e2e, a_failed_lookup_ends_the_change_with_the_reads_
         char const* name;
         std::string method;
         json args;
-        long refused;  // the query refused, 1: the first (a change's first is the audit's read)
+        std::string refused;  // the reads refused (a shell pattern); a failed read is never kept for the request
     };
     std::string const og = "configuration.object_groups.";
     std::vector<row> const rows = {
         {"a change: the group read",
          og + "domain-names.set_one",
          {{"group_type", "domain-names"}, {"id", "dn"}, {"entries", json::array()}},
-         2},
+         "*|object-group|domain-names|#|OBJ_GET*"},
         {"a change of content filters: the vendors read",
          og + "content-filters.set_one",
          {{"group_type", "content-filters"}, {"id", "cf"}, {"vendors", json::array()}},
-         5},
-        {"a create: the groups read", og + "create", {{"group_type", "macs"}, {"id", "new"}}, 1},
+         "*|object-group|cf-vendors|#|OBJ_GET*"},
+        {"a create: the groups read", og + "create", {{"group_type", "macs"}, {"id", "new"}}, "*|object-group|macs|#|OBJ_GET*"},
     };
     json const error = {{"status", 500}, {"message", "invalid response from qiv ref mgr: busy"}};
     for (auto const& r : rows) {
         SCOPED_TRACE(r.name);
         seed();
         configuration_texts();
-        control({{"cmd", "cfg_refuse"}, {"nth", r.refused}, {"text", "busy"}});
+        control({{"cmd", "cfg_refuse"}, {"pattern", r.refused}, {"text", "busy"}});
         EXPECT_EQ(call(r.method, r.args), (json{{"error", error}}));
         EXPECT_FALSE(last_result);
-        EXPECT_EQ(configuration_texts().size(), static_cast<size_t>(r.refused)) << "nothing after the refused read";
+        control({{"cmd", "cfg_refuse"}, {"clear", true}});
+        for (auto const& sent : configuration_texts())
+            EXPECT_NE(sent.find("OBJ_GET"), std::string::npos) << "nothing but reads: " << sent;
         EXPECT_TRUE(transactions().empty());
     }
     EXPECT_EQ(call("configuration.object_groups.get_one", {{"group_type", "macs"}, {"id", "new"}})["error"],

@@ -126,8 +126,8 @@ TEST_F(radius_profiles_e2e, create_change_read_back_and_send_back_unchanged) {
     ASSERT_TRUE(call("set_one", shown, resp)) << resp.dump();
     EXPECT_NE(transaction().find("|ATTR_SET|auth-password|ascii-text encrypted " + stored), std::string::npos);
     EXPECT_EQ(dump(), changed) << "the object read and sent back unchanged leaves the configuration as it was";
-    // Existence read, transaction, read back (the dispatcher's pre-read makes four).
-    EXPECT_EQ(counts(), (json{{"OBJ_GET_BY_FILTER", 3}, {"transaction", 1}})) << counts().dump();
+    // The dispatcher's pre-read (whose reply the existence test reuses), transaction, read back.
+    EXPECT_EQ(counts(), (json{{"OBJ_GET_BY_FILTER", 2}, {"transaction", 1}})) << counts().dump();
 }
 
 TEST_F(radius_profiles_e2e, empty_secrets_and_session_password) {

@@ -4,6 +4,7 @@
 // pools and servers are used; one request through the web-server harness.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -282,9 +283,45 @@ TEST_F(radius_vserver_overrides_e2e, pools_that_hold_an_upstream_server) {
     ASSERT_TRUE(missing.contains("error")) << missing.dump();
 }
 
+// The virtual server's get_all and its overrides' get_all read each list
+// once, however many of their objects name the same network group and pool.
+TEST_F(radius_vserver_overrides_e2e, list_reads_go_out_once_with_twenty_overrides) {
+    seed();
+    apply("CA|object-group|networks|#|OBJ_CREATE|nas");
+    apply("CA|object-group|networks|nas|ipranges|#|OBJ_CREATE|u1 10.0.0.5");
+    apply("CA|radius|upstream-pools|#|OBJ_CREATE|p1");
+    apply("CA|radius|virtual-servers|vs1|#|ATTR_SET|nas-object-group|nas");
+    for (int i = 0; i < 20; ++i) {
+        std::string const id = "s" + std::to_string(i);
+        apply("CA|wlc|ssids|#|OBJ_CREATE|" + id);
+        apply(kOverrides + "|#|OBJ_CREATE|" + id);
+        apply(kOverrides + "|" + id + "|#|ATTR_SET|nas-object-group|nas");
+        apply(kOverrides + "|" + id + "|#|ATTR_SET|proxy-pool|p1");
+    }
+    struct row {
+        std::string method;
+        json args;
+    } const rows[] = {
+        {"configuration.aaa.radius_server.virtual_server.get_all", json::object()},
+        {kOverride + "get_all", {{"vserver_id", "vs1"}}},
+    };
+    for (auto const& r : rows) {
+        SCOPED_TRACE(r.method);
+        clear_log();
+        json const shown = data(r.method, r.args);
+        EXPECT_NE(shown.dump().find("10.0.0.5"), std::string::npos) << shown.dump();
+        json const commands = control({{"cmd", "cfg_commands"}})["commands"];
+        std::map<std::string, int> times;
+        for (auto const& c : commands) ++times[c.get<std::string>()];
+        for (auto const& t : times) EXPECT_EQ(t.second, 1) << t.first;
+        EXPECT_EQ(sent("|ipranges|"), 1u);
+    }
+}
+
 // A pool's relationships read the pool (its list and its members) and the
-// virtual server once, which reads every pool with its members once for the
-// overrides' server types: 1 + 1 + 11 pool queries with 10 pools.
+// virtual server once, which reads every pool with its members for the
+// overrides' server types: the pool's own reads are the same texts, so each
+// list goes out once, 1 + 10 pool queries with 10 pools.
 TEST_F(radius_vserver_overrides_e2e, pool_relationships_read_each_list_once) {
     seed();
     for (int i = 0; i < 10; ++i) apply("CA|radius|upstream-pools|#|OBJ_CREATE|p" + std::to_string(i));
@@ -292,8 +329,8 @@ TEST_F(radius_vserver_overrides_e2e, pool_relationships_read_each_list_once) {
     clear_log();
     ASSERT_EQ(call("configuration.aaa.radius_server.userver_pool.relationships", {{"id", "p3"}}),
               (json{{"data", {{"p3", json::array()}}}}));
-    EXPECT_EQ(sent("CA|radius|upstream-pools|#|OBJ_GET_BY_FILTER|all"), 2u);
-    EXPECT_EQ(sent("|upstream-servers|#|OBJ_GET_BY_FILTER|all"), 11u);
+    EXPECT_EQ(sent("CA|radius|upstream-pools|#|OBJ_GET_BY_FILTER|all"), 1u);
+    EXPECT_EQ(sent("|upstream-servers|#|OBJ_GET_BY_FILTER|all"), 10u);
     EXPECT_EQ(sent("CA|radius|virtual-servers|#|OBJ_GET_BY_FILTER|all"), 1u);
     EXPECT_EQ(sent("CA|radius|virtual-servers|vs1|ssid-profiles|#|OBJ_GET_BY_FILTER|all"), 1u);
 }

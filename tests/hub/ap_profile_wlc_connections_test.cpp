@@ -116,9 +116,9 @@ TEST_F(wlc_connections_hub, set_one_sends_the_fields_as_text) {
     call("set_one",
          {{"id", "192.0.2.10"}, {"mode_tunnel", true}, {"priority", 3}, {"port", 4000}, {"description", ""}});
     std::string const at = kList + "|192.0.2.10|#|";
-    // The dispatcher's read of the old value, set_one's own read, the
-    // change, its read back.
-    EXPECT_EQ(sent(), (texts{kRead, kRead,
+    // The dispatcher's read of the old value (set_one's own read is
+    // answered by the request's memo of it), the change, its read back.
+    EXPECT_EQ(sent(), (texts{kRead,
                              "@A|CA|" + at + "ATTR_DEFAULT|description\n" + at + "ATTR_SET|priority|3\n" + at +
                                  "ATTR_SET|port|4000\n" + at + "ATTR_SET|mode-tunnel|true",
                              kRead}));

@@ -317,7 +317,7 @@ TEST_F(ap_settings_changes, refusals_before_anything_is_sent) {
 // applied, and the change is audited.
 TEST_F(ap_settings_changes, applied_but_not_read_back) {
     record_ = ap_record("old");
-    good_list_reads_ = 2;  // the dispatcher's pre-read and the existence test
+    good_list_reads_ = 1;  // the dispatcher's pre-read, whose reply the existence test reuses
     json resp = call({{"hostname", "new"}});
     EXPECT_EQ(resp, (json{{"error",
                            {{"message",
@@ -327,7 +327,7 @@ TEST_F(ap_settings_changes, applied_but_not_read_back) {
     EXPECT_EQ(lines(), texts{"wlc|aps|" + M + "|#|ATTR_SET|hostname|new"});
     EXPECT_EQ(audit_lines(),
               texts{"user alice with IP 198.51.100.7 from page APs set attr hostname from \"old\" to \"new\""});
-    EXPECT_EQ(list_reads_, 3);
+    EXPECT_EQ(list_reads_, 2);
 }
 
 }  // namespace

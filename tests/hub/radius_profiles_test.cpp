@@ -234,8 +234,8 @@ TEST_F(radius_profiles_hub, change_applied_but_not_read_back) {
     std::string const who = "user alice with IP 198.51.100.7 from page RADIUS ";
     EXPECT_EQ(audit_lines(), (texts{who + "set attr description from \"NONE\" to \"lab\"",
                                     who + "set attr tls_enable from false to true"}));
-    // The dispatcher's pre-read, the existence test, the read back.
-    EXPECT_EQ(reads_, 3);
+    // The dispatcher's pre-read (whose reply the existence test reuses), the read back.
+    EXPECT_EQ(reads_, 2);
 }
 
 }  // namespace
