@@ -108,6 +108,14 @@ TEST_F(push_listener_e2e, a_browser_receives_its_own_session_s_pushes_as_events)
                    stream.find("\n\n", stream.find("data: ")) == std::string::npos;
         });
     });
+    // A failed check below leaves the test with the reader still running on
+    // this frame's variables: it is joined (its read times out) first.
+    struct joined {
+        std::thread& t;
+        ~joined() {
+            if (t.joinable()) t.join();
+        }
+    } const join_reader{reader};
     for (int i = 0; i < 250 && !connected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(connected);
     ASSERT_TRUE(send_message_to_ws(progress(sid + 1, 50)));  // someone else's
