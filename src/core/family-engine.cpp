@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/log.h"
 #include "core/object-family.h"
@@ -112,6 +113,21 @@ bool parent_allowed(family_desc const& f, json const& args, json& resp) {
     json errors = json::array();
     if (check_slot_text(errors, args, f.parent_arg)) return true;
     return rpc_errors_array(resp, errors);
+}
+
+// A deletion of a family whose keys are built on members of args: those
+// are required, and refused by the command guard when they cannot stand in
+// a command, before anything is sent.
+bool key_args_allowed(family_desc const& f, json const& req, json& resp) {
+    if (f.key_args.empty()) return true;
+    json sample = {{"args.ids", json::array()}, {"args.user.edit_mode", ""}};
+    for (auto const& name : f.key_args) sample["args." + name] = "";
+    if (!check_contains(req, resp, sample)) return false;
+    json const& args = args_of(req);
+    if (!check_edit_mode(resp, mode_of(args))) return false;
+    for (auto const& name : f.key_args)
+        if (!command_guard_check(name, text_of(args, name), command_slot::path)) return false;
+    return true;
 }
 
 bool answer_with(family_desc const& f, reply_with how, json const& req, json& resp) {
@@ -338,10 +354,15 @@ member_check check_secret(std::string clear_type, std::string stored_type) {
 
 // ------------------------------------------------------------------ reads
 
+std::string family_key(family_desc const& f, json const& args, std::string const& id) {
+    return f.key_of ? f.key_of(args, id) : id;
+}
+
 attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id) {
-    if (f.parent_list.empty()) return attr_params{mode, f.area, f.list, id};
+    std::string const key = id.empty() ? id : family_key(f, args, id);
+    if (f.parent_list.empty()) return attr_params{mode, f.area, f.list, key};
     attr_params p{mode};
-    for (std::string const& slot : {f.area, f.parent_list, text_of(args, f.parent_arg), f.parent_object, f.list, id})
+    for (std::string const& slot : {f.area, f.parent_list, text_of(args, f.parent_arg), f.parent_object, f.list, key})
         if (!slot.empty()) p.append_slot(slot);
     return p;
 }
@@ -487,8 +508,12 @@ bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp
         case delete_with::radius_list:
             return radius_delete_profiles_by_ids_list(req, resp, f.list);
         case delete_with::object_list: {
-            attr_params p = family_path(f, "", args_of(req), "");
-            return delete_object_by_ids_list(req, resp, p);
+            json const& args = args_of(req);
+            if (!key_args_allowed(f, req, resp)) return false;
+            attr_params p = family_path(f, "", args, "");
+            if (!f.key_of || !f.elements_by_key) return delete_object_by_ids_list(req, resp, p);
+            return delete_object_by_ids_list(req, resp, p,
+                                             [&f, &args](std::string const& id) { return f.key_of(args, id); });
         }
         case delete_with::parent_list:
             return delete_inner_objects_by_ids_list(req, resp, family_path(f, "", args_of(req), ""), f.parent_arg);

@@ -187,6 +187,19 @@ struct family_desc {
     // what cannot stand in a command).
     std::string key = "id";
     std::string id_type = "TYPE_STRING_COMMUNITY";
+    // A key of several parts (a VRRP instance "ipv4 <vrrp id> bridge <N>",
+    // an access-list rule "<list> <index>"): the device's key of object `id`
+    // (args[key], or an element of a deletion list) from the request's args;
+    // it is the object's slot of family_path. Null: `id` itself.
+    std::function<std::string(json const& args, std::string const& id)> key_of;
+    // The members of args key_of builds on: a deletion requires them beside
+    // args.ids and the edit mode, refuses "RU", and answers one that cannot
+    // stand in a command with the command guard's refusal before anything is
+    // sent.
+    std::vector<std::string> key_args;
+    // Whether the elements of a deletion list name objects as args[key]
+    // does (key_of makes their keys), or by their whole key.
+    bool elements_by_key = true;
 
     // The records.
     size_t record_size = 0;
@@ -247,8 +260,11 @@ struct family_desc {
     deletion_follow_up after_delete;
 };
 
-// The path of one object of the family: mode, area, list (and parent) and id.
+// The path of one object of the family: mode, area, list (and parent) and
+// the object's key (family_key; "": the list).
 attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id);
+// The device's key of object `id`: f.key_of(args, id), or id.
+std::string family_key(family_desc const& f, json const& args, std::string const& id);
 
 // Reads the whole list of datastore `mode` into out (an array), every
 // object completed and in the view args ask for. False: out is the error

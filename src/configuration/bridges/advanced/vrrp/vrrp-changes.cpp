@@ -41,9 +41,26 @@ bool look_up_instance(json const& args, std::string const&, json& found, json& r
     return !vrrp_bridge_number(text_of(args, "id"), number, unused) || look_up_vrrp(args, number, found, resp);
 }
 
-std::string key_of(json const& args) {
-    return "ipv4 " + args["vrrp_id"].get<std::string>() + " " + args["id"].get<std::string>();
+// The instances as the engine knows them: one list, each instance keyed by
+// its id within its bridge (args.id).
+family_desc make_instances() {
+    family_desc f;
+    f.prefix = "configuration.bridges.vrrp";
+    f.area = "ip-interfaces";
+    f.list = "vrrps";
+    f.key = "vrrp_id";
+    f.key_of = [](json const& args, std::string const& id) { return "ipv4 " + id + " " + text_of(args, "id"); };
+    f.key_args = {"id"};
+    f.deletion = delete_with::object_list;
+    return f;
 }
+
+family_desc const& instances() {
+    static family_desc const f = make_instances();
+    return f;
+}
+
+std::string key_of(json const& args) { return family_key(instances(), args, text_of(args, "vrrp_id")); }
 
 std::vector<refusal_rule> const& create_refusals() {
     static std::vector<refusal_rule> const rules = {
@@ -148,7 +165,7 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
 void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
     refuse_unsendable_identifiers(args, errors);
     if (command_guard_refused()) return;
-    attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
+    attr_params const instance = family_path(instances(), "", args, text_of(args, "vrrp_id"));
     if (has_text(args, "primary_virtual_ip") &&
         text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
         attr_params primary = instance;
@@ -192,7 +209,7 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     r.look_up = look_up_instance;
     r.present = "vrrp already created";
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        attr_params p{"", "ip-interfaces", "vrrps"};
+        attr_params p = family_path(instances(), "", args, "");
         p.attribute = key_of(args);
         commands.push_back(p.perform_operation(OBJ_CREATE));
     };
@@ -213,12 +230,5 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
 }
 
 bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.ids", json::array()}, {"args.user.edit_mode", ""}}))
-        return false;
-    std::string const bridge = req["args"]["id"].get<std::string>();
-    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    if (!command_guard_check("id", bridge, command_slot::path)) return false;
-    attr_params p{"", "ip-interfaces", "vrrps"};
-    return delete_object_by_ids_list(
-        req, resp, p, [&bridge](std::string const& vrrp_id) { return "ipv4 " + vrrp_id + " " + bridge; });
+    return family_delete_by_ids_list(instances(), req, resp);
 }
