@@ -38,29 +38,11 @@ void refuse_unsendable_identifiers(json const& args, json&) {
 bool look_up_instance(json const& args, std::string const&, json& found, json& resp) {
     int number = 0;
     std::string unused;
-    return !vrrp_bridge_number(text_of(args, "id"), number, unused) || look_up_vrrp(args, number, found, resp);
+    return !vrrp_bridge_number(text_of(args, "id"), number, unused) ||
+           family_look_up(vrrp_instances(), args, text_of(args, "vrrp_id"), found, resp);
 }
 
-// The instances as the engine knows them: one list, each instance keyed by
-// its id within its bridge (args.id).
-family_desc make_instances() {
-    family_desc f;
-    f.prefix = "configuration.bridges.vrrp";
-    f.area = "ip-interfaces";
-    f.list = "vrrps";
-    f.key = "vrrp_id";
-    f.key_of = [](json const& args, std::string const& id) { return "ipv4 " + id + " " + text_of(args, "id"); };
-    f.key_args = {"id"};
-    f.deletion = delete_with::object_list;
-    return f;
-}
-
-family_desc const& instances() {
-    static family_desc const f = make_instances();
-    return f;
-}
-
-std::string key_of(json const& args) { return family_key(instances(), args, text_of(args, "vrrp_id")); }
+std::string key_of(json const& args) { return family_key(vrrp_instances(), args, text_of(args, "vrrp_id")); }
 
 std::vector<refusal_rule> const& create_refusals() {
     static std::vector<refusal_rule> const rules = {
@@ -165,7 +147,7 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
 void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
     refuse_unsendable_identifiers(args, errors);
     if (command_guard_refused()) return;
-    attr_params const instance = family_path(instances(), "", args, text_of(args, "vrrp_id"));
+    attr_params const instance = family_path(vrrp_instances(), "", args, text_of(args, "vrrp_id"));
     if (has_text(args, "primary_virtual_ip") &&
         text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
         attr_params primary = instance;
@@ -209,7 +191,7 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     r.look_up = look_up_instance;
     r.present = "vrrp already created";
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        attr_params p = family_path(instances(), "", args, "");
+        attr_params p = family_path(vrrp_instances(), "", args, "");
         p.attribute = key_of(args);
         commands.push_back(p.perform_operation(OBJ_CREATE));
     };
@@ -230,5 +212,5 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
 }
 
 bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(instances(), req, resp);
+    return family_delete_by_ids_list(vrrp_instances(), req, resp);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/checks.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/number-text.h"
@@ -18,6 +19,8 @@
 namespace {
 
 std::string bridge_key(int number) { return "bridge " + std::to_string(number); }
+
+std::string text_of(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
 // "{mode}|ip-interfaces|vrrps|<key>|<list>|#|OBJ_GET_BY_FILTER|all".
 std::string inner_list_query(std::string const& mode, int vrrp_id, int bridge_number, char const* list) {
@@ -164,39 +167,35 @@ bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::st
     return true;
 }
 
-bool rpc_vrrp_get_all(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    int number = 0;
-    json errors = json::array();
-    if (!check_vrrp_bridge_id(req["args"], errors, number)) return rpc_errors_array(resp, errors);
-    json vrrps = json::array();
-    if (!get_all_vrrps_by_bridge_number(vrrps, number, req["args"]["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, vrrps);
-    return rpc_success(resp, vrrps);
+family_desc const& vrrp_instances() {
+    static family_desc const instances = [] {
+        family_desc f;
+        f.prefix = "configuration.bridges.vrrp";
+        f.area = "ip-interfaces";
+        f.list = "vrrps";
+        f.key = "vrrp_id";
+        f.shown_key = "id";
+        f.key_of = [](json const& args, std::string const& id) { return "ipv4 " + id + " " + text_of(args, "id"); };
+        f.key_args = {"id"};
+        f.key_check = [](json& errors, json const& args) {
+            int number = 0;
+            check_vrrp_bridge_id(args, errors, number);
+        };
+        f.args_read = [](json& out, std::string const& mode, json const& args) {
+            int number = 0;
+            std::string unused;
+            vrrp_bridge_number(text_of(args, "id"), number, unused);
+            return get_all_vrrps_by_bridge_number(out, number, mode);
+        };
+        f.not_found = "vrrp not found";
+        f.deletion = delete_with::object_list;
+        return f;
+    }();
+    return instances;
 }
 
-bool look_up_vrrp(json const& args, int bridge_number, json& found, json& resp) {
-    json vrrps = json::array();
-    if (!get_all_vrrps_by_bridge_number(vrrps, bridge_number, args["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, vrrps);
-    std::string const wanted = get_value_from_args(args, "vrrp_id");
-    for (auto const& vrrp : vrrps)
-        if (vrrp["id"].dump() == wanted) {
-            found = vrrp;
-            break;
-        }
-    return true;
-}
+bool rpc_vrrp_get_all(json const& req, json& resp) { return family_get_all(vrrp_instances(), req, resp); }
 
-bool rpc_vrrp_get_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
-    int number = 0;
-    json errors = json::array();
-    if (!check_vrrp_bridge_id(req["args"], errors, number)) return rpc_errors_array(resp, errors);
-    json found;
-    if (!look_up_vrrp(req["args"], number, found, resp)) return false;
-    if (found.is_null()) return rpc_generic_error(resp, "vrrp not found");
-    return rpc_success(resp, found);
-}
+bool rpc_vrrp_get_one(json const& req, json& resp) { return family_get_one(vrrp_instances(), req, resp); }
 
 bool rpc_vrrp_max_count(json const&, json& resp) { return rpc_success(resp, {{"max_count", kVrrpMaxCount}}); }

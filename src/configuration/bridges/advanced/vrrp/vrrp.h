@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "core/family-engine.h"
 #include "core/json.h"
 #include "qivconfig_ip_iface.h"
 
@@ -69,12 +70,11 @@ void to_json(json& j, QIVconfig_vrrp_authentication_algorithm_e const& algorithm
 // `out` holds its error object when a reply came.
 bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string const& id);
 
-// Handlers.
-// The instance args.vrrp_id of bridge `bridge_number` in the datastore of
-// the edit mode, as get_one shows it (found stays null when there is none);
-// false with resp holding the read's error.
-bool look_up_vrrp(json const& args, int bridge_number, json& found, json& resp);
+// The instances as the family engine knows them: one list read in part,
+// the instances of bridge args.id, each keyed by its id within the bridge.
+family_desc const& vrrp_instances();
 
+// Handlers.
 bool rpc_vrrp_get_all(json const& req, json& resp);
 bool rpc_vrrp_get_one(json const& req, json& resp);
 bool rpc_vrrp_max_count(json const& req, json& resp);
