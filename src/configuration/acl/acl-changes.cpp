@@ -20,11 +20,10 @@ char const* const kRules = "access-list-entries";
 
 std::string text(json const& obj, char const* name) { return get_value_from_args(obj, name); }
 
-// The lists, and their rules keyed "<list> <index>" in one table of their
+// The lists, and their rules keyed "<list> <index>" in a table of their
 // own; a deletion names rules by their whole key.
 family_desc make_family(char const* list, bool rules) {
     family_desc f;
-    f.prefix = rules ? "configuration.acl.rules" : "configuration.acl";
     f.area = "";
     f.list = list;
     f.deletion = delete_with::object_list;
@@ -36,14 +35,9 @@ family_desc make_family(char const* list, bool rules) {
     return f;
 }
 
-family_desc const& lists() {
-    static family_desc const f = make_family(kLists, false);
-    return f;
-}
-
-family_desc const& rules() {
-    static family_desc const f = make_family(kRules, true);
-    return f;
+family_desc const& family(bool rules) {
+    static family_desc const families[] = {make_family(kLists, false), make_family(kRules, true)};
+    return families[rules ? 1 : 0];
 }
 
 // ------------------------------------------------------------ rule checks
@@ -120,7 +114,7 @@ void set_member(std::vector<std::string>& commands, json const& rule, attr_param
 }
 
 void rule_commands(std::vector<std::string>& commands, json rule, json const& args) {
-    attr_params const entry = family_path(rules(), "", args, text(rule, "index"));
+    attr_params const entry = family_path(family(true), "", args, text(rule, "index"));
     attr_params match = entry;
     match.included_obj = "match";
     condition_texts(rule);
@@ -169,7 +163,7 @@ void check_list(json const& args, json& errors) {
 void list_commands(json const& args, json const&, std::vector<std::string>& commands, json&) {
     std::string const id = text(args, "id");
     if (has_text(args, "description")) {
-        attr_params p = family_path(lists(), "", args, id);
+        attr_params p = family_path(family(false), "", args, id);
         p.name = "description";
         p.value2 = string_to_hex(text(args, "description"));
         set_string_params(commands, args, p);
@@ -209,9 +203,9 @@ bool rpc_acl_rule_create(json const& req, json& resp) {
     // The rule and its action in one transaction: a refused create leaves
     // no rule behind and no action is sent for it.
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        attr_params create = family_path(rules(), "", args, "");
-        create.value2 = family_key(rules(), args, text(args, "rule_id"));
-        attr_params action = family_path(rules(), "", args, text(args, "rule_id"));
+        attr_params create = family_path(family(true), "", args, "");
+        create.value2 = family_key(family(true), args, text(args, "rule_id"));
+        attr_params action = family_path(family(true), "", args, text(args, "rule_id"));
         action.attribute = "action";
         action.value2 = "deny";
         commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
@@ -232,6 +226,8 @@ bool rpc_acl_set_one(json const& req, json& resp) {
     return run_change(r, req, resp);
 }
 
-bool rpc_acl_delete_by_ids(json const& req, json& resp) { return family_delete_by_ids_list(lists(), req, resp); }
+bool rpc_acl_delete_by_ids(json const& req, json& resp) { return family_delete_by_ids_list(family(false), req, resp); }
 
-bool rpc_acl_rules_delete_by_ids(json const& req, json& resp) { return family_delete_by_ids_list(rules(), req, resp); }
+bool rpc_acl_rules_delete_by_ids(json const& req, json& resp) {
+    return family_delete_by_ids_list(family(true), req, resp);
+}

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
 #include "core/family-engine.h"
 #include "core/json-reflection.h"
-#include "core/log.h"
 #include "core/records.h"
 #include "core/reply.h"
 #include "core/setters.h"
@@ -86,17 +84,22 @@ bool get_dhcp_client(json& out, std::string const& iface, std::string const& mod
     return get_record_single<QIVconfig_ip_iface_s>(p.perform_operation(OBJ_GET), out, dhcp_client2json);
 }
 
-// The helper addresses [{addr, id}]; false with the read's error object in
-// `out` (or [] when no reply came).
-bool get_helper_addrs(json& out, std::string const& iface, std::string const& mode) {
-    out = json::array();
+// options["helper_addrs"] = the helper addresses [{addr, id}]; false with
+// `error` the read's error object (left as it was when no reply came).
+bool read_helper_addrs(json& options, std::string const& mode, std::string const& iface, json& error) {
+    json addrs = json::array();
     attr_params p{mode, "ip-interfaces", "ifaces", iface, "helper-addrs"};
     p.value2 = "all";
-    return get_numbered_record_list<QIVconfig_ip_iface_helper_address_s>(
-        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX, out,
+    bool const ok = get_numbered_record_list<QIVconfig_ip_iface_helper_address_s>(
+        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX, addrs,
         [](QIVconfig_ip_iface_helper_address_s const& r) {
             return json{{"addr", nweb::utils::stringize_ip(r.address, "stringize prefix error")}};
         });
+    if (ok)
+        options["helper_addrs"] = std::move(addrs);
+    else if (!addrs.is_array())
+        error = std::move(addrs);
+    return ok;
 }
 
 // An id that cannot stand in a command's path names no interface.
@@ -178,16 +181,6 @@ bool read_options(json& out, std::string const& mode, std::string const& id) {
     return false;
 }
 
-bool read_helper_addrs(json& options, std::string const& mode, std::string const& id, json& error) {
-    json addrs;
-    if (!get_helper_addrs(addrs, id, mode)) {
-        if (!addrs.is_array()) error = std::move(addrs);
-        return false;
-    }
-    options["helper_addrs"] = std::move(addrs);
-    return true;
-}
-
 void add_commands(std::vector<std::string>& commands, json const& args, json const& before, attr_params const& iface) {
     add_client_commands(commands, args, iface);
     set_string_params(commands, args, relay_attributes(), iface);
@@ -198,25 +191,23 @@ void add_commands(std::vector<std::string>& commands, json const& args, json con
 
 // The device refuses the read of an interface it does not have: only then
 // is the list of interfaces asked whether it names the interface.
-singleton_desc make_options() {
-    singleton_desc s;
-    s.prefix = "configuration.bridges.dhcp";
-    s.area = "ip-interfaces";
-    s.object = "ifaces";
-    s.key = "id";
-    s.keyed_read = read_options;
-    s.keyed_nested_read = read_helper_addrs;
-    s.listed = iface_listed;
-    s.listed_on_failed_read = true;
-    s.not_found = "dhcp not found";
-    s.check = validate_options;
-    s.commands = add_commands;
-    return s;
-}
-
 singleton_desc const& options() {
-    static singleton_desc const s = make_options();
-    return s;
+    static singleton_desc const options = [] {
+        singleton_desc s;
+        s.prefix = "configuration.bridges.dhcp";
+        s.area = "ip-interfaces";
+        s.object = "ifaces";
+        s.key = "id";
+        s.keyed_read = read_options;
+        s.keyed_nested_read = read_helper_addrs;
+        s.listed = iface_listed;
+        s.listed_on_failed_read = true;
+        s.not_found = "dhcp not found";
+        s.check = validate_options;
+        s.commands = add_commands;
+        return s;
+    }();
+    return options;
 }
 
 }  // namespace

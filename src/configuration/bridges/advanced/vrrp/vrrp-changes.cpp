@@ -3,14 +3,11 @@
 #include <vector>
 
 #include "configuration/bridges/advanced/vrrp/vrrp.h"
-#include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
 #include "core/family-engine.h"
 #include "core/json-reflection.h"
-#include "core/object-family.h"
 #include "core/refusal-rewrite.h"
-#include "core/reply.h"
 #include "core/setters.h"
 #include "core/validation.h"
 #include "core/web-validators.h"

@@ -2,12 +2,9 @@
 
 #include "configuration/bridges/advanced/vrrp/vrrp.h"
 #include "configuration/bridges/bridges.h"
-#include "core/checks.h"
-#include "core/core.h"
 #include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/records.h"
-#include "core/reply.h"
 #include "core/web-validators.h"
 #include "qivconfig_bridge.h"
 
@@ -17,6 +14,16 @@ namespace {
 std::vector<std::string> const& vrrp_switches() {
     static std::vector<std::string> const names = {"vrrp_forward_disable", "vrrp_force_forward_vlan"};
     return names;
+}
+
+// The two switches of bridge `id` in datastore `mode`. False as the bridge
+// read: `out` holds its error object when a reply came.
+bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string const& id) {
+    attr_params p{mode, "", "bridges", id};
+    return get_record_single<QIVconfig_bridge_s>(p.perform_operation(OBJ_GET), out, [](QIVconfig_bridge_s const& r) {
+        return json{{"vrrp_forward_disable", r.vrrp_forward_disable != 0},
+                    {"vrrp_force_forward_vlan", r.vrrp_force_forward_vlan != 0}};
+    });
 }
 
 // Both switches are sent: one missing from the request returns to its
@@ -32,47 +39,35 @@ void switch_commands(std::vector<std::string>& commands, json const& args, json 
 
 // The switches of the bridge args.id; a change looks the bridge up on one
 // read of the list first.
-singleton_desc make_switches() {
-    singleton_desc s;
-    s.prefix = "configuration.bridges.vrrp.common";
-    s.object = "bridges";
-    s.key = "id";
-    s.keyed_read = [](json& out, std::string const& mode, std::string const& id) {
-        return get_bridge_vrrp_common(out, mode, id);
-    };
-    s.listed = [](std::string const& id, std::string const& mode, bool& listed, json& error) {
-        json bridges;
-        if (!get_all_bridges(bridges, mode)) {
-            error = std::move(bridges);
-            return false;
-        }
-        listed = false;
-        for (auto const& bridge : bridges) listed = listed || bridge["id"] == id;
-        return true;
-    };
-    s.not_found = "vrrp not found";
-    s.check = [](json& errors, json const& args) {
-        web_validate_texts(errors, args, vrrp_switches());
-        web_validate_bool(errors, args, vrrp_switches());
-    };
-    s.commands = switch_commands;
-    return s;
-}
-
 singleton_desc const& switches() {
-    static singleton_desc const s = make_switches();
-    return s;
+    static singleton_desc const switches = [] {
+        singleton_desc s;
+        s.prefix = "configuration.bridges.vrrp.common";
+        s.object = "bridges";
+        s.key = "id";
+        s.keyed_read = get_bridge_vrrp_common;
+        s.listed = [](std::string const& id, std::string const& mode, bool& listed, json& error) {
+            json bridges;
+            if (!get_all_bridges(bridges, mode)) {
+                error = std::move(bridges);
+                return false;
+            }
+            listed = false;
+            for (auto const& bridge : bridges) listed = listed || bridge["id"] == id;
+            return true;
+        };
+        s.not_found = "vrrp not found";
+        s.check = [](json& errors, json const& args) {
+            web_validate_texts(errors, args, vrrp_switches());
+            web_validate_bool(errors, args, vrrp_switches());
+        };
+        s.commands = switch_commands;
+        return s;
+    }();
+    return switches;
 }
 
 }  // namespace
-
-bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string const& id) {
-    attr_params p{mode, "", "bridges", id};
-    return get_record_single<QIVconfig_bridge_s>(p.perform_operation(OBJ_GET), out, [](QIVconfig_bridge_s const& r) {
-        return json{{"vrrp_forward_disable", r.vrrp_forward_disable != 0},
-                    {"vrrp_force_forward_vlan", r.vrrp_force_forward_vlan != 0}};
-    });
-}
 
 bool rpc_vrrp_common_get_one(json const& req, json& resp) { return singleton_get_one(switches(), req, resp); }
 

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/checks.h"
 #include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
@@ -27,6 +26,32 @@ std::string inner_list_query(std::string const& mode, int vrrp_id, int bridge_nu
     attr_params p{mode, "ip-interfaces", "vrrps", vrrp_key(std::to_string(vrrp_id), bridge_number), list};
     p.value2 = "all";
     return p.perform_operation(OBJ_GET_BY_FILTER);
+}
+
+// Every instance of bridge `bridge_number` in datastore `mode`, in reply
+// order: one query for the list and three per instance of the bridge. False
+// when the list cannot be read: `out` then holds the read's error object
+// when a reply came, and is left as it was when none came.
+bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::string const& mode) {
+    attr_params p{mode, "ip-interfaces", "vrrps"};
+    p.value2 = "ip_all vrrp_id local";
+    // The bridge's records are kept and converted once the list's own reply
+    // is done with: the conversion makes reads of its own.
+    std::vector<QIVconfig_vrrp_s> records;
+    json decoded = json::array();
+    bool ok = get_record_list<QIVconfig_vrrp_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_VRRPS_MAX, decoded,
+                                                [&](QIVconfig_vrrp_s const& r) {
+                                                    if (r.bridge == bridge_number) records.push_back(r);
+                                                    return json();
+                                                });
+    if (!ok) {
+        if (!decoded.is_array()) out = std::move(decoded);
+        return false;
+    }
+    json vrrps = json::array();
+    for (auto const& r : records) vrrps.push_back(vrrp2json(&r, mode));
+    out = std::move(vrrps);
+    return true;
 }
 
 }  // namespace
@@ -143,28 +168,6 @@ json vrrp2json(QIVconfig_vrrp_s const* r, std::string const& mode) {
         {"authentication_algorithm",
          static_cast<QIVconfig_vrrp_authentication_algorithm_e>(uint32_t{r->authentication_algorithm})},
     };
-}
-
-bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::string const& mode) {
-    attr_params p{mode, "ip-interfaces", "vrrps"};
-    p.value2 = "ip_all vrrp_id local";
-    // The bridge's records are kept and converted once the list's own reply
-    // is done with: the conversion makes reads of its own.
-    std::vector<QIVconfig_vrrp_s> records;
-    json decoded = json::array();
-    bool ok = get_record_list<QIVconfig_vrrp_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_VRRPS_MAX, decoded,
-                                                [&](QIVconfig_vrrp_s const& r) {
-                                                    if (r.bridge == bridge_number) records.push_back(r);
-                                                    return json();
-                                                });
-    if (!ok) {
-        if (!decoded.is_array()) out = std::move(decoded);
-        return false;
-    }
-    json vrrps = json::array();
-    for (auto const& r : records) vrrps.push_back(vrrp2json(&r, mode));
-    out = std::move(vrrps);
-    return true;
 }
 
 family_desc const& vrrp_instances() {

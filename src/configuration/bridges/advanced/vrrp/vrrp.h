@@ -37,12 +37,6 @@ bool vrrp_bridge_number(std::string const& id, int& number, std::string& message
 // on `id` is appended to errors.
 bool check_vrrp_bridge_id(json const& args, json& errors, int& number);
 
-// Every instance of bridge `bridge_number` in datastore `mode`, in reply
-// order. Costs one query for the list and three per instance of the bridge.
-// False when the list cannot be read: `out` then holds the read's error
-// object when a reply came, and is left as it was when none came.
-bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::string const& mode);
-
 // One instance's object; reads its priorities, its virtual addresses and the
 // cluster state. A failed read of these is logged and counts as empty (no
 // cluster).
@@ -64,11 +58,6 @@ bool get_cluster_enable(bool& enabled, std::string const& mode);
 int get_priority(json const& priorities, bool cluster);
 
 void to_json(json& j, QIVconfig_vrrp_authentication_algorithm_e const& algorithm);
-
-// The two VRRP switches of bridge `id` in datastore `mode`:
-// {vrrp_forward_disable, vrrp_force_forward_vlan}. False as the bridge read:
-// `out` holds its error object when a reply came.
-bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string const& id);
 
 // The instances as the family engine knows them: one list read in part,
 // the instances of bridge args.id, each keyed by its id within the bridge.
