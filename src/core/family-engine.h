@@ -143,7 +143,7 @@ enum class reply_with {
 enum class delete_with {
     wlc_list,     // delete_profiles_by_ids_or_macs_list: "wlc" area, AP-location clean-up
     radius_list,  // radius_delete_profiles_by_ids_list
-    object_list,  // delete_object_by_ids_list on <area>|<list> (a list of its own, not an inner list)
+    object_list,  // delete_object_by_ids_list on <area>|<list> (a list of its own; each element keyed by key_of)
     parent_list,  // a family under a parent: delete_inner_objects_by_ids_list on the list below it
 };
 

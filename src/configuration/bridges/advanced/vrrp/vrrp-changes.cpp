@@ -39,8 +39,6 @@ bool look_up_instance(json const& args, std::string const&, json& found, json& r
            family_look_up(vrrp_instances(), args, text_of(args, "vrrp_id"), found, resp);
 }
 
-std::string key_of(json const& args) { return family_key(vrrp_instances(), args, text_of(args, "vrrp_id")); }
-
 std::vector<refusal_rule> const& create_refusals() {
     static std::vector<refusal_rule> const rules = {
         {"is already configured on bridge", "", "", "vrrp already created", ""},
@@ -189,7 +187,7 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     r.present = "vrrp already created";
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
         attr_params p = family_path(vrrp_instances(), "", args, "");
-        p.attribute = key_of(args);
+        p.attribute = family_key(vrrp_instances(), args, text_of(args, "vrrp_id"));
         commands.push_back(p.perform_operation(OBJ_CREATE));
     };
     r.refusals = create_refusals();
