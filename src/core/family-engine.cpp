@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/log.h"
 #include "core/object-family.h"
@@ -33,11 +34,14 @@ std::string mode_of(json const& args) {
 // may require it) or a string. An object or an array is left alone.
 bool takes(json const& obj, std::string const& name) { return !obj.contains(name) || obj[name].is_string(); }
 
-// The first object of list whose key member equals id.
+// The first object of list whose key member equals id (a number: whose
+// text is id).
 json const* find_object(json const& list, std::string const& key, std::string const& id) {
     if (!list.is_array()) return nullptr;
     for (auto const& object : list)
-        if (object.is_object() && object.contains(key) && object[key] == json(id)) return &object;
+        if (object.is_object() && object.contains(key) &&
+            (object[key] == json(id) || (object[key].is_number() && object[key].dump() == id)))
+            return &object;
     return nullptr;
 }
 
@@ -62,8 +66,11 @@ bool complete(family_desc const& f, json& object, std::string const& mode, json 
 // The list of datastore `mode`; `shown`: every object completed.
 bool read_list(family_desc const& f, std::string const& mode, json const& args, json& out, bool shown) {
     json list;
-    if (f.read || f.parent_read) {
-        if (!(f.parent_read ? f.parent_read(list, mode, text_of(args, f.parent_arg)) : f.read(list, mode))) {
+    if (f.read || f.parent_read || f.args_read) {
+        bool const read = f.args_read     ? f.args_read(list, mode, args)
+                          : f.parent_read ? f.parent_read(list, mode, text_of(args, f.parent_arg))
+                                          : f.read(list, mode);
+        if (!read) {
             out = list.is_object() ? std::move(list) : rpc_error_response(500, kNoReply);
             return false;
         }
@@ -89,7 +96,7 @@ bool look_up(family_desc const& f, std::string const& mode, json const& args, st
              json& found, bool shown) {
     json list;
     if (!read_list(f, mode, args, list, false)) return rpc_read_error(resp, list);
-    json const* object = find_object(list, f.key, id);
+    json const* object = find_object(list, f.shown_key.empty() ? f.key : f.shown_key, id);
     found = object != nullptr ? *object : json();
     if (shown && !found.is_null()) {
         json error;
@@ -102,16 +109,33 @@ bool look_up(family_desc const& f, std::string const& mode, json const& args, st
 // parent's key of a family under a parent.
 json required_args(family_desc const& f, json sample) {
     if (!f.parent_list.empty()) sample["args." + f.parent_arg] = "";
+    for (auto const& name : f.key_args) sample["args." + name] = "";
     return sample;
 }
 
 // A family under a parent: the parent's key must be able to stand in a
-// command (the request is answered with a 400 otherwise).
+// command; a key of several parts: its parts pass key_check (the request
+// is answered with a 400 otherwise).
 bool parent_allowed(family_desc const& f, json const& args, json& resp) {
-    if (f.parent_list.empty()) return true;
     json errors = json::array();
-    if (check_slot_text(errors, args, f.parent_arg)) return true;
-    return rpc_errors_array(resp, errors);
+    if (!f.parent_list.empty()) check_slot_text(errors, args, f.parent_arg);
+    if (f.key_check && errors.empty()) f.key_check(errors, args);
+    return errors.empty() || rpc_errors_array(resp, errors);
+}
+
+// A deletion of a family whose keys are built on members of args: those
+// are required, and refused by the command guard when they cannot stand in
+// a command, before anything is sent.
+bool key_args_allowed(family_desc const& f, json const& req, json& resp) {
+    if (f.key_args.empty()) return true;
+    json sample = {{"args.ids", json::array()}, {"args.user.edit_mode", ""}};
+    for (auto const& name : f.key_args) sample["args." + name] = "";
+    if (!check_contains(req, resp, sample)) return false;
+    json const& args = args_of(req);
+    if (!check_edit_mode(resp, mode_of(args))) return false;
+    for (auto const& name : f.key_args)
+        if (!command_guard_check(name, text_of(args, name), command_slot::path)) return false;
+    return true;
 }
 
 bool answer_with(family_desc const& f, reply_with how, json const& req, json& resp) {
@@ -338,12 +362,21 @@ member_check check_secret(std::string clear_type, std::string stored_type) {
 
 // ------------------------------------------------------------------ reads
 
+std::string family_key(family_desc const& f, json const& args, std::string const& id) {
+    return f.key_of ? f.key_of(args, id) : id;
+}
+
 attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id) {
-    if (f.parent_list.empty()) return attr_params{mode, f.area, f.list, id};
+    std::string const key = id.empty() ? id : family_key(f, args, id);
+    if (f.parent_list.empty()) return attr_params{mode, f.area, f.list, key};
     attr_params p{mode};
-    for (std::string const& slot : {f.area, f.parent_list, text_of(args, f.parent_arg), f.parent_object, f.list, id})
+    for (std::string const& slot : {f.area, f.parent_list, text_of(args, f.parent_arg), f.parent_object, f.list, key})
         if (!slot.empty()) p.append_slot(slot);
     return p;
+}
+
+bool family_look_up(family_desc const& f, json const& args, std::string const& id, json& found, json& resp) {
+    return look_up(f, mode_of(args), args, id, resp, found, true);
 }
 
 bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out) {
@@ -471,7 +504,7 @@ bool family_copy(family_desc const& f, json const& req, json& resp) {
             }
             read = true;
         }
-        found = find_object(list, f.key, name) != nullptr;
+        found = find_object(list, f.shown_key.empty() ? f.key : f.shown_key, name) != nullptr;
         return true;
     };
     std::string const& exists = f.copy_exists.empty() ? f.already_created : f.copy_exists;
@@ -487,8 +520,12 @@ bool family_delete_by_ids_list(family_desc const& f, json const& req, json& resp
         case delete_with::radius_list:
             return radius_delete_profiles_by_ids_list(req, resp, f.list);
         case delete_with::object_list: {
-            attr_params p = family_path(f, "", args_of(req), "");
-            return delete_object_by_ids_list(req, resp, p);
+            json const& args = args_of(req);
+            if (!key_args_allowed(f, req, resp)) return false;
+            attr_params p = family_path(f, "", args, "");
+            if (!f.key_of || !f.elements_by_key) return delete_object_by_ids_list(req, resp, p);
+            return delete_object_by_ids_list(req, resp, p,
+                                             [&f, &args](std::string const& id) { return f.key_of(args, id); });
         }
         case delete_with::parent_list:
             return delete_inner_objects_by_ids_list(req, resp, family_path(f, "", args_of(req), ""), f.parent_arg);
@@ -526,6 +563,46 @@ bool read_object(singleton_desc const& s, std::string const& mode, json& out, js
     return true;
 }
 
+// The path of the object: <area>|<object>, then a keyed singleton's key.
+attr_params singleton_path(singleton_desc const& s, json const& args) {
+    attr_params p{"", s.area, s.object};
+    if (!s.key.empty()) p.append_slot(text_of(args, s.key));
+    return p;
+}
+
+// A keyed singleton as a change finds it: `found` null when its key names
+// no object; false with resp holding the failed read's error.
+bool keyed_look_up(singleton_desc const& s, json const& args, std::string const& mode, json& found, json& resp) {
+    std::string const key = text_of(args, s.key);
+    bool listed = true;
+    json error;
+    if (s.listed && !s.listed_on_failed_read) {
+        if (!s.listed(key, mode, listed, error)) return rpc_read_error(resp, error);
+        if (!listed) return true;
+    }
+    if (!s.keyed_read(found, mode, key)) {
+        json list_error;
+        if (s.listed && s.listed_on_failed_read && s.listed(key, mode, listed, list_error) && !listed) {
+            found = json();
+            return true;
+        }
+        return rpc_read_error(resp, found);
+    }
+    return !s.keyed_nested_read || s.keyed_nested_read(found, mode, key, error) || rpc_read_error(resp, error);
+}
+
+bool keyed_get_one(singleton_desc const& s, json const& req, json& resp) {
+    if (!check_contains(req, resp, {{"args.user.edit_mode", ""}, {"args." + s.key, ""}})) return false;
+    json const& args = args_of(req);
+    if (!check_mode_sendable(resp, mode_of(args))) return false;
+    std::string const key = text_of(args, s.key);
+    json object, error;
+    if (!s.keyed_read(object, mode_of(args), key)) return rpc_read_error(resp, object);
+    if (s.keyed_nested_read && !s.keyed_nested_read(object, mode_of(args), key, error))
+        return rpc_read_error(resp, error);
+    return rpc_success(resp, object);
+}
+
 }  // namespace
 
 bool singleton_read(singleton_desc const& s, std::string const& mode, json& out) {
@@ -534,6 +611,7 @@ bool singleton_read(singleton_desc const& s, std::string const& mode, json& out)
 }
 
 bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
+    if (!s.key.empty()) return keyed_get_one(s, req, resp);
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
     if (!check_mode_sendable(resp, mode_of(args_of(req)))) return false;
     json object, error;
@@ -551,17 +629,26 @@ bool singleton_set_one(singleton_desc const& s, json const& req, json& resp) {
     };
     // The object as it was, for the audit of a change whose read back fails;
     // the change goes to the candidate, whatever the edit mode.
-    r.look_up = [&s](json const&, std::string const&, json& found, json& resp) {
+    r.look_up = [&s](json const& args, std::string const& mode, json& found, json& resp) {
+        if (!s.key.empty()) return keyed_look_up(s, args, mode, found, resp);
         json error;
         return read_object(s, "CA", found, error) || rpc_read_error(resp, error);
     };
-    r.build = [&s](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        for (auto const& m : s.members) walk_commands(m, args, attr_params{"", s.area, s.object}, commands);
+    if (!s.key.empty()) {
+        r.required = {{"args." + s.key, ""}};
+        r.absent = s.not_found;
+        if (!s.check_before_edit_mode) r.checks = check_at::after_lookup;
+    }
+    r.build = [&s](json const& args, json const& before, std::vector<std::string>& commands, json&) {
+        attr_params const path = singleton_path(s, args);
+        for (auto const& m : s.members) walk_commands(m, args, path, commands);
+        if (s.commands) s.commands(commands, args, before, path);
     };
     r.read_back = [&s](json const& q, json& out) {
         return s.get_one ? s.get_one(q, out) : singleton_get_one(s, q, out);
     };
-    r.audit = [&s](json const& q, json const& before) { audit_unread_change(s.members, q["args"], before); };
+    if (!s.members.empty())
+        r.audit = [&s](json const& q, json const& before) { audit_unread_change(s.members, q["args"], before); };
     return run_change(r, req, resp);
 }
 

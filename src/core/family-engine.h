@@ -3,7 +3,10 @@
 // set_one, copy, delete_by_ids_list, max_count and the relationship methods).
 // A family is a `family_desc` (where its list is, how a record becomes JSON,
 // its member table and texts) plus one-line handlers that hand the request
-// to the engine. src/configuration/radius-profiles/radius-profiles.cpp is the
+// to the engine. Keys of several parts (`key_of`) and lists read in part
+// (`args_read`) are described in family_desc, families over several lists
+// by family_group, and objects that are no list element, keyed or not, by
+// singleton_desc. src/configuration/radius-profiles/radius-profiles.cpp is the
 // model of a family file.
 //
 // What the engine guarantees for every family:
@@ -140,7 +143,7 @@ enum class reply_with {
 enum class delete_with {
     wlc_list,     // delete_profiles_by_ids_or_macs_list: "wlc" area, AP-location clean-up
     radius_list,  // radius_delete_profiles_by_ids_list
-    object_list,  // delete_object_by_ids_list on <area>|<list> (a list of its own, not an inner list)
+    object_list,  // delete_object_by_ids_list on <area>|<list> (a list of its own; each element keyed by key_of)
     parent_list,  // a family under a parent: delete_inner_objects_by_ids_list on the list below it
 };
 
@@ -187,6 +190,25 @@ struct family_desc {
     // what cannot stand in a command).
     std::string key = "id";
     std::string id_type = "TYPE_STRING_COMMUNITY";
+    // The member of a shown object that holds its key ("": `key`; a VRRP
+    // instance named by args.vrrp_id shows it as "id").
+    std::string shown_key;
+    // A key of several parts (a VRRP instance "ipv4 <vrrp id> bridge <N>",
+    // an access-list rule "<list> <index>"): the device's key of object `id`
+    // (args[key], or an element of a deletion list) from the request's args;
+    // it is the object's slot of family_path. Null: `id` itself.
+    std::function<std::string(json const& args, std::string const& id)> key_of;
+    // The members of args key_of builds on: a deletion requires them beside
+    // args.ids and the edit mode, refuses "RU", and answers one that cannot
+    // stand in a command with the command guard's refusal before anything is
+    // sent.
+    std::vector<std::string> key_args;
+    // Whether the elements of a deletion list name objects as args[key]
+    // does (key_of makes their keys), or by their whole key.
+    bool elements_by_key = true;
+    // Checks of key_args that get_all and get_one run before anything is
+    // read (a bridge id without its number); the errors are the reply.
+    family_check key_check;
 
     // The records.
     size_t record_size = 0;
@@ -210,6 +232,9 @@ struct family_desc {
     // The same for a family under a parent: given the parent's key
     // (args[parent_arg]); it serves the existence tests as well.
     std::function<bool(json& out, std::string const& mode, std::string const& parent)> parent_read;
+    // The same for a list that a request reads in part, by its key_args
+    // (the VRRP instances of one bridge): given the request's args.
+    std::function<bool(json& out, std::string const& mode, json const& args)> args_read;
 
     // Texts (status 400).
     std::string not_found = "profile not found";
@@ -247,8 +272,16 @@ struct family_desc {
     deletion_follow_up after_delete;
 };
 
-// The path of one object of the family: mode, area, list (and parent) and id.
+// The path of one object of the family: mode, area, list (and parent) and
+// the object's key (family_key; "": the list).
 attr_params family_path(family_desc const& f, std::string const& mode, json const& args, std::string const& id);
+// The device's key of object `id`: f.key_of(args, id), or id.
+std::string family_key(family_desc const& f, json const& args, std::string const& id);
+
+// The object `id` in the datastore of args' edit mode, on one read of the
+// list, as get_one shows it (`found` null when there is none); false with
+// resp holding the read's error.
+bool family_look_up(family_desc const& f, json const& args, std::string const& id, json& found, json& resp);
 
 // Reads the whole list of datastore `mode` into out (an array), every
 // object completed and in the view args ask for. False: out is the error
@@ -293,7 +326,9 @@ void audit_unread_change(std::vector<family_member> const& members, json const& 
 // ends the request, nothing sent), sends the member commands as one transaction
 // (the transaction with no command when args hold no member) and answers with
 // get_one; a change applied whose read back fails is answered and audited as
-// a family's set_one is.
+// a family's set_one is. A keyed singleton (`key`) is read in the datastore
+// of the edit mode by set_one too, looked up (`listed`) before its checks
+// run, as a family's object is.
 struct singleton_desc {
     std::string prefix;  // the methods' prefix, for log lines
     std::string area;
@@ -313,6 +348,34 @@ struct singleton_desc {
     bool check_before_edit_mode = false;
     // set_one's answer after the change; null: singleton_get_one.
     rpc_handler get_one;
+
+    // A keyed singleton: one object per key that is no list element (the
+    // DHCP options of each bridge interface, the VRRP switches of each
+    // bridge). args[key] names it, every handler requires it, and it is the
+    // last slot of the object's path (<area>|<object>|<key>). "": one object.
+    std::string key;
+    // keyed: the reader of the object of `key`, as `read`; get_one answers
+    // a failed read with its error object as it came (rpc_read_error).
+    std::function<bool(json& out, std::string const& mode, std::string const& key)> keyed_read;
+    // keyed, optional: completes the object read with what its own queries
+    // read (an inner list); false with `error` the read's error object
+    // (left null when no reply came).
+    std::function<bool(json& object, std::string const& mode, std::string const& key, json& error)> keyed_nested_read;
+    // keyed: whether the key names an object at all; false with `error` the
+    // failed read's error object. set_one answers an object it does not name
+    // with 400 `not_found`. Asked before the object is read, or, with
+    // `listed_on_failed_read` (a device that refuses the read of an object
+    // it does not have), only once that read failed: a change then costs no
+    // read more.
+    std::function<bool(std::string const& key, std::string const& mode, bool& listed, json& error)> listed;
+    bool listed_on_failed_read = false;
+    std::string not_found;
+    // Commands after the table's, on the object as set_one read it. A
+    // singleton without a member table is audited, when its change is not
+    // read back, by audit_unread_args.
+    std::function<void(std::vector<std::string>& commands, json const& args, json const& before,
+                       attr_params const& path)>
+        commands;
 };
 
 // Reads the object of datastore `mode` into out. False: out is unchanged.

@@ -160,6 +160,20 @@ TEST_F(change_refusals_e2e, reads_refuse_an_edit_mode_that_names_no_datastore_be
     expect_edit_mode_refused(rows);
 }
 
+// The bridges' readers of one bridge's objects refuse such an edit mode as
+// the engine's reads do.
+TEST_F(change_refusals_e2e, bridge_reads_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
+    seed({"bridges|#|OBJ_CREATE|bridge 2", "ip-interfaces|ifaces|#|OBJ_CREATE|bridge 2",
+          "ip-interfaces|vrrps|#|OBJ_CREATE|ipv4 7 bridge 2"});
+    std::vector<request> const rows = {
+        {"configuration.bridges.dhcp.get_one", {{"id", "bridge 2"}}},
+        {"configuration.bridges.vrrp.get_all", {{"id", "bridge 2"}}},
+        {"configuration.bridges.vrrp.get_one", {{"id", "bridge 2"}, {"vrrp_id", "7"}}},
+        {"configuration.bridges.vrrp.common.get_one", {{"id", "bridge 2"}}},
+    };
+    expect_edit_mode_refused(rows);
+}
+
 // Creates outside the engine refuse such an edit mode as the engine's do.
 TEST_F(change_refusals_e2e, creates_refuse_an_edit_mode_that_names_no_datastore_before_anything_is_sent) {
     std::vector<request> const rows = {

@@ -287,6 +287,14 @@ TEST_F(vrrp_reader, list_length_rule) {
     EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), kBadLength);
 }
 
+// A list read that gets no reply at all answers as every family's read does.
+TEST_F(vrrp_reader, no_reply_to_the_list) {
+    drop(kVrrps);
+    json const no_reply = {{"error", {{"status", 500}, {"message", "no reply from the configuration manager"}}}};
+    EXPECT_EQ(call(rpc_vrrp_get_all, {{"id", "bridge 2"}}), no_reply);
+    EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), no_reply);
+}
+
 // The bridge number is the leading integer after "bridge "; an id without
 // one is refused on `id` before anything is read.
 TEST_F(vrrp_reader, bridge_number_of_the_id) {

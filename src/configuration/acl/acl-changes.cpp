@@ -4,8 +4,8 @@
 
 #include "configuration/acl/acl.h"
 #include "core/change.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
-#include "core/object-family.h"
 #include "core/refusal-rewrite.h"
 #include "core/reply.h"
 #include "core/setters.h"
@@ -19,6 +19,26 @@ char const* const kLists = "access-lists";
 char const* const kRules = "access-list-entries";
 
 std::string text(json const& obj, char const* name) { return get_value_from_args(obj, name); }
+
+// The lists, and their rules keyed "<list> <index>" in a table of their
+// own; a deletion names rules by their whole key.
+family_desc make_family(char const* list, bool rules) {
+    family_desc f;
+    f.area = "";
+    f.list = list;
+    f.deletion = delete_with::object_list;
+    if (rules) {
+        f.key = "rule_id";
+        f.key_of = [](json const& args, std::string const& index) { return text(args, "id") + " " + index; };
+        f.elements_by_key = false;
+    }
+    return f;
+}
+
+family_desc const& family(bool rules) {
+    static family_desc const families[] = {make_family(kLists, false), make_family(kRules, true)};
+    return families[rules ? 1 : 0];
+}
 
 // ------------------------------------------------------------ rule checks
 
@@ -93,9 +113,10 @@ void set_member(std::vector<std::string>& commands, json const& rule, attr_param
     set_string_params(commands, rule, p);
 }
 
-void rule_commands(std::vector<std::string>& commands, json rule, std::string const& key) {
-    attr_params const entry{"", "", kRules, key};
-    attr_params const match{"", "", kRules, key, "match"};
+void rule_commands(std::vector<std::string>& commands, json rule, json const& args) {
+    attr_params const entry = family_path(family(true), "", args, text(rule, "index"));
+    attr_params match = entry;
+    match.included_obj = "match";
     condition_texts(rule);
     for (char const* range : {"destination_port_range", "source_port_range"}) {
         attr_params p = match;
@@ -142,12 +163,12 @@ void check_list(json const& args, json& errors) {
 void list_commands(json const& args, json const&, std::vector<std::string>& commands, json&) {
     std::string const id = text(args, "id");
     if (has_text(args, "description")) {
-        attr_params p{"", "", kLists, id};
+        attr_params p = family_path(family(false), "", args, id);
         p.name = "description";
         p.value2 = string_to_hex(text(args, "description"));
         set_string_params(commands, args, p);
     }
-    for (json const* rule : written_rules(args)) rule_commands(commands, *rule, id + " " + text(*rule, "index"));
+    for (json const* rule : written_rules(args)) rule_commands(commands, *rule, args);
 }
 
 }  // namespace
@@ -182,10 +203,9 @@ bool rpc_acl_rule_create(json const& req, json& resp) {
     // The rule and its action in one transaction: a refused create leaves
     // no rule behind and no action is sent for it.
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        std::string const key = text(args, "id") + " " + text(args, "rule_id");
-        attr_params create{"", "", kRules};
-        create.value2 = key;
-        attr_params action{"", "", kRules, key};
+        attr_params create = family_path(family(true), "", args, "");
+        create.value2 = family_key(family(true), args, text(args, "rule_id"));
+        attr_params action = family_path(family(true), "", args, text(args, "rule_id"));
         action.attribute = "action";
         action.value2 = "deny";
         commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
@@ -206,12 +226,8 @@ bool rpc_acl_set_one(json const& req, json& resp) {
     return run_change(r, req, resp);
 }
 
-bool rpc_acl_delete_by_ids(json const& req, json& resp) {
-    attr_params p{"", "", kLists};
-    return delete_object_by_ids_list(req, resp, p);
-}
+bool rpc_acl_delete_by_ids(json const& req, json& resp) { return family_delete_by_ids_list(family(false), req, resp); }
 
 bool rpc_acl_rules_delete_by_ids(json const& req, json& resp) {
-    attr_params p{"", "", kRules};
-    return delete_object_by_ids_list(req, resp, p);
+    return family_delete_by_ids_list(family(true), req, resp);
 }

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
 #include "core/family-engine.h"
 #include "core/json-reflection.h"
-#include "core/log.h"
 #include "core/records.h"
 #include "core/reply.h"
 #include "core/setters.h"
@@ -86,17 +84,22 @@ bool get_dhcp_client(json& out, std::string const& iface, std::string const& mod
     return get_record_single<QIVconfig_ip_iface_s>(p.perform_operation(OBJ_GET), out, dhcp_client2json);
 }
 
-// The helper addresses [{addr, id}]; false with the read's error object in
-// `out` (or [] when no reply came).
-bool get_helper_addrs(json& out, std::string const& iface, std::string const& mode) {
-    out = json::array();
+// options["helper_addrs"] = the helper addresses [{addr, id}]; false with
+// `error` the read's error object (left as it was when no reply came).
+bool read_helper_addrs(json& options, std::string const& mode, std::string const& iface, json& error) {
+    json addrs = json::array();
     attr_params p{mode, "ip-interfaces", "ifaces", iface, "helper-addrs"};
     p.value2 = "all";
-    return get_numbered_record_list<QIVconfig_ip_iface_helper_address_s>(
-        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX, out,
+    bool const ok = get_numbered_record_list<QIVconfig_ip_iface_helper_address_s>(
+        p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACE_HELPER_ADDRESSES_MAX, addrs,
         [](QIVconfig_ip_iface_helper_address_s const& r) {
             return json{{"addr", nweb::utils::stringize_ip(r.address, "stringize prefix error")}};
         });
+    if (ok)
+        options["helper_addrs"] = std::move(addrs);
+    else if (!addrs.is_array())
+        error = std::move(addrs);
+    return ok;
 }
 
 // An id that cannot stand in a command's path names no interface.
@@ -152,36 +155,59 @@ void add_client_commands(std::vector<std::string>& commands, json const& args, a
 }
 
 // Whether the list of interfaces of datastore `mode` names bridge interface
-// `id`; false when the list cannot be read.
-bool iface_listed(std::string const& id, std::string const& mode, bool& listed) {
+// `id` (an id that cannot stand in a command's path names none); false with
+// `error` the read's error when the list cannot be read.
+bool iface_listed(std::string const& id, std::string const& mode, bool& listed, json& error) {
+    listed = false;
+    if (!iface_id_usable(id)) return true;
     attr_params p{mode, "ip-interfaces", "ifaces"};
     p.value2 = "all";
-    json decoded = json::array();
-    listed = false;
     auto const name = [&id, &listed](QIVconfig_ip_iface_s const& r) {
         listed =
             listed || (r.desc.type == QIVCONFIG_IFACE_TYPE_BRIDGE && "bridge " + std::to_string(r.desc.number) == id);
         return json();
     };
-    return get_record_list<QIVconfig_ip_iface_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACES_MAX,
-                                                 decoded, name);
+    error = json::array();
+    return get_record_list<QIVconfig_ip_iface_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_IP_IFACES_MAX, error,
+                                                 name);
 }
 
-// The options of interface `id` as get_one shows them; false with resp
-// holding the read's error. The device refuses the read of an interface it
-// does not have: a change takes that refusal, when the list of interfaces
-// does not name `id` either, as an absent interface (true, out left null).
-bool read_options(std::string const& id, std::string const& mode, json& out, json& resp, bool change = false) {
-    json result;
-    if (!get_dhcp_client(result, id, mode)) {
-        bool listed = true;
-        return (change && iface_listed(id, mode, listed) && !listed) || rpc_read_error(resp, result);
-    }
-    json addrs;
-    if (!get_helper_addrs(addrs, id, mode)) return rpc_read_error(resp, addrs);
-    result["helper_addrs"] = std::move(addrs);
-    out = std::move(result);
-    return true;
+// The options of interface `id` but its helper addresses; false with out
+// the read's error object (left null when no reply came). An id that cannot
+// stand in a command's path names no interface.
+bool read_options(json& out, std::string const& mode, std::string const& id) {
+    if (iface_id_usable(id)) return get_dhcp_client(out, id, mode);
+    out = rpc_error_response(400, "dhcp not found");
+    return false;
+}
+
+void add_commands(std::vector<std::string>& commands, json const& args, json const& before, attr_params const& iface) {
+    add_client_commands(commands, args, iface);
+    set_string_params(commands, args, relay_attributes(), iface);
+    // The helper addresses the interface has are removed and the requested ones created.
+    if (args.contains("helper_addrs") && args["helper_addrs"].is_array())
+        replace_address_list(commands, iface, "helper-addrs", before["helper_addrs"], args["helper_addrs"]);
+}
+
+// The device refuses the read of an interface it does not have: only then
+// is the list of interfaces asked whether it names the interface.
+singleton_desc const& options() {
+    static singleton_desc const options = [] {
+        singleton_desc s;
+        s.prefix = "configuration.bridges.dhcp";
+        s.area = "ip-interfaces";
+        s.object = "ifaces";
+        s.key = "id";
+        s.keyed_read = read_options;
+        s.keyed_nested_read = read_helper_addrs;
+        s.listed = iface_listed;
+        s.listed_on_failed_read = true;
+        s.not_found = "dhcp not found";
+        s.check = validate_options;
+        s.commands = add_commands;
+        return s;
+    }();
+    return options;
 }
 
 }  // namespace
@@ -197,33 +223,6 @@ void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
     j = nweb::utils::text_of_value(kActions, action);
 }
 
-bool rpc_dhcp_get_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    std::string const id = req["args"]["id"].get<std::string>();
-    if (!iface_id_usable(id)) return rpc_generic_error(resp, "dhcp not found");
-    json options;
-    return read_options(id, req["args"]["user"]["edit_mode"].get<std::string>(), options, resp) &&
-           rpc_success(resp, options);
-}
+bool rpc_dhcp_get_one(json const& req, json& resp) { return singleton_get_one(options(), req, resp); }
 
-bool rpc_dhcp_set_one(json const& req, json& resp) {
-    change_recipe r;
-    r.method = "configuration.bridges.dhcp.set_one";
-    r.required = {{"args.id", ""}};
-    r.look_up = [](json const& args, std::string const& mode, json& found, json& resp) {
-        std::string const id = get_value_from_args(args, "id");
-        return !iface_id_usable(id) || read_options(id, mode, found, resp, true);
-    };
-    r.absent = "dhcp not found";
-    r.check = [](json const& args, json& errors) { validate_options(errors, args); };
-    r.build = [](json const& args, json const& before, std::vector<std::string>& commands, json&) {
-        attr_params const iface{"", "ip-interfaces", "ifaces", get_value_from_args(args, "id")};
-        add_client_commands(commands, args, iface);
-        set_string_params(commands, args, relay_attributes(), iface);
-        // The helper addresses the interface has are removed and the requested ones created.
-        if (args.contains("helper_addrs") && args["helper_addrs"].is_array())
-            replace_address_list(commands, iface, "helper-addrs", before["helper_addrs"], args["helper_addrs"]);
-    };
-    r.read_back = rpc_dhcp_get_one;
-    return run_change(r, req, resp);
-}
+bool rpc_dhcp_set_one(json const& req, json& resp) { return singleton_set_one(options(), req, resp); }

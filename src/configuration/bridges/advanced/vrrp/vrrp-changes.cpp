@@ -3,14 +3,11 @@
 #include <vector>
 
 #include "configuration/bridges/advanced/vrrp/vrrp.h"
-#include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
 #include "core/family-engine.h"
 #include "core/json-reflection.h"
-#include "core/object-family.h"
 #include "core/refusal-rewrite.h"
-#include "core/reply.h"
 #include "core/setters.h"
 #include "core/validation.h"
 #include "core/web-validators.h"
@@ -38,11 +35,8 @@ void refuse_unsendable_identifiers(json const& args, json&) {
 bool look_up_instance(json const& args, std::string const&, json& found, json& resp) {
     int number = 0;
     std::string unused;
-    return !vrrp_bridge_number(text_of(args, "id"), number, unused) || look_up_vrrp(args, number, found, resp);
-}
-
-std::string key_of(json const& args) {
-    return "ipv4 " + args["vrrp_id"].get<std::string>() + " " + args["id"].get<std::string>();
+    return !vrrp_bridge_number(text_of(args, "id"), number, unused) ||
+           family_look_up(vrrp_instances(), args, text_of(args, "vrrp_id"), found, resp);
 }
 
 std::vector<refusal_rule> const& create_refusals() {
@@ -148,7 +142,7 @@ void add_priorities(std::vector<std::string>& commands, json const& args, json c
 void add_instance_commands(json const& args, json const& before, std::vector<std::string>& commands, json& errors) {
     refuse_unsendable_identifiers(args, errors);
     if (command_guard_refused()) return;
-    attr_params const instance{"", "ip-interfaces", "vrrps", key_of(args)};
+    attr_params const instance = family_path(vrrp_instances(), "", args, text_of(args, "vrrp_id"));
     if (has_text(args, "primary_virtual_ip") &&
         text_of(args, "primary_virtual_ip") != text_of(before, "primary_virtual_ip")) {
         attr_params primary = instance;
@@ -192,8 +186,8 @@ bool rpc_vrrp_create(json const& req, json& resp) {
     r.look_up = look_up_instance;
     r.present = "vrrp already created";
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        attr_params p{"", "ip-interfaces", "vrrps"};
-        p.attribute = key_of(args);
+        attr_params p = family_path(vrrp_instances(), "", args, "");
+        p.attribute = family_key(vrrp_instances(), args, text_of(args, "vrrp_id"));
         commands.push_back(p.perform_operation(OBJ_CREATE));
     };
     r.refusals = create_refusals();
@@ -213,12 +207,5 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
 }
 
 bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.ids", json::array()}, {"args.user.edit_mode", ""}}))
-        return false;
-    std::string const bridge = req["args"]["id"].get<std::string>();
-    if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
-    if (!command_guard_check("id", bridge, command_slot::path)) return false;
-    attr_params p{"", "ip-interfaces", "vrrps"};
-    return delete_object_by_ids_list(
-        req, resp, p, [&bridge](std::string const& vrrp_id) { return "ipv4 " + vrrp_id + " " + bridge; });
+    return family_delete_by_ids_list(vrrp_instances(), req, resp);
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/checks.h"
+#include "core/family-engine.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
 #include "core/number-text.h"
@@ -19,11 +19,39 @@ namespace {
 
 std::string bridge_key(int number) { return "bridge " + std::to_string(number); }
 
+std::string text_of(json const& obj, char const* name) { return get_value_from_args(obj, name); }
+
 // "{mode}|ip-interfaces|vrrps|<key>|<list>|#|OBJ_GET_BY_FILTER|all".
 std::string inner_list_query(std::string const& mode, int vrrp_id, int bridge_number, char const* list) {
     attr_params p{mode, "ip-interfaces", "vrrps", vrrp_key(std::to_string(vrrp_id), bridge_number), list};
     p.value2 = "all";
     return p.perform_operation(OBJ_GET_BY_FILTER);
+}
+
+// Every instance of bridge `bridge_number` in datastore `mode`, in reply
+// order: one query for the list and three per instance of the bridge. False
+// when the list cannot be read: `out` then holds the read's error object
+// when a reply came, and is left as it was when none came.
+bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::string const& mode) {
+    attr_params p{mode, "ip-interfaces", "vrrps"};
+    p.value2 = "ip_all vrrp_id local";
+    // The bridge's records are kept and converted once the list's own reply
+    // is done with: the conversion makes reads of its own.
+    std::vector<QIVconfig_vrrp_s> records;
+    json decoded = json::array();
+    bool ok = get_record_list<QIVconfig_vrrp_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_VRRPS_MAX, decoded,
+                                                [&](QIVconfig_vrrp_s const& r) {
+                                                    if (r.bridge == bridge_number) records.push_back(r);
+                                                    return json();
+                                                });
+    if (!ok) {
+        if (!decoded.is_array()) out = std::move(decoded);
+        return false;
+    }
+    json vrrps = json::array();
+    for (auto const& r : records) vrrps.push_back(vrrp2json(&r, mode));
+    out = std::move(vrrps);
+    return true;
 }
 
 }  // namespace
@@ -142,61 +170,35 @@ json vrrp2json(QIVconfig_vrrp_s const* r, std::string const& mode) {
     };
 }
 
-bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::string const& mode) {
-    attr_params p{mode, "ip-interfaces", "vrrps"};
-    p.value2 = "ip_all vrrp_id local";
-    // The bridge's records are kept and converted once the list's own reply
-    // is done with: the conversion makes reads of its own.
-    std::vector<QIVconfig_vrrp_s> records;
-    json decoded = json::array();
-    bool ok = get_record_list<QIVconfig_vrrp_s>(p.perform_operation(OBJ_GET_BY_FILTER), QIVCONFIG_VRRPS_MAX, decoded,
-                                                [&](QIVconfig_vrrp_s const& r) {
-                                                    if (r.bridge == bridge_number) records.push_back(r);
-                                                    return json();
-                                                });
-    if (!ok) {
-        if (!decoded.is_array()) out = std::move(decoded);
-        return false;
-    }
-    json vrrps = json::array();
-    for (auto const& r : records) vrrps.push_back(vrrp2json(&r, mode));
-    out = std::move(vrrps);
-    return true;
+family_desc const& vrrp_instances() {
+    static family_desc const instances = [] {
+        family_desc f;
+        f.prefix = "configuration.bridges.vrrp";
+        f.area = "ip-interfaces";
+        f.list = "vrrps";
+        f.key = "vrrp_id";
+        f.shown_key = "id";
+        f.key_of = [](json const& args, std::string const& id) { return "ipv4 " + id + " " + text_of(args, "id"); };
+        f.key_args = {"id"};
+        f.key_check = [](json& errors, json const& args) {
+            int number = 0;
+            check_vrrp_bridge_id(args, errors, number);
+        };
+        f.args_read = [](json& out, std::string const& mode, json const& args) {
+            int number = 0;
+            std::string unused;
+            vrrp_bridge_number(text_of(args, "id"), number, unused);
+            return get_all_vrrps_by_bridge_number(out, number, mode);
+        };
+        f.not_found = "vrrp not found";
+        f.deletion = delete_with::object_list;
+        return f;
+    }();
+    return instances;
 }
 
-bool rpc_vrrp_get_all(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
-    int number = 0;
-    json errors = json::array();
-    if (!check_vrrp_bridge_id(req["args"], errors, number)) return rpc_errors_array(resp, errors);
-    json vrrps = json::array();
-    if (!get_all_vrrps_by_bridge_number(vrrps, number, req["args"]["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, vrrps);
-    return rpc_success(resp, vrrps);
-}
+bool rpc_vrrp_get_all(json const& req, json& resp) { return family_get_all(vrrp_instances(), req, resp); }
 
-bool look_up_vrrp(json const& args, int bridge_number, json& found, json& resp) {
-    json vrrps = json::array();
-    if (!get_all_vrrps_by_bridge_number(vrrps, bridge_number, args["user"]["edit_mode"].get<std::string>()))
-        return rpc_read_error(resp, vrrps);
-    std::string const wanted = get_value_from_args(args, "vrrp_id");
-    for (auto const& vrrp : vrrps)
-        if (vrrp["id"].dump() == wanted) {
-            found = vrrp;
-            break;
-        }
-    return true;
-}
-
-bool rpc_vrrp_get_one(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}, {"args.vrrp_id", ""}, {"args.user.edit_mode", ""}})) return false;
-    int number = 0;
-    json errors = json::array();
-    if (!check_vrrp_bridge_id(req["args"], errors, number)) return rpc_errors_array(resp, errors);
-    json found;
-    if (!look_up_vrrp(req["args"], number, found, resp)) return false;
-    if (found.is_null()) return rpc_generic_error(resp, "vrrp not found");
-    return rpc_success(resp, found);
-}
+bool rpc_vrrp_get_one(json const& req, json& resp) { return family_get_one(vrrp_instances(), req, resp); }
 
 bool rpc_vrrp_max_count(json const&, json& resp) { return rpc_success(resp, {{"max_count", kVrrpMaxCount}}); }

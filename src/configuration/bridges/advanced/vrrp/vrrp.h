@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "core/family-engine.h"
 #include "core/json.h"
 #include "qivconfig_ip_iface.h"
 
@@ -35,12 +36,6 @@ bool vrrp_bridge_number(std::string const& id, int& number, std::string& message
 // vrrp_bridge_number of args.id; when there is none, the validation error
 // on `id` is appended to errors.
 bool check_vrrp_bridge_id(json const& args, json& errors, int& number);
-
-// Every instance of bridge `bridge_number` in datastore `mode`, in reply
-// order. Costs one query for the list and three per instance of the bridge.
-// False when the list cannot be read: `out` then holds the read's error
-// object when a reply came, and is left as it was when none came.
-bool get_all_vrrps_by_bridge_number(json& out, int const& bridge_number, std::string const& mode);
 
 // One instance's object; reads its priorities, its virtual addresses and the
 // cluster state. A failed read of these is logged and counts as empty (no
@@ -64,17 +59,11 @@ int get_priority(json const& priorities, bool cluster);
 
 void to_json(json& j, QIVconfig_vrrp_authentication_algorithm_e const& algorithm);
 
-// The two VRRP switches of bridge `id` in datastore `mode`:
-// {vrrp_forward_disable, vrrp_force_forward_vlan}. False as the bridge read:
-// `out` holds its error object when a reply came.
-bool get_bridge_vrrp_common(json& out, std::string const& mode, std::string const& id);
+// The instances as the family engine knows them: one list read in part,
+// the instances of bridge args.id, each keyed by its id within the bridge.
+family_desc const& vrrp_instances();
 
 // Handlers.
-// The instance args.vrrp_id of bridge `bridge_number` in the datastore of
-// the edit mode, as get_one shows it (found stays null when there is none);
-// false with resp holding the read's error.
-bool look_up_vrrp(json const& args, int bridge_number, json& found, json& resp);
-
 bool rpc_vrrp_get_all(json const& req, json& resp);
 bool rpc_vrrp_get_one(json const& req, json& resp);
 bool rpc_vrrp_max_count(json const& req, json& resp);
