@@ -442,9 +442,10 @@ bool static_addrs_shape_ok(json const& args, json& errors) {
 }
 
 void validate_bridge(json& errors, json const& args) {
-    web_validate_texts(errors, args,
-                       {"description", "enable", "firewall_disable", "spanning_tree_enable", "unknown_unicast_forward",
-                        "vlan", "mtu", "mac_address", "security_zone", "service_subscriber_control", "type_of_addr"});
+    web_validate_texts(
+        errors, args,
+        {"description", "enable", "firewall_disable", "spanning_tree_enable", "unknown_unicast_forward", "vlan", "mtu",
+         "mac_address", "security_zone", "service_subscriber_control", "mdns_reflector", "type_of_addr"});
     validate_description(errors, args);
     web_validate_bool(errors, args, {"enable", "firewall_disable", "spanning_tree_enable", "unknown_unicast_forward"});
     web_validate_string_nullable(errors, args, "vlan", "TYPE_VLAN_ID");
