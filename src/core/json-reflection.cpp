@@ -195,6 +195,12 @@ bool has_text(json const& obj, std::string const& key) {
     return obj.is_object() && obj.contains(key) && obj[key].is_string();
 }
 
+std::string member_text(json const& obj, std::string const& key) {
+    if (!obj.is_object() || !obj.contains(key)) return "";
+    json const& value = obj[key];
+    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 std::string json_reflection(std::string const& query) { return "@JSON|" + query; }
 
 std::string replace_dashes_with_underscores(std::string& s) {

@@ -99,6 +99,9 @@ bool stringify_nodes(json& j);
 std::string get_value_from_args(json const& args, std::string const& key);
 // Whether obj has the member key as a string.
 bool has_text(json const& obj, std::string const& key);
+// obj[key] as text: a string as it is, any other present value as its JSON
+// text, an absent one (or obj no object) as "".
+std::string member_text(json const& obj, std::string const& key);
 
 // "@JSON|" followed by query: put into mode, the whole command asks for a JSON answer.
 std::string json_reflection(std::string const& query);

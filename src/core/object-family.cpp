@@ -16,19 +16,6 @@ namespace {
 
 char const kInvalidValue[] = "invalid value";
 
-// A member of the user object (or of args) as text: a string as it is, any
-// other present value as its JSON text, an absent one as "".
-std::string text_member(json const& obj, char const* name) {
-    if (!obj.is_object() || !obj.contains(name)) return "";
-    json const& value = obj[name];
-    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string user_mode(json const& user) {
-    if (!user.is_object() || !user.contains("edit_mode") || !user["edit_mode"].is_string()) return "";
-    return user["edit_mode"].get<std::string>();
-}
-
 // Sends one deletion command into a scratch reply; `out` becomes its message.
 bool send_deletion(std::string const& command, json& out) {
     json scratch = json::object();
@@ -259,7 +246,7 @@ bool delete_included_object_by_id(attr_params const& p, json& out) {
 
 bool delete_entry_by_id(std::string const& list, json const& user, std::string const& id, json& out,
                         std::string const& breadcrumbs, deletion_follow_up const& then) {
-    std::string mode = user_mode(user);
+    std::string mode = get_value_from_args(user, "edit_mode");
     if (mode.empty() || !path_text_plain(mode) || !path_text_plain(list) || id.empty() || !path_text_plain(id)) {
         out = kInvalidValue;
         return false;
@@ -273,7 +260,7 @@ bool delete_entry_by_id(std::string const& list, json const& user, std::string c
 bool radius_delete_included_object_by_id(std::string const& object, std::string const& object_id,
                                          std::string const& included_obj, std::string const& included_obj_id,
                                          json const& user, json& out) {
-    std::string mode = user_mode(user);
+    std::string mode = get_value_from_args(user, "edit_mode");
     if (mode.empty() || object_id.empty()) {
         out = kInvalidValue;
         return false;
@@ -296,7 +283,7 @@ bool delete_profiles_by_ids_or_macs_list(json const& req, json& resp, std::strin
     if (!prepare_list(req, resp, list_request{true, list.c_str()}, elements, mode)) return false;
     json const& args = req["args"];
     json const& user = args["user"];
-    std::string breadcrumbs = text_member(args, "breadcrumbs");
+    std::string breadcrumbs = member_text(args, "breadcrumbs");
     json deleted = json::array();
     json failed = json::array();
     delete_each(

@@ -13,19 +13,6 @@
 
 namespace {
 
-// A member of obj as text: a string as it is, any other present value as its
-// JSON text, an absent one as "".
-std::string text_member(json const& obj, char const* name) {
-    if (!obj.is_object() || !obj.contains(name)) return "";
-    json const& value = obj[name];
-    return value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string user_mode(json const& user) {
-    if (!user.is_object() || !user.contains("edit_mode") || !user["edit_mode"].is_string()) return "";
-    return user["edit_mode"].get<std::string>();
-}
-
 // Removes the entries of profile `id` from one location's SSID list: the list
 // is cleared and the other entries created again, in their order and with
 // their schedules, all in one transaction. Returns how many entries were
@@ -37,7 +24,7 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
     size_t removed = 0;
     json kept = json::array();
     for (auto const& entry : entries) {
-        std::string profile = entry.is_object() ? text_member(entry, "ssid_profile") : "";
+        std::string profile = entry.is_object() ? member_text(entry, "ssid_profile") : "";
         if (profile == id)
             ++removed;
         else
@@ -50,7 +37,7 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
     bool sendable = mode == "CA" && path_text_plain(location_id);
     for (auto const& entry : kept) {
         if (!sendable) break;
-        std::string profile = text_member(entry, "ssid_profile");
+        std::string profile = member_text(entry, "ssid_profile");
         std::string scheduler = entry.is_object() && entry.contains("scheduler") && entry["scheduler"].is_string()
                                     ? entry["scheduler"].get<std::string>()
                                     : std::string();
@@ -73,12 +60,12 @@ size_t remove_from_ssids(json const& location, std::string const& location_id, s
 
 deletion_follow_up remove_from_locations(std::string member) {
     return [member](json const& user, std::string const& id, std::string const& breadcrumbs) {
-        std::string mode = user_mode(user);
+        std::string mode = get_value_from_args(user, "edit_mode");
         json locations = json::array();
         if (!get_all_locations(locations, mode, false) || !locations.is_array()) return;
 
-        std::string name = text_member(user, "name");
-        std::string address = text_member(user, "hostname");
+        std::string name = member_text(user, "name");
+        std::string address = member_text(user, "hostname");
         for (auto const& location : locations) {
             // A location without the member cannot refer to the profile.
             if (!location.is_object() || !location.contains(member) || !location.contains("id") ||

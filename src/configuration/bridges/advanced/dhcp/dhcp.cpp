@@ -212,8 +212,6 @@ singleton_desc const& options() {
 
 }  // namespace
 
-std::vector<std::string> const& dhcp_ignore_option_names() { return kIgnoreOptionNames; }
-
 void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
     static nweb::utils::value_text<QIVconfig_ip_iface_relay_action_e> const kActions[] = {
         {QIVCONFIG_IP_IFACE_RELAY_ACTION_REPLACE, "replace"},

@@ -19,10 +19,6 @@
 #include "core/json.h"
 #include "qivconfig_ip_iface.h"
 
-// The eight options the client can be told to ignore, in the order they are
-// shown and reset.
-std::vector<std::string> const& dhcp_ignore_option_names();
-
 void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action);
 
 // Handlers.
