@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "configuration/schedulers/schedulers.h"
+#include "configuration/wids-profiles/wids-profiles.h"
 #include "configuration/wlc-ip-pool/wlc-ip-pool.h"
 #include "core/checks.h"
 #include "core/core.h"
@@ -142,14 +143,10 @@ member_check check_wids_shared_key() {
 // with the order of their checks.
 family_desc make_wids() {
     family_desc f;
+    auto const member = [](std::string name, member_check check) { return plain(std::move(name), std::move(check)); };
     f.members = {nested("wids", "wids",
-                        {
-                            plain("blacklist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
-                            plain("whitelist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
-                            plain("wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
-                            plain("wids_disable", check_bool()),
-                            secret("shared_key", check_wids_shared_key(), false),
-                        },
+                        wids_settings_members(member, plain("wids_disable", check_bool()),
+                                              secret("shared_key", check_wids_shared_key(), false)),
                         {"wids_disable", "blacklist_objgroup", "whitelist_objgroup", "shared_key", "wids_profile"})};
     return f;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "configuration/wids-profiles/wids-profiles.h"
 #include "core/checks.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
@@ -74,16 +75,13 @@ singleton_desc make_common_settings() {
         under("skyloom", "skyloom_enable", check_bool(), "enable"),
         under("skyloom", "skyloom_port", check_type("TYPE_TCP_UDP_PORT"), "port"),
         under("skyloom", "skyloom_report_delete_time", check_type("TYPE_DATE_TIME_HHMM"), "report-delete-time"),
-        nested("wids", "wids",
-               {
-                   under("wids", "blacklist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
-                   under("wids", "whitelist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
-                   under("wids", "wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")),
-                   under("wids", "wids_enable", check_bool(), "enable"),
-                   shared_key(),
-               },
-               // The order the checks are reported in.
-               {"wids_enable", "wids_profile", "blacklist_objgroup", "whitelist_objgroup", "shared_key"}),
+        nested(
+            "wids", "wids",
+            wids_settings_members(
+                [](std::string name, member_check check) { return under("wids", std::move(name), std::move(check)); },
+                under("wids", "wids_enable", check_bool(), "enable"), shared_key()),
+            // The order the checks are reported in.
+            {"wids_enable", "wids_profile", "blacklist_objgroup", "whitelist_objgroup", "shared_key"}),
         under("skyloom", "skyloom_cross_location_roaming", check_bool(), "cross-location-roaming"),
     };
     s.check_order = {"outside_address",

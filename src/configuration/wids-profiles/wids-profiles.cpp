@@ -173,6 +173,13 @@ json get_relationships_wids_profiles_ap_personal_settings(json const& profiles, 
     return get_relationships(profiles, aps, names_profile, ap_entry, id_of);
 }
 
+std::vector<family_member> wids_settings_members(wids_member_maker const& member, family_member on_off,
+                                                 family_member key) {
+    return {member("blacklist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
+            member("whitelist_objgroup", check_type_nullable("TYPE_RESTRICTED_NAME")),
+            member("wids_profile", check_type_nullable("TYPE_STRING_COMMUNITY")), std::move(on_off), std::move(key)};
+}
+
 family_desc const& wids_profiles_family() {
     static family_desc const family = make_family();
     return family;

@@ -12,6 +12,14 @@
 // The family as the engine serves it.
 family_desc const& wids_profiles_family();
 
+// The member table of the WIDS settings that a location, an access point or
+// the controller holds in its "wids" object, in command order: the black
+// and white object groups, the profile named, the switch `on_off` and the
+// shared key `key`. `member` places a plain member where the settings live.
+using wids_member_maker = std::function<family_member(std::string name, member_check check)>;
+std::vector<family_member> wids_settings_members(wids_member_maker const& member, family_member on_off,
+                                                 family_member key);
+
 // The JSON object of one profile record: "id", "description" and the
 // sub-objects "wips" (2 members), "scan" (5), "bruteforce_detection" (5)
 // and "dos_detection" (16).
