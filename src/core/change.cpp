@@ -18,11 +18,9 @@ namespace {
 
 char const kNoReply[] = "no reply from the configuration manager";
 
-std::string mode_of(json const& req) {
-    json const& user = req["args"]["user"];
-    return user.is_object() && user.contains("edit_mode") && user["edit_mode"].is_string()
-               ? user["edit_mode"].get<std::string>()
-               : std::string();
+std::vector<refusal_rule> const& no_refusals() {
+    static std::vector<refusal_rule> const none;
+    return none;
 }
 
 // Phase 5 when it is due at `at`: false with resp holding the errors.
@@ -40,7 +38,7 @@ bool send_and_answer(change_recipe const& r, json const& req, json const& before
     bool const sent = r.send ? r.send(args, before, commands, resp)
                              : send_change(r.single_as_is && commands.size() == 1 ? commands.front()
                                                                                   : stringize_transaction(commands),
-                                           r.refusals, resp);
+                                           r.refusals != nullptr ? *r.refusals : no_refusals(), resp);
     if (!sent) return false;
     if (r.read_back)
         return answer_read_back(r.method, r.read_back, req, resp, [&r, &req, &before] {
@@ -63,7 +61,7 @@ bool run_change(change_recipe const& r, json const& req, json& resp) {
     json required = r.required.is_object() ? r.required : json::object();
     required["args.user.edit_mode"] = "";
     if (!check_contains(req, resp, required)) return false;
-    std::string const mode = mode_of(req);
+    std::string const mode = mode_of(req["args"]);
     if (r.checks != check_at::before_edit_mode && !change_allowed(resp, mode)) return false;
     // The request is the dispatcher's own copy (or the calling handler's):
     // its scalars become text where every later reader sees them.

@@ -79,7 +79,8 @@ struct change_recipe {
     // the datastore), not as a transaction of one.
     bool single_as_is = false;
     change_send send;  // replaces phase 8's transaction (optional)
-    std::vector<refusal_rule> refusals;
+    // The device's known refusals (a table that outlives the request; null: none).
+    std::vector<refusal_rule> const* refusals = nullptr;
     rpc_handler read_back;  // phase 9 (optional)
     change_audit audit;     // null: audit_unread_args with `before`
     rpc_handler then;       // without read_back: the answer, as it answers (optional)

@@ -107,6 +107,14 @@ bool check_edit_mode(json& resp, std::string const& mode) {
     return true;
 }
 
+std::string mode_of(json const& args) {
+    if (!args.is_object() || !args.contains("user")) return std::string();
+    json const& user = args["user"];
+    return user.is_object() && user.contains("edit_mode") && user["edit_mode"].is_string()
+               ? user["edit_mode"].get<std::string>()
+               : std::string();
+}
+
 bool check_args(json const& req) { return req.is_object() && req.contains("args"); }
 
 bool check_required_arg(json const& req, char const* name) {

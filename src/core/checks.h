@@ -22,6 +22,8 @@ bool read_session_id(json const& req, json& resp, std::string const& path, int& 
 
 // Refuses changes while the user works on the running configuration ("RU").
 bool check_edit_mode(json& resp, std::string const& mode);
+// The text of args.user.edit_mode ("" when args hold no user object).
+std::string mode_of(json const& args);
 
 bool check_args(json const& req);
 bool check_required_arg(json const& req, char const* name);

@@ -26,24 +26,9 @@ json const& args_of(json const& req) {
 
 std::string text_of(json const& obj, std::string const& name) { return get_value_from_args(obj, name); }
 
-std::string mode_of(json const& args) {
-    return args.contains("user") && args["user"].is_object() ? text_of(args["user"], "edit_mode") : std::string();
-}
-
 // A member that the checks and commands take: absent (checked: a companion
 // may require it) or a string. An object or an array is left alone.
 bool takes(json const& obj, std::string const& name) { return !obj.contains(name) || obj[name].is_string(); }
-
-// The first object of list whose key member equals id (a number: whose
-// text is id).
-json const* find_object(json const& list, std::string const& key, std::string const& id) {
-    if (!list.is_array()) return nullptr;
-    for (auto const& object : list)
-        if (object.is_object() && object.contains(key) &&
-            (object[key] == json(id) || (object[key].is_number() && object[key].dump() == id)))
-            return &object;
-    return nullptr;
-}
 
 // Completes one object read from the list: its nested read, then the view
 // args ask for. False: error is the nested read's error object.
@@ -252,6 +237,15 @@ void apply_members(std::vector<family_member> const& members, json const& change
 
 }  // namespace
 
+json const* find_object(json const& list, std::string const& key, std::string const& id) {
+    if (!list.is_array()) return nullptr;
+    for (auto const& object : list)
+        if (object.is_object() && object.contains(key) &&
+            (object[key] == json(id) || (object[key].is_number() && object[key].dump() == id)))
+            return &object;
+    return nullptr;
+}
+
 void audit_unread_change(std::vector<family_member> const& members, json const& args, json const& before) {
     json after = before;
     apply_members(members, args, after);
@@ -456,7 +450,7 @@ bool family_create(family_desc const& f, json const& req, json& resp) {
         commands.push_back(p.perform_operation(OBJ_CREATE));
         for (auto& c : follow) commands.push_back(std::move(c));
     };
-    r.refusals = f.refusals;
+    r.refusals = &f.refusals;
     if (f.create_reply == reply_with::get_one || f.create_reply == reply_with::get_all) {
         reply_with const how = f.create_reply;
         r.read_back = [&f, how](json const& q, json& s) { return answer_with(f, how, q, s); };
@@ -484,7 +478,7 @@ bool family_set_one(family_desc const& f, json const& req, json& resp) {
     r.build = [&f](json const& args, json const&, std::vector<std::string>& commands, json&) {
         family_member_commands(f, args, family_path(f, "", args, text_of(args, f.key)), commands);
     };
-    r.refusals = f.refusals;
+    r.refusals = &f.refusals;
     reply_with const how = f.set_one_reply == reply_with::get_all ? reply_with::get_all : reply_with::get_one;
     r.read_back = [&f, how](json const& q, json& s) { return answer_with(f, how, q, s); };
     r.audit = [&f](json const& q, json const& before) { audit_unread_change(f.members, q["args"], before); };

@@ -283,6 +283,10 @@ std::string family_key(family_desc const& f, json const& args, std::string const
 // resp holding the read's error.
 bool family_look_up(family_desc const& f, json const& args, std::string const& id, json& found, json& resp);
 
+// The first object of `list` whose member `key` is `id` (a number: whose
+// text is id); null when none is.
+json const* find_object(json const& list, std::string const& key, std::string const& id);
+
 // Reads the whole list of datastore `mode` into out (an array), every
 // object completed and in the view args ask for. False: out is the error
 // object (status 500).

@@ -210,7 +210,9 @@ bool rpc_acl_rule_create(json const& req, json& resp) {
         action.value2 = "deny";
         commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
     };
-    r.refusals = {{"Maximum number of access list rules", "", "", "maximum acl rules created", ""}};
+    static std::vector<refusal_rule> const refusals = {
+        {"Maximum number of access list rules", "", "", "maximum acl rules created", ""}};
+    r.refusals = &refusals;
     return run_change(r, req, resp);
 }
 

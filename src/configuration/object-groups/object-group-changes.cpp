@@ -644,7 +644,7 @@ bool object_group_set_one(std::string const& type, json const& req, json& resp) 
         for (auto const& l : change.lists)
             if (given(args, l) && !list_commands(l, args[l.arg], current, path, commands, errors)) return;
     };
-    r.refusals = change.refusals;
+    r.refusals = &change.refusals;
     r.read_back = rpc_object_groups_get_one_by_type;
     // The change stands: audited with the description and lists it sent.
     r.audit = [&change](json const& q, json const& before) {

@@ -12,6 +12,7 @@
 #include "configuration/radio-profiles/radio-profile-changes.h"
 #include "core/change.h"
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/family-engine.h"
 #include "core/log.h"
@@ -205,12 +206,6 @@ family_group const& radio_profiles() {
     return g;
 }
 
-json const* find_in(json const& list, std::string const& id) {
-    for (auto const& o : list)
-        if (o.is_object() && o.contains("id") && o["id"] == id) return &o;
-    return nullptr;
-}
-
 // The profile named args.id of any band (found stays null when none holds
 // it); false with resp the failed read's error.
 bool look_up_profile(json const& args, std::string const& mode, json& found, json& resp) {
@@ -312,7 +307,7 @@ bool rpc_radio_profile_copy(json const& req, json& resp) {
     r.send = [&req](json const& args, json const&, std::vector<std::string> const&, json& out) {
         copy_lookup lookup = [&req](std::string const& name, bool& found, json& all) {
             if (!group_read(radio_profiles(), mode_arg(req), all)) return false;
-            found = find_in(all, name) != nullptr;
+            found = find_object(all, "id", name) != nullptr;
             return true;
         };
         return copy_profiles(req, out, radio_profile_list_name(get_value_from_args(args, "radio_band")), "wlc", lookup,
@@ -381,8 +376,8 @@ bool rpc_radio_profile_relationships_profile_edit(json const& req, json& resp) {
     for (auto const& change : args["relationships"]) {
         std::string const from = change["from"].get<std::string>();
         std::string const to = change["to"].get<std::string>();
-        json const* found_from = find_in(profiles, from);
-        json const* found_to = find_in(profiles, to);
+        json const* found_from = find_object(profiles, "id", from);
+        json const* found_to = find_object(profiles, "id", to);
         json const source = found_from ? *found_from : json(), target = found_to ? *found_to : json();
         bool const has_source = found_from != nullptr, has_target = found_to != nullptr;
         // A location names one profile per band: a profile of another band

@@ -190,7 +190,7 @@ bool rpc_vrrp_create(json const& req, json& resp) {
         p.attribute = family_key(vrrp_instances(), args, text_of(args, "vrrp_id"));
         commands.push_back(p.perform_operation(OBJ_CREATE));
     };
-    r.refusals = create_refusals();
+    r.refusals = &create_refusals();
     return run_change(r, req, resp);
 }
 
