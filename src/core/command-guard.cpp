@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/reply.h"
+#include "core/validation.h"
 
 namespace {
 
@@ -32,6 +33,12 @@ bool has_control(std::string const& text) {
 bool path_text_plain(std::string const& text) {
     for (unsigned char c : text)
         if (is_control(c) || c == '|' || c == '#') return false;
+    return true;
+}
+
+bool value_text_plain(std::string const& text) {
+    for (unsigned char c : text)
+        if (is_control(c) || c == '|') return false;
     return true;
 }
 
@@ -143,6 +150,68 @@ bool command_text_sendable(char const* text) {
         if (is_control(c)) return false;
     }
     return true;
+}
+
+namespace {
+
+// The text of args[field] ("" when it is no text).
+std::string text_member(json const& args, std::string const& field) {
+    return args.is_object() && args.contains(field) && args[field].is_string() ? args[field].get<std::string>()
+                                                                               : std::string();
+}
+
+}  // namespace
+
+json slot_text_error(std::string const& field, json const& value, std::string const& type) {
+    return validation_error(
+        field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
+                    {"type", type},
+                    {"value", value}});
+}
+
+bool check_slot_text(json& errors, json const& args, std::string const& field) {
+    std::string const text = text_member(args, field);
+    if (!text.empty() && !command_text_names_nothing(text) && path_text_plain(text)) return true;
+    errors.push_back(slot_text_error(field, text));
+    return false;
+}
+
+bool check_mode_sendable(json& resp, std::string const& mode) {
+    if (!mode.empty() && path_text_plain(mode)) return true;
+    json errors = json::array({slot_text_error("user.edit_mode", mode)});
+    return rpc_errors_array(resp, errors);
+}
+
+bool name_given(json& errors, json const& args, std::string const& field) {
+    if (!command_text_names_nothing(text_member(args, field))) return true;
+    errors.push_back(
+        validation_error(field, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", args[field]}}));
+    return false;
+}
+
+bool check_elements(json const& elements, std::string const& key, json& errors) {
+    for (size_t i = 0; i < elements.size(); ++i) {
+        json const& element = elements[i];
+        std::string name = key + "." + std::to_string(i);
+        if (!element.is_string()) {
+            errors.push_back(
+                validation_error(name, json{{"msg", "must be a string"},
+                                            {"type", "TYPE_STRING"},
+                                            {"value", element.dump(-1, ' ', false, json::error_handler_t::replace)}}));
+            continue;
+        }
+        std::string const& text = element.get_ref<std::string const&>();
+        if (text.empty()) {
+            errors.push_back(
+                validation_error(name, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", text}}));
+        } else if (!path_text_plain(text)) {
+            errors.push_back(validation_error(
+                name, json{{"msg", "must not contain '|', '#', a line break, a control character or NUL"},
+                           {"type", "TYPE_STRING"},
+                           {"value", text}}));
+        }
+    }
+    return errors.empty();
 }
 
 bool command_guard_report(json const& req, json& resp) {

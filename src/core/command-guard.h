@@ -40,12 +40,50 @@ enum class command_slot {
 // go into a path.
 bool path_text_plain(std::string const& text);
 
+// Whether `text` (a MAC address, a name, a list element) may stand as it
+// is in a value slot: no "|" and no control character (NUL included). The
+// one rule for request texts that are sent unquoted as values.
+bool value_text_plain(std::string const& text);
+
 // Whether `text` may stand in a slot of the given kind. A name that names
 // nothing once unquoted is refused.
 bool command_text_allowed(std::string const& text, command_slot slot);
 // Whether text is the JSON text of the empty string (`""`): the device takes
 // the quotes off a slot given so, and is left with no name at all.
 bool command_text_names_nothing(std::string const& text);
+
+// ---- request texts checked before anything is built or sent
+// A text of a request that goes into a path slot (an edit mode, a parent's
+// key, a list's elements) is refused with a status-400 validation error
+// named after its field, and the request ends before anything is read.
+
+// The validation error of a request text that cannot stand in a path slot
+// ("must not be empty or contain '|', '#', a line break, a control
+// character or NUL"), with the field's type.
+json slot_text_error(std::string const& field, json const& value, std::string const& type = "TYPE_STRING");
+
+// The text of args[field] as a path slot of a command: when it is empty or
+// holds "|", "#" or a control character, slot_text_error is appended to
+// errors and false returned; `""` (empty once unquoted) is refused the same
+// way.
+bool check_slot_text(json& errors, json const& args, std::string const& field);
+
+// The edit mode names the datastore in the first slot of every command: an
+// empty one, or one that cannot stand there, is answered with a status-400
+// slot_text_error on user.edit_mode. True when the mode may be sent.
+bool check_mode_sendable(json& resp, std::string const& mode);
+
+// The name args[field] of an object to create: a text that names nothing
+// once the device takes its quotes off (`""`, command_text_names_nothing)
+// gets one validation error named after the field ("must not be empty")
+// and false; any other value (absent, not a text) is left to the caller.
+bool name_given(json& errors, json const& args, std::string const& field);
+
+// The elements of a list request, checked before anything is sent. Every
+// element must be a non-empty string that may stand in a path slot; each
+// one that is not gives one validation error named after its position
+// (key.<index>) in errors. True when all are.
+bool check_elements(json const& elements, std::string const& key, json& errors);
 
 // Checks one text; a refused one is recorded under `field` (the request's
 // member name when known, else the builder's field). A secret is recorded

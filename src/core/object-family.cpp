@@ -35,31 +35,6 @@ bool send_deletion(std::string const& command, json& out) {
 
 }  // namespace
 
-bool check_elements(json const& elements, std::string const& key, json& errors) {
-    for (size_t i = 0; i < elements.size(); ++i) {
-        json const& element = elements[i];
-        std::string name = key + "." + std::to_string(i);
-        if (!element.is_string()) {
-            errors.push_back(
-                validation_error(name, json{{"msg", "must be a string"},
-                                            {"type", "TYPE_STRING"},
-                                            {"value", element.dump(-1, ' ', false, json::error_handler_t::replace)}}));
-            continue;
-        }
-        std::string const& text = element.get_ref<std::string const&>();
-        if (text.empty()) {
-            errors.push_back(
-                validation_error(name, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", text}}));
-        } else if (!path_text_plain(text)) {
-            errors.push_back(validation_error(
-                name, json{{"msg", "must not contain '|', '#', a line break, a control character or NUL"},
-                           {"type", "TYPE_STRING"},
-                           {"value", text}}));
-        }
-    }
-    return errors.empty();
-}
-
 namespace {
 
 // What a list operation takes from its request.
@@ -146,11 +121,7 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
     json refused = json::array();
     for (auto const& [field, value] :
          std::vector<std::pair<std::string, std::string>>{{key, source}, {"new_id", target}})
-        if (value.empty() || !path_text_plain(value))
-            refused.push_back(validation_error(
-                field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
-                            {"type", type},
-                            {"value", value}}));
+        if (value.empty() || !path_text_plain(value)) refused.push_back(slot_text_error(field, value, type));
     if (!refused.empty()) return rpc_errors_array(resp, refused);
     for (auto const& [name, present_is_fault] :
          std::vector<std::pair<std::string, bool>>{{target, true}, {source, false}}) {
@@ -173,23 +144,6 @@ bool copy_checked(json const& req, json& resp, std::string const& list, std::str
 }  // namespace
 
 bool apply_deletion(std::string const& command, json& out) { return send_deletion(command, out); }
-
-bool name_given(json& errors, json const& args, std::string const& field) {
-    if (!has_text(args, field) || !command_text_names_nothing(args[field].get_ref<std::string const&>())) return true;
-    errors.push_back(
-        validation_error(field, json{{"msg", "must not be empty"}, {"type", "TYPE_STRING"}, {"value", args[field]}}));
-    return false;
-}
-
-bool check_slot_text(json& errors, json const& args, std::string const& field) {
-    std::string const text = get_value_from_args(args, field);
-    if (!text.empty() && !command_text_names_nothing(text) && path_text_plain(text)) return true;
-    errors.push_back(validation_error(
-        field, json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
-                    {"type", "TYPE_STRING"},
-                    {"value", text}}));
-    return false;
-}
 
 namespace {
 
@@ -230,10 +184,6 @@ bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params c
                                       std::string const& parent_arg, std::string const& name,
                                       std::string const& datastore) {
     return delete_below_parent(req, resp, list, parent_arg, name, datastore);
-}
-
-bool check_list_elements(json const& elements, std::string const& key, json& errors) {
-    return check_elements(elements, key, errors);
 }
 
 bool delete_included_object_by_id(attr_params const& p, json& out) {
@@ -360,14 +310,4 @@ bool copy_profiles(json const& req, json& resp, std::string const& list,
 bool copy_profiles(json const& req, json& resp, std::string const& list, std::string const& area,
                    copy_lookup const& lookup, copy_texts const& texts) {
     return copy_checked(req, resp, list, area, lookup, texts);
-}
-
-bool check_mode_sendable(json& resp, std::string const& mode) {
-    if (!mode.empty() && path_text_plain(mode)) return true;
-    json errors = json::array({validation_error(
-        "user.edit_mode",
-        json{{"msg", "must not be empty or contain '|', '#', a line break, a control character or NUL"},
-             {"type", "TYPE_STRING"},
-             {"value", mode}})});
-    return rpc_errors_array(resp, errors);
 }

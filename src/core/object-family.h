@@ -21,12 +21,6 @@
 // change the deletion's result. Null: nothing follows.
 using deletion_follow_up = std::function<void(json const& user, std::string const& id, std::string const& breadcrumbs)>;
 
-// The elements of a list request, checked before anything is sent. Every
-// element must be a non-empty string that may stand in a path slot; each
-// one that is not gives one validation error named after its position
-// (key.<index>) in errors. True when all are.
-bool check_elements(json const& elements, std::string const& key, json& errors);
-
 // Single-element deletions. Each sends one OBJ_DEFAULT command and returns
 // whether the device accepted it; `out` becomes the device's message ("ok")
 // or its refusal text. A name that is empty or holds "|", "#" or a control
@@ -35,10 +29,6 @@ bool delete_included_object_by_id(attr_params const& p, json& out);
 // Sends a deletion (one command or a transaction) with the same outcome as
 // the deletions above.
 bool apply_deletion(std::string const& command, json& out);
-// The check of a list request's elements (args[key]) before anything is
-// sent: one validation error per element that is not a non-empty string
-// that may stand in a command, named "<key>.<position>". True when none.
-bool check_list_elements(json const& elements, std::string const& key, json& errors);
 // mode user.edit_mode, area "wlc", object `list`, id `id`; after a successful
 // deletion `then` runs.
 bool delete_entry_by_id(std::string const& list, json const& user, std::string const& id, json& out,
@@ -111,19 +101,3 @@ bool delete_inner_objects_by_ids_list(json const& req, json& resp, attr_params c
                                       std::string const& parent_arg, std::string const& name,
                                       std::string const& datastore);
 
-// The name args[field] of an object to create: a text that names nothing
-// once the device takes its quotes off (`""`, command_text_names_nothing)
-// gets one validation error named after the field ("must not be empty")
-// and false; any other value (absent, not a text) is left to the caller.
-bool name_given(json& errors, json const& args, std::string const& field);
-
-// The text of args[field] as a path slot of a command: when it is empty or
-// holds "|", "#" or a control character, one validation error named after
-// the field is appended to errors and false returned; `""` (empty once
-// unquoted) is refused the same way.
-bool check_slot_text(json& errors, json const& args, std::string const& field);
-
-// The edit mode names the datastore in the first slot of every command: an
-// empty one, or one that cannot stand there, is answered with a status-400
-// validation error on user.edit_mode. True when the mode may be sent.
-bool check_mode_sendable(json& resp, std::string const& mode);

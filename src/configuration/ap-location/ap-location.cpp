@@ -8,6 +8,7 @@
 #include "configuration/wids-profiles/wids-profiles.h"
 #include "configuration/wlc-ip-pool/wlc-ip-pool.h"
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
@@ -322,7 +323,7 @@ bool rpc_wlc_configuration_ap_locations_delete_list(json const& req, json& resp)
     std::string const mode = args["user"]["edit_mode"].get<std::string>();
     if (!check_edit_mode(resp, mode) || !check_mode_sendable(resp, mode)) return false;
     json errors = json::array();
-    if (!check_list_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
+    if (!check_elements(args["ids"], "ids", errors)) return rpc_errors_array(resp, errors);
 
     json deleted = json::array();
     json removed_pools = json::array();

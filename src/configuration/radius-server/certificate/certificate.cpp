@@ -10,6 +10,7 @@
 #include "administration/file-management.h"
 #include "administration/file-manager.h"
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
