@@ -8,12 +8,12 @@
 #include "configuration/ap-location/ap-location.h"
 #include "configuration/ap-personal-settings/ap-personal-settings.h"
 #include "configuration/radio-profiles/radio-options.h"
+#include "core/command-guard.h"
 #include "core/json-reflection.h"
 #include "core/reply.h"
 #include "core/setters.h"
 #include "core/validation.h"
 #include "core/web-validators.h"
-#include "monitoring/wlc/mac-actions.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ json separator_error(std::string const& name, json const& value, char const* msg
 // transaction: the vertical bar, a line break or another control character.
 member_check check_no_separator() {
     return [](json& errors, json const& obj, std::string const& name) {
-        if (has_text(obj, name) && !mac_text_sendable(obj[name].get<std::string>()))
+        if (has_text(obj, name) && !value_text_plain(obj[name].get<std::string>()))
             errors.push_back(
                 separator_error(name, obj[name], "must not contain '|', a line break or a control character"));
     };
@@ -45,7 +45,7 @@ void check_value_list(json& errors, json const& o, std::string const& name) {
     for (auto const& element : o[name]) {
         if (!element.is_string())
             errors.push_back(separator_error(name, element, "must be a channel number"));
-        else if (!mac_text_sendable(element.get<std::string>()))
+        else if (!value_text_plain(element.get<std::string>()))
             errors.push_back(
                 separator_error(name, element, "must not contain '|', a line break or a control character"));
     }

@@ -8,9 +8,9 @@
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
+#include "core/mac-text.h"
 #include "core/records.h"
 #include "core/reply.h"
-#include "monitoring/wlc/monitoring-reads.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "configuration/ap-location/ap-location.h"
 #include "configuration/ap-location/location-relationships.h"
 #include "configuration/ap-profiles/ap-profile-settings.h"
+#include "core/mac-text.h"
 #include "core/records.h"
 #include "utils/conversions.h"
 
@@ -59,12 +60,6 @@ std::string address_text(network_ip_address_s const& address) {
     return buf;
 }
 
-std::string mac_text(network_mac_address_s const& mac) {
-    char buf[18];
-    stringize_mac(&mac, buf, sizeof buf);
-    return buf;
-}
-
 // The keys of one trace block. The level and the limit are copied out of
 // the packed record, never read in place.
 void add_trace(json& traces, unsigned char const* record, trace_block const& b) {
@@ -107,7 +102,7 @@ family_relationship const& locations_relationship() {
 json approfile2json(QIVconfig_wlc_approfile_s const& r) {
     json traces = json::object();
     for (auto const& b : kTraceBlocks) add_trace(traces, reinterpret_cast<unsigned char const*>(&r), b);
-    traces["bandsteer_sta_mac"] = mac_text(r.bandsteer_sta_mac);
+    traces["bandsteer_sta_mac"] = record_mac_text(&r.bandsteer_sta_mac, "", mac_failure_log::none);
     traces["captive_portal_redirector_debug"] = r.captive_portal_redirector_debug != 0;
     traces["acsd_debug_chanim"] = r.acsd_debug_chanim != 0;
     traces["acsd_debug_dfsr"] = r.acsd_debug_dfsr != 0;

@@ -6,6 +6,7 @@
 
 #include "configuration/ap-personal-settings/ap-personal-settings.h"
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
@@ -89,7 +90,7 @@ bool rpc_change_access_points_location(json const& req, json& resp) {
     std::string const location = args["location"].get<std::string>();
     json errors = json::array();
     qiv_validate_field_value_by_xml(errors, args, "location", "TYPE_DNS_NAME_LONG");
-    if (errors.empty() && !mac_text_sendable(location))
+    if (errors.empty() && !value_text_plain(location))
         errors.push_back(
             validation_error("location", json{{"msg", "must not contain '|', a line break or a control character"},
                                               {"type", "TYPE_DNS_NAME_LONG"},

@@ -50,12 +50,7 @@ std::string channels_text(QIVconfig_bf_ap_channels_t const& channels, bool debug
 
 // A MAC whose failed conversion is logged at debug level only.
 std::string quiet_mac_text(uint8_t const* mac) {
-    char buf[18] = {};
-    if (!stringize_mac(mac, buf, sizeof buf)) {
-        WEB_LOG_DEBUG("stringize_mac error");
-        return std::string();
-    }
-    return record_text(buf);
+    return record_mac_text(mac, "stringize_mac error", mac_failure_log::debug);
 }
 
 char const* up_or_down(uint8_t state) { return state != 0 ? "Up" : "Down"; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
@@ -25,18 +26,12 @@ std::string bridge_command(json const& object, Operation op) {
     return p.perform_operation(op);
 }
 
-bool has_separator(std::string const& text) {
-    for (unsigned char c : text)
-        if (c == '|' || c < 0x20 || c == 0x7f) return true;
-    return false;
-}
-
 // The access point's MAC (and the radio's name, when given): a refused value
 // is answered as a validation error and nothing is sent.
 bool check_values(json const& args, json& resp, bool with_wlan) {
     json errors = json::array();
     qiv_validate_field_value_by_xml(errors, args, "ap_mac", "TYPE_MAC_ADDR");
-    if (with_wlan && has_separator(args["wlan"].get<std::string>()))
+    if (with_wlan && !value_text_plain(args["wlan"].get<std::string>()))
         errors.push_back(validation_error("wlan", "must hold neither \"|\" nor a control character"));
     if (errors.empty()) return true;
     return rpc_errors_array(resp, errors);

@@ -4,6 +4,7 @@
 
 #include "core/bridge-req.h"
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/json-reflection.h"
 #include "core/log.h"
@@ -169,7 +170,7 @@ bool get_clients(json& result, json const& args) {
 }
 
 bool delete_client(json& /*resp*/, std::string const& mac) {
-    if (!mac_text_sendable(mac)) return false;
+    if (!value_text_plain(mac)) return false;
     return send_mac_action(clear_command(mac)).accepted;
 }
 

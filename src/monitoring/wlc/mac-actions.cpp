@@ -1,16 +1,11 @@
 #include "monitoring/wlc/mac-actions.h"
 
 #include "core/checks.h"
+#include "core/command-guard.h"
 #include "core/core.h"
 #include "core/records.h"
 #include "core/reply.h"
 #include "core/validation.h"
-
-bool mac_text_sendable(std::string const& mac) {
-    for (unsigned char c : mac)
-        if (c == '|' || c < 0x20 || c == 0x7f) return false;
-    return true;
-}
 
 bool check_mac_list(json const& req, json& resp, char const* member, std::vector<std::string>& macs) {
     std::string path = std::string("args.") + member;
@@ -26,7 +21,7 @@ bool check_mac_list(json const& req, json& resp, char const* member, std::vector
             continue;
         }
         std::string const& mac = list[i].get_ref<std::string const&>();
-        if (!mac_text_sendable(mac)) {
+        if (!value_text_plain(mac)) {
             errors.push_back(
                 validation_error(name, json{{"msg", "must not contain '|', a line break, a control character or NUL"},
                                             {"type", "TYPE_MAC_ADDR"},

@@ -17,9 +17,6 @@
 
 #include "core/json.h"
 
-// Whether a MAC text may stand in a command: no "|" and no control character.
-bool mac_text_sendable(std::string const& mac);
-
 // args.<member> is an array (check_contains' error otherwise) whose every
 // element is a sendable text; each element that is not is a status-400
 // validation error named "<member>.<index>". On success `macs` holds the texts.

@@ -1,6 +1,5 @@
 #include "monitoring/wlc/monitoring-reads.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "core/bridge-req.h"
@@ -23,15 +22,6 @@ bool find_sort_order(std::string const& text, WLCBT_SORT_ORDER* order) {
     return true;
 }
 
-std::string record_mac_text(void const* mac, char const* error) {
-    char buf[18] = {};
-    if (!stringize_mac(mac, buf, sizeof buf)) {
-        WEB_LOG_ERROR("%s", error);
-        return std::string();
-    }
-    return record_text(buf);
-}
-
 std::string record_ip_text(void const* address) {
     char buf[46] = {};
     if (!stringize_ip(address, buf, sizeof buf)) {
@@ -39,14 +29,6 @@ std::string record_ip_text(void const* address) {
         buf[0] = '\0';
     }
     return record_text(buf);
-}
-
-bool same_mac_text(std::string const& a, std::string const& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 std::string cstr_or_empty(char const* text) { return text != nullptr ? std::string(text) : std::string(); }

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "core/mac-text.h"
 #include "core/records.h"
 #include "ipchub.h"
 #include "wlcbt.h"
@@ -33,14 +34,6 @@ std::string skip_gc(char const* element);
 
 // "ascending" 0, "descending" 1 (exact match); false leaves *order unchanged.
 bool find_sort_order(std::string const& text, WLCBT_SORT_ORDER* order);
-
-// The 6-byte MAC of a record as text; a failed conversion logs `error` (an
-// error line and its debug line) and gives "".
-std::string record_mac_text(void const* mac, char const* error);
-
-// Whether two MAC address texts are the same address as typed: letter case
-// does not count ("A4:83:E7:00:00:01" is "a4:83:e7:00:00:01").
-bool same_mac_text(std::string const& a, std::string const& b);
 
 // The address of a record (the address library's 36 bytes) as text; a failed
 // conversion logs "stringize ip error" and gives "".

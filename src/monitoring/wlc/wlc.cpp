@@ -3,8 +3,7 @@
 // radio-resource-management service.
 #include "monitoring/wlc/wlc.h"
 
-#include <algorithm>
-
+#include "core/command-guard.h"
 #include "core/json-reflection.h"
 #include "monitoring/wlc/monitoring-reads.h"
 #include "qivinfo_wlc.h"
@@ -68,8 +67,7 @@ bool rpc_monitoring_wlc_configuration_warnings_by_filter(json const& req, json& 
     std::string filter = filtered ? get_value_from_args(req["args"], "filter") : std::string();
     // The filter is plain text of the query: no separator, no control character.
     // (checked here as well: the value slot lets "|" through between "<#" and "#>").
-    if (std::any_of(filter.begin(), filter.end(), [](unsigned char c) { return c == '|' || c < 0x20 || c == 0x7f; }))
-        command_guard_refuse("filter", filter);
+    if (!value_text_plain(filter)) command_guard_refuse("filter", filter);
     p.value2 = filtered ? "content " + filter : std::string("all");
     return answer_oi_record_list(resp, p.perform_operation(OBJ_GET_BY_FILTER),
                                  record_list_rule{sizeof(QIVinfo_wlc_conf_warn_t), kConfWarningsMax}, warning2json);
