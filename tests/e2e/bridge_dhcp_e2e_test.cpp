@@ -220,10 +220,13 @@ TEST_F(bridge_dhcp_e2e, refusals_send_nothing) {
     EXPECT_EQ(errors[3]["desc"]["id"], "");
     EXPECT_EQ(errors[4]["desc"]["id"], "2");
 
-    for (std::string const id : {"bridge 2|#|x", "bridge 2\nx", "bridge 9"}) {
+    // A prefix that the builder itself puts before a path ("@JSON|") is no
+    // part of an interface's id either.
+    for (std::string const id : {"bridge 2|#|x", "bridge 2\nx", "bridge 9", "@JSON|bridge 2", "@UPRE|bridge 2"}) {
         EXPECT_EQ(set_one({{"id", id}, {"reboot", "10"}}), error_400("dhcp not found")) << id;
     }
-    EXPECT_EQ(get_one("bridge 2|x"), error_400("dhcp not found"));
+    for (std::string const id : {"bridge 2|x", "@JSON|bridge 2", "@NOENDGC|bridge 2"})
+        EXPECT_EQ(get_one(id), error_400("dhcp not found")) << id;
     EXPECT_EQ(call_as(in_mode("RU"), "configuration.bridges.dhcp.set_one", {{"id", "bridge 2"}, {"reboot", "10"}}),
               error_400("Edit Mode not enabled"));
     EXPECT_TRUE(nothing_changed());

@@ -103,7 +103,7 @@ bool read_helper_addrs(json& options, std::string const& mode, std::string const
 }
 
 // An id that cannot stand in a command's path names no interface.
-bool iface_id_usable(std::string const& id) { return command_text_allowed(id, command_slot::path); }
+bool iface_id_usable(std::string const& id) { return path_text_plain(id); }
 
 void validate_options(json& errors, json const& args) {
     web_validate_texts(errors, args,
