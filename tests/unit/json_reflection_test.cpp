@@ -430,6 +430,33 @@ TEST_F(Builder, GuardOfCommandTexts) {
     EXPECT_FALSE(command_text_sendable("@A|CA|a\r|#|OBJ_DEFAULT"));
 }
 
+// A request's own text is checked as it stands: none of the builder's
+// allowances (a marker prefix before a path, a quoted JSON string, a bridge
+// request's span) apply to it.
+TEST_F(Builder, RulesOfRequestTexts) {
+    struct {
+        std::string text;
+        bool path;
+        bool value;
+    } cases[] = {
+        {"bridge 2", true, true},
+        {"a#b", false, true},
+        {"a|b", false, false},
+        {"@JSON|bridge 2", false, false},
+        {"@UPRE|wlc", false, false},
+        {"\"a|b\"", false, false},
+        {"req-to-bridge <#{\"k\":\"a|b\"}#>", false, false},
+        {"a\nb", false, false},
+        {std::string("a\0b", 3), false, false},
+        {"a\x7f", false, false},
+        {"", true, true},
+    };
+    for (auto const& c : cases) {
+        EXPECT_EQ(path_text_plain(c.text), c.path) << c.text;
+        EXPECT_EQ(value_text_plain(c.text), c.value) << c.text;
+    }
+}
+
 TEST_F(Builder, RefusedFieldsAreNamedAfterTheRequest) {
     auto p = make("CA", "wlc", "radius-profiles", "a|b");
     p.name = "x";
