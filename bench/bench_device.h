@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,26 @@ inline void measure_request(benchmark::State& state, json const& req, size_t lis
         benchmark::DoNotOptimize(resp);
     }
     report_count(state, "round_trips", round_trips(req), bound);
+}
+
+// Checks that one request of req costs exactly `expected` round trips (a
+// request that reads each list once, where `expected` adds up what each
+// list costs), then runs it once per iteration (a reply that is no success
+// or that `answered` refuses ends the benchmark with its error) and reports
+// the count as the counter "round_trips", which may be at most `expected`.
+inline void measure_exact_request(benchmark::State& state, json const& req, double expected,
+                                  std::function<bool(json const& resp)> const& answered) {
+    double const measured = round_trips(req);
+    if (measured != expected)
+        return state.SkipWithError(
+            ("round trips " + std::to_string(measured) + ", expected " + std::to_string(expected)).c_str());
+    for (auto _ : state) {
+        json resp;
+        if (!hubrpc2_rpc_query(&req, &resp) || !resp.contains("data") || !answered(resp))
+            return state.SkipWithError(resp.dump().substr(0, 200).c_str());
+        benchmark::DoNotOptimize(resp);
+    }
+    report_count(state, "round_trips", measured, expected);
 }
 
 // The n-th MAC address of a seeded list: `prefix` (four bytes, "a4:83:e7:40"),

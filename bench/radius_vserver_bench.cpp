@@ -1,10 +1,16 @@
 // The RADIUS virtual server read through the dispatcher: one virtual server
 // with 100 SSID overrides, the server and every override naming a networks
-// group. RadiusVserverGetAll checks that one get_all costs the list, the
-// override list with the SSID-profile and pool reads (each what its own
-// get_all costs), the LDAP read and one read of the group's ranges (every
-// object names the same group: the request reads each list once), and no
-// more; it reports them as the counter "round_trips".
+// group and an upstream pool. Each benchmark checks that one request reads
+// each list once (every object names the same group and pool) and reports
+// its round trips as the counter "round_trips":
+//   - RadiusVserverGetAll: the list, the override list with the SSID-profile
+//     and pool reads (each what its own get_all costs), the LDAP read and one
+//     read of the group's ranges;
+//   - RadiusVserverOverridesGetAll: the override list, the SSID-profile and
+//     pool reads and one read of the ranges;
+//   - RadiusPoolRelationships: the pool's lookup (its list and members) and
+//     the virtual servers' read, which reads that list again only from the
+//     request's memo: what the virtual servers' get_all costs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -41,27 +47,41 @@ json request(std::string const& method) {
     return json{{"method", method}, {"args", args}};
 }
 
+// What the SSID-profile and pool lists cost, each read once with its
+// objects' own lists.
+double list_costs() {
+    return round_trips(request("configuration.wlc.ssid_profiles.get_all")) +
+           round_trips(request("configuration.aaa.radius_server.userver_pool.get_all"));
+}
+
 void RadiusVserverGetAll(benchmark::State& state) {
     if (!seed_vserver()) return state.SkipWithError("seed failed");
     json const req = request("configuration.aaa.radius_server.virtual_server.get_all");
-    double const lists = round_trips(request("configuration.wlc.ssid_profiles.get_all")) +
-                         round_trips(request("configuration.aaa.radius_server.userver_pool.get_all"));
-    double const expected = 1 + lists + 1 + 1 + 1;
-    double const measured = round_trips(req);
-    if (measured != expected)
-        return state.SkipWithError(
-            ("round trips " + std::to_string(measured) + ", expected " + std::to_string(expected)).c_str());
-    for (auto _ : state) {
-        json resp;
-        if (!hubrpc2_rpc_query(&req, &resp) || resp["data"].size() != 1 ||
-            resp["data"][0]["ssid_profiles"].size() != kOverrides ||
-            resp["data"][0]["ssid_profiles"][kOverrides - 1]["displayed_nas_ip_address"] != "10.0.0.5")
-            return state.SkipWithError(resp.dump().substr(0, 200).c_str());
-        benchmark::DoNotOptimize(resp);
-    }
-    report_count(state, "round_trips", measured, expected);
+    measure_exact_request(state, req, 1 + list_costs() + 1 + 1 + 1, [](json const& resp) {
+        return resp["data"].size() == 1 && resp["data"][0]["ssid_profiles"].size() == kOverrides &&
+               resp["data"][0]["ssid_profiles"][kOverrides - 1]["displayed_nas_ip_address"] == "10.0.0.5";
+    });
+}
+
+void RadiusVserverOverridesGetAll(benchmark::State& state) {
+    if (!seed_vserver()) return state.SkipWithError("seed failed");
+    json req = request("configuration.aaa.radius_server.virtual_server.ssid_profile.get_all");
+    req["args"]["vserver_id"] = "vs1";
+    measure_exact_request(state, req, 1 + list_costs() + 1,
+                          [](json const& resp) { return resp["data"].size() == kOverrides; });
+}
+
+void RadiusPoolRelationships(benchmark::State& state) {
+    if (!seed_vserver()) return state.SkipWithError("seed failed");
+    json req = request("configuration.aaa.radius_server.userver_pool.relationships");
+    req["args"]["id"] = "p1";
+    measure_exact_request(
+        state, req, round_trips(request("configuration.aaa.radius_server.virtual_server.get_all")),
+        [](json const& resp) { return resp["data"].contains("p1") && resp["data"]["p1"].size() == kOverrides; });
 }
 
 BENCHMARK(RadiusVserverGetAll);
+BENCHMARK(RadiusVserverOverridesGetAll);
+BENCHMARK(RadiusPoolRelationships);
 
 }  // namespace

@@ -377,6 +377,12 @@ bool family_read(family_desc const& f, std::string const& mode, json const& args
     return read_list(f, mode, args, out, true);
 }
 
+bool family_read_as_get_all(family_desc const& f, std::string const& mode, json const& args, json& out) {
+    if (family_read(f, mode, args, out)) return true;
+    if (f.get_all_error_status != 0 && out.value("message", "") != kNoReply) out["status"] = f.get_all_error_status;
+    return false;
+}
+
 void family_member_checks(family_desc const& f, json const& args, json& errors) {
     walk_member_checks(f.members, f.check_order, args, errors);
     if (f.check) f.check(errors, args);
@@ -395,11 +401,7 @@ bool family_get_all(family_desc const& f, json const& req, json& resp) {
     json const& args = args_of(req);
     if (!check_mode_sendable(resp, mode_of(args)) || !parent_allowed(f, args, resp)) return false;
     json list;
-    if (!family_read(f, mode_of(args), args, list)) {
-        if (f.get_all_error_status != 0 && list.value("message", "") != kNoReply)
-            list["status"] = f.get_all_error_status;
-        return rpc_read_error(resp, list);
-    }
+    if (!family_read_as_get_all(f, mode_of(args), args, list)) return rpc_read_error(resp, list);
     return rpc_success(resp, std::move(list));
 }
 
@@ -604,6 +606,10 @@ bool singleton_read(singleton_desc const& s, std::string const& mode, json& out)
     return read_object(s, mode, out, error);
 }
 
+bool singleton_read(singleton_desc const& s, std::string const& mode, json& out, json& error) {
+    return read_object(s, mode, out, error);
+}
+
 bool singleton_get_one(singleton_desc const& s, json const& req, json& resp) {
     if (!s.key.empty()) return keyed_get_one(s, req, resp);
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
@@ -753,14 +759,12 @@ json relationships_of(family_desc const& f, family_relationship const& r, json c
                              });
 }
 
-json data_of(json const& reply) { return reply.is_object() && reply.contains("data") ? reply["data"] : json(); }
-
-// One read of a relationship method into reply; false with resp its reply.
-bool read_into(rpc_handler const& read, json const& req, json& reply, json& resp) {
-    reply = json::object();
-    if (read(req, reply)) return true;
-    resp = std::move(reply);
-    return false;
+// The referrers of a relationship method; false with resp the reply of
+// the failed read.
+bool read_referrers(family_relationship const& r, std::string const& mode, json& referrers, json& resp) {
+    if (r.referrers(referrers, mode)) return true;
+    resp = json::object();
+    return rpc_read_error(resp, referrers);
 }
 
 // The reads of the relationship methods go to the datastore of the edit
@@ -774,27 +778,36 @@ bool relationship_read_allowed(json const& req, json& resp, json sample) {
 
 bool family_relationship_one(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
     if (!relationship_read_allowed(req, resp, {{"args." + f.key, ""}})) return false;
-    rpc_handler const get_one = [&f](json const& q, json& s) { return family_get_one(f, q, s); };
+    json const& args = args_of(req);
+    std::string const mode = mode_of(args);
+    if (!parent_allowed(f, args, resp)) return false;
     json referrers, object;
-    bool const read =
-        r.reads_reversed
-            ? read_into(get_one, req, object, resp) && read_into(r.referrers_get_all, req, referrers, resp)
-            : read_into(r.referrers_get_all, req, referrers, resp) && read_into(get_one, req, object, resp);
+    auto const read_object = [&] {
+        if (!look_up(f, mode, args, text_of(args, f.key), resp, object, true)) return false;
+        return !object.is_null() || rpc_generic_error(resp, f.not_found);
+    };
+    bool const read = r.reads_reversed ? read_object() && read_referrers(r, mode, referrers, resp)
+                                       : read_referrers(r, mode, referrers, resp) && read_object();
     if (!read) return false;
-    resp = json{{"data", relationships_of(f, r, json::array({data_of(object)}), data_of(referrers))}};
+    resp = json{{"data", relationships_of(f, r, json::array({object}), referrers)}};
     return true;
 }
 
 bool family_relationship_all(family_desc const& f, family_relationship const& r, json const& req, json& resp) {
     if (!relationship_read_allowed(req, resp, json::object())) return false;
-    rpc_handler const get_all = [&f](json const& q, json& s) { return family_get_all(f, q, s); };
+    json const& args = args_of(req);
+    std::string const mode = mode_of(args);
+    if (!parent_allowed(f, args, resp)) return false;
     json objects, referrers;
-    bool const read =
-        r.reads_reversed
-            ? read_into(r.referrers_get_all, req, referrers, resp) && read_into(get_all, req, objects, resp)
-            : read_into(get_all, req, objects, resp) && read_into(r.referrers_get_all, req, referrers, resp);
+    auto const read_objects = [&] {
+        if (family_read_as_get_all(f, mode, args, objects)) return true;
+        resp = json::object();
+        return rpc_read_error(resp, objects);
+    };
+    bool const read = r.reads_reversed ? read_referrers(r, mode, referrers, resp) && read_objects()
+                                       : read_objects() && read_referrers(r, mode, referrers, resp);
     if (!read) return false;
-    resp = json{{"data", relationships_of(f, r, data_of(objects), data_of(referrers))}};
+    resp = json{{"data", relationships_of(f, r, objects, referrers)}};
     return true;
 }
 

@@ -42,8 +42,11 @@
 //     in one transaction: a refusal creates nothing.
 //   - Every text of a command passes the command guard (command-guard.h).
 //
-// Handlers called from other handlers (relationships) run inside the
-// caller's request: no lock, no audit line of their own.
+// A handler that needs another family's objects reads them through that
+// family's reader (family_read, family_look_up, or the reader the family
+// gives beside its descriptor), never through its handler. The set_one
+// handlers that relationships.edit calls run inside the caller's request:
+// no lock, no audit line of their own.
 #pragma once
 
 #include <cstddef>
@@ -291,6 +294,10 @@ json const* find_object(json const& list, std::string const& key, std::string co
 // object completed and in the view args ask for. False: out is the error
 // object (status 500).
 bool family_read(family_desc const& f, std::string const& mode, json const& args, json& out);
+// family_read for code that answers a failed read as the family's get_all
+// does: the error object carries get_all_error_status when the family has
+// one (a read without reply keeps 500).
+bool family_read_as_get_all(family_desc const& f, std::string const& mode, json const& args, json& out);
 
 // The set_one commands of args for object `id` (checks not run): the
 // member table, then f.commands. Used by follow-ups that give a new object
@@ -384,6 +391,8 @@ struct singleton_desc {
 
 // Reads the object of datastore `mode` into out. False: out is unchanged.
 bool singleton_read(singleton_desc const& s, std::string const& mode, json& out);
+// The same; false with `error` the error object get_one answers.
+bool singleton_read(singleton_desc const& s, std::string const& mode, json& out, json& error);
 bool singleton_get_one(singleton_desc const& s, json const& req, json& resp);
 // Rewrites req's args in place (its scalars become text).
 bool singleton_set_one(singleton_desc const& s, json const& req, json& resp);
@@ -419,11 +428,15 @@ bool group_delete_by_ids_list(family_group const& g, json const& req, json& resp
 
 // ------------------------------------------------------------------ relationships
 
+// The referring family's list of datastore `mode`, read as its get_all
+// reads it: false with out the error object that get_all answers.
+using relationship_referrers = std::function<bool(json& out, std::string const& mode)>;
+
 // The objects of another family that refer to this family's objects.
 struct family_relationship {
-    rpc_handler referrers_get_all;  // the referring family's get_all (or relationships.all)
-    relationship_match match;       // match(object, referrer)
-    relationship_project project;   // what the map lists of a referrer
+    relationship_referrers referrers;  // the referring family's reader
+    relationship_match match;          // match(object, referrer)
+    relationship_project project;      // what the map lists of a referrer
     // relationships.edit: writes into a set_one request's args what makes
     // referrer `related` refer to `to` (its key and the reference member).
     relationship_build_set set_reference;

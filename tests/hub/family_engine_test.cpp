@@ -66,10 +66,10 @@ protected:
             family_member_commands(family_, values, path, commands);
         };
 
-        relation_.referrers_get_all = [this](json const&, json& resp) {
-            json list = json::array();
-            for (auto const& [id, to] : gadgets_) list.push_back({{"id", id}, {"widget", to}});
-            return rpc_success(resp, list);
+        relation_.referrers = [this](json& out, std::string const&) {
+            out = json::array();
+            for (auto const& [id, to] : gadgets_) out.push_back({{"id", id}, {"widget", to}});
+            return true;
         };
         relation_.match = [](json const& w, json const& g) { return w["id"] == g["widget"]; };
         relation_.project = [](json const& g) { return json{{"gadget", g["id"]}}; };

@@ -138,6 +138,13 @@ protected:
         hubrpc2_rpc_query(&req, &resp);
         return resp;
     }
+    // The request as the client gave it: args.user is not completed.
+    static json call_as_given(std::string const& method, json args) {
+        json req = {{"method", method}, {"args", std::move(args)}};
+        json resp = json::object();
+        hubrpc2_rpc_query(&req, &resp);
+        return resp;
+    }
     json the_server() {
         json resp = call(kGet + "get_all");
         EXPECT_TRUE(resp.contains("data")) << resp.dump();
@@ -350,6 +357,29 @@ TEST_F(radius_vserver_hub, pool_relationships_from_the_server_and_its_overrides)
     json const failed = call(method, {{"id", "pool1"}});
     EXPECT_EQ(failed, call(kGet + "get_all"));
     EXPECT_TRUE(failed.contains("error")) << failed.dump();
+}
+
+// The relationships of a pool and of an upstream server answer an object
+// they cannot show as that object's get_one answers it: an unknown id, an id
+// that is no text, no edit mode, or one that cannot stand in a command.
+TEST_F(radius_vserver_hub, relationships_refuse_as_the_objects_get_one) {
+    answer(kPoolRead, pool("pool1", 0));
+    std::string const prefix = "configuration.aaa.radius_server.";
+    json const user = {{"name", "alice"}, {"hostname", "198.51.100.7"}, {"sid", 7}};
+    std::vector<json> const cases = {
+        {{"id", "nope"}, {"user", user}},
+        {{"id", 7}, {"user", user}},
+        {{"id", "pool1"}, {"user", user}},
+        {{"id", "pool1"}, {"user", {{"edit_mode", "C|A"}}}},
+        {{"id", "nope"}, {"user", {{"edit_mode", "CA"}}}},
+    };
+    for (std::string const family : {"userver_pool", "upstream_server"})
+        for (auto const& args : cases) {
+            SCOPED_TRACE(family + " " + args.dump());
+            json const answered = call_as_given(prefix + family + ".relationships", args);
+            EXPECT_TRUE(answered.contains("error")) << answered.dump();
+            EXPECT_EQ(answered, call_as_given(prefix + family + ".get_one", args));
+        }
 }
 
 }  // namespace

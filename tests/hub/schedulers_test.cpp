@@ -158,7 +158,7 @@ TEST_F(schedulers_hub, limits_of_each_level) {
 }
 
 // A read without an answer at any level is a status-500 reply, also for a
-// family that calls get_one directly to check a reference.
+// family that looks a schedule up to check a reference.
 TEST_F(schedulers_hub, reads_without_answer) {
     answer(kList, schedule("night"));
     answer(days_query("night"), day("monday"));
@@ -167,12 +167,39 @@ TEST_F(schedulers_hub, reads_without_answer) {
         drop(query);
         EXPECT_EQ(call("get_all", json::object()), no_reply);
         json req = {{"args", {{"id", "night"}, {"user", {{"name", "alice"}, {"edit_mode", "CA"}}}}}};
-        json resp = json::object();
+        json resp = json::object(), error;
         {
             std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
             EXPECT_FALSE(rpc_scheduler_ssid_get_one(req, resp));
+            EXPECT_FALSE(schedule_named("night", "CA", error));
         }
         EXPECT_EQ(resp, no_reply);
+        EXPECT_EQ(error, no_reply);
+    }
+}
+
+// Another family's change looks a schedule it names up as get_one does: the
+// same answer for a schedule that exists, one that does not, an id that is
+// no text and an edit mode that cannot stand in a command.
+TEST_F(schedulers_hub, a_named_schedule_answers_as_get_one) {
+    answer(kList, schedule("night"));
+    struct named_case {
+        json id;
+        std::string mode;
+        bool exists;
+    };
+    for (auto const& c : std::vector<named_case>{
+             {"night", "CA", true}, {"day", "CA", false}, {42, "CA", false}, {"night", "C|A", false}}) {
+        SCOPED_TRACE(c.id.dump() + " " + c.mode);
+        json req = {{"args", {{"id", c.id}, {"user", {{"name", "alice"}, {"edit_mode", c.mode}}}}}};
+        json resp = json::object(), error;
+        std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
+        bool const found = rpc_scheduler_ssid_get_one(req, resp);
+        EXPECT_EQ(schedule_named(c.id, c.mode, error), c.exists);
+        EXPECT_EQ(found, c.exists);
+        if (!c.exists) {
+            EXPECT_EQ(error, resp);
+        }
     }
 }
 

@@ -123,9 +123,9 @@ void check_ssids(json& errors, json const& args) {
         std::string const* scheduler = entry_scheduler(entry);
         if (scheduler == nullptr) continue;
         web_validate_string(errors, entry, "scheduler", "TYPE_RESTRICTED_NAME_NO_ANY");
-        json lookup = {{"args", {{"id", *scheduler}, {"user", args["user"]}}}};
-        json found = json::object();
-        if (!rpc_scheduler_ssid_get_one(lookup, found)) errors.push_back(std::move(found));
+        json found;
+        if (!schedule_named(*scheduler, get_value_from_args(args["user"], "edit_mode"), found))
+            errors.push_back(std::move(found));
     }
 }
 
@@ -216,14 +216,9 @@ bool with_relationships_form(json const& req, json& resp) {
 // Lists the pools of location `name` for its deletion. False: the listing
 // failed (logged).
 bool ip_pool_delete_list(std::string const& name, std::string const& mode, json& pools) {
-    json listing = {{"args", {{"locationId", name}, {"user", {{"edit_mode", mode}}}}}};
-    json reply = json::object();
-    if (!rpc_wlc_configuration_ip_pool_get_all(listing, reply)) {
-        WEB_LOG_ERROR("failed to get all ip pools");
-        return false;
-    }
-    pools = reply.contains("data") && reply["data"].is_array() ? reply["data"] : json::array();
-    return true;
+    if (get_all_pools_from_location(pools, mode, name)) return true;
+    WEB_LOG_ERROR("failed to get all ip pools");
+    return false;
 }
 
 }  // namespace

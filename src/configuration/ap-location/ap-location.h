@@ -2,9 +2,8 @@
 // with its SSID entries (inner list "ssids") and its WIDS settings. The
 // reader is shared by the location family, by the clean-up after a
 // profile's deletion, which strips the references to it from the locations
-// (location-cleanup.cpp), and
-// (through relationships.all) by every family whose profiles a location
-// refers to.
+// (location-cleanup.cpp), and (get_all_locations in the relationships
+// form) by every family whose profiles a location refers to.
 #pragma once
 
 #include <string>
@@ -58,8 +57,9 @@ void location_ssids_commands(std::string const& location, json const& entries, s
 // member given as an array or an object is refused ("must be a text").
 void check_wids_settings(json& errors, json const& args);
 
-// The handlers that other families call directly. relationships.all answers
-// {"data": [every location in the relationships form]} and sets
+// The handlers the relationships.edit methods re-point a location through
+// (get_one reads it for the audit). relationships.all answers {"data":
+// [every location in the relationships form]} and sets
 // args.only_relationships in the request it is given.
 bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp);
 bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp);

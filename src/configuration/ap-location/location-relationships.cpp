@@ -31,7 +31,7 @@ json get_relationships_profiles_locations(json const& profiles, json const& loca
 
 family_relationship locations_naming(std::string const& member) {
     family_relationship r;
-    r.referrers_get_all = rpc_wlc_configuration_ap_locations_relationship_all;
+    r.referrers = [](json& out, std::string const& mode) { return get_all_locations(out, mode, true); };
     r.match = names_profile(member);
     r.project = location_relationship_entry;
     r.set_reference = [member](json& args, json const& related, char const*, char const* to) {

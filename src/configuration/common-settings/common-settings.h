@@ -18,6 +18,3 @@ bool read_common_settings(json& out, std::string const& mode);
 
 singleton_desc const& common_settings_object();
 singleton_desc const& update_manager_object();
-
-// Also called directly by the WIDS family (data.wids.wids_profile).
-bool rpc_common_settings_get(json const& req, json& resp);

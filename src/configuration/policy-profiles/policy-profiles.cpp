@@ -101,7 +101,7 @@ family_relationship const& ssids_relationship() {
     static family_relationship const r = [] {
         band_match const bands;
         family_relationship out;
-        out.referrers_get_all = rpc_ssid_profiles_get_all;
+        out.referrers = read_ssid_profiles;
         out.match = bands.match();
         out.project = bands.project();
         return out;

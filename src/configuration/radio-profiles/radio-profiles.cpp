@@ -340,22 +340,25 @@ bool rpc_radio_profile_max_count(json const& /*req*/, json& resp) {
 }
 
 bool rpc_radio_profile_relationship_locations(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}})) return false;
-    if (!rpc_radio_profile_get_one(req, resp)) return false;
-    json profiles = json::array({resp["data"]});
-    resp = json::object();
-    if (!rpc_wlc_configuration_ap_locations_relationship_all(req, resp)) return false;
-    json locations = resp["data"];
-    resp = json{{"data", get_relationships_radio_profiles_locations(profiles, locations)}};
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_arg(req);
+    if (!check_mode_sendable(resp, mode)) return false;
+    json profile;
+    if (!look_up_profile(req["args"], mode, profile, resp)) return false;
+    if (profile.is_null()) return rpc_generic_error(resp, radio_profiles().not_found);
+    json locations;
+    if (!get_all_locations(locations, mode, true)) return rpc_read_error(resp, locations);
+    resp = json{{"data", get_relationships_radio_profiles_locations(json::array({profile}), locations)}};
     return true;
 }
 
 bool rpc_radio_profile_relationship_locations_all(json const& req, json& resp) {
-    if (!rpc_wlc_configuration_ap_locations_relationship_all(req, resp)) return false;
-    json locations = resp["data"];
-    resp = json::object();
-    if (!rpc_radio_profiles_get_all(req, resp)) return false;
-    json profiles = resp["data"];
+    if (!check_contains(req, resp, {{"args", json::object()}, {"args.user.edit_mode", ""}})) return false;
+    std::string const mode = mode_arg(req);
+    if (!check_mode_sendable(resp, mode)) return false;
+    json locations, profiles;
+    if (!get_all_locations(locations, mode, true)) return rpc_read_error(resp, locations);
+    if (!group_read(radio_profiles(), mode, profiles)) return rpc_read_error(resp, profiles);
     resp = json{{"data", get_relationships_radio_profiles_locations(profiles, locations)}};
     return true;
 }

@@ -2,20 +2,18 @@
 // that the front-end can show it before one is changed or deleted: the
 // virtual server and its SSID overrides that name a pool as their proxy
 // pool, and the pools that hold an upstream server. Both read the datastore
-// of args.user.edit_mode through the handlers that serve those objects,
-// called with the client's own request (no edit-mode refusal: they only
-// read); a handler that fails leaves its reply as the answer.
+// of args.user.edit_mode through the families' readers (no edit-mode
+// refusal: they only read), the object as its get_one and the list as its
+// get_all reads them; a read that fails answers as that handler would.
 #include <string>
 #include <utility>
 
+#include "configuration/radius-server/radius-server.h"
+#include "configuration/radius-server/virtual-server/virtual-server.h"
 #include "core/checks.h"
+#include "core/json-reflection.h"
 #include "core/json.h"
 #include "core/reply.h"
-
-bool rpc_configuration_radius_userver_pool_get_one(json const& req, json& resp);
-bool rpc_configuration_radius_userver_pool_get_all(json const& req, json& resp);
-bool rpc_configuration_radius_userver_get_one(json const& req, json& resp);
-bool rpc_configuration_radius_vserver_get_all(json const& req, json& resp);
 
 namespace {
 
@@ -30,10 +28,21 @@ json const& array_of(json const& object, char const* name) {
     return value.is_array() ? value : none;
 }
 
-// The id of the object a get_one answered with.
-std::string answered_id(json const& reply) {
-    json const& id = member_of(member_of(reply, "data"), "id");
-    return id.is_string() ? id.get<std::string>() : std::string();
+// The id of object args.id of family `of` (its own member) and the list of
+// family `in`. False: resp is the reply of the read that failed, or of the
+// arguments refused.
+bool read_object_and_list(family_desc const& of, family_desc const& in, json const& req, json& resp, std::string& id,
+                          json& list) {
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = req["args"];
+    std::string const mode = get_value_from_args(args["user"], "edit_mode");
+    if (!check_mode_sendable(resp, mode)) return false;
+    json object;
+    if (!family_look_up(of, args, get_value_from_args(args, "id"), object, resp)) return false;
+    if (object.is_null()) return rpc_generic_error(resp, of.not_found);
+    json const& shown = member_of(object, "id");
+    id = shown.is_string() ? shown.get<std::string>() : std::string();
+    return family_read_as_get_all(in, mode, json::object(), list) || rpc_read_error(resp, list);
 }
 
 }  // namespace
@@ -43,21 +52,12 @@ std::string answered_id(json const& reply) {
 // the server names the pool too), or the server alone ({"virtual_server"})
 // when it names the pool and no override of it is listed.
 bool rpc_configuration_pools_relationships(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}})) return false;
-    json pool = json::object();
-    if (!rpc_configuration_radius_userver_pool_get_one(req, pool)) {
-        resp = std::move(pool);
-        return false;
-    }
-    std::string const id = answered_id(pool);
-    json servers = json::object();
-    if (!rpc_configuration_radius_vserver_get_all(req, servers)) {
-        resp = std::move(servers);
-        return false;
-    }
+    std::string id;
+    json servers;
+    if (!read_object_and_list(radius_pools_family(), radius_vservers_family(), req, resp, id, servers)) return false;
 
     json users = json::array();
-    for (auto const& server : array_of(servers, "data")) {
+    for (auto const& server : servers) {
         std::string const vs = member_of(server, "proxy_pool") == json(id) && member_of(server, "id").is_string()
                                    ? server["id"].get<std::string>()
                                    : std::string();
@@ -75,21 +75,13 @@ bool rpc_configuration_pools_relationships(json const& req, json& resp) {
 // {<server>: [{"upstream_pool"}, ...]}: the pools that hold the upstream
 // server, in pool-list order.
 bool rpc_configuration_userver_to_pools_relationships(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}})) return false;
-    json server = json::object();
-    if (!rpc_configuration_radius_userver_get_one(req, server)) {
-        resp = std::move(server);
+    std::string id;
+    json pools;
+    if (!read_object_and_list(radius_upstream_servers_family(), radius_pools_family(), req, resp, id, pools))
         return false;
-    }
-    std::string const id = answered_id(server);
-    json pools = json::object();
-    if (!rpc_configuration_radius_userver_pool_get_all(req, pools)) {
-        resp = std::move(pools);
-        return false;
-    }
 
     json holders = json::array();
-    for (auto const& pool : array_of(pools, "data")) {
+    for (auto const& pool : pools) {
         json const& members = array_of(pool, "userversIds");
         for (auto const& member : members) {
             if (member != json(id)) continue;

@@ -12,6 +12,7 @@
 #include "configuration/schedulers/schedule-checks.h"
 #include "core/checks.h"
 #include "core/records.h"
+#include "core/reply.h"
 #include "core/validation.h"
 #include "core/web-validators.h"
 #include "qivconfig_wlc_scheduler.h"
@@ -181,6 +182,15 @@ std::vector<std::string> const& scheduler_day_names() {
 
 bool get_all_schedulers(json& out, std::string const& mode) {
     return family_read(schedulers_family(), mode, json::object(), out);
+}
+
+bool schedule_named(json const& id, std::string const& mode, json& error) {
+    error = json::object();
+    if (!check_contains(json{{"id", id}}, error, {{"id", ""}}) || !check_mode_sendable(error, mode)) return false;
+    family_desc const& f = schedulers_family();
+    json found;
+    if (!family_look_up(f, json{{"user", {{"edit_mode", mode}}}}, id.get<std::string>(), found, error)) return false;
+    return !found.is_null() || rpc_generic_error(error, f.not_found);
 }
 
 bool get_days_for_scheduler(json& out, std::string const& mode, std::string const& id) {

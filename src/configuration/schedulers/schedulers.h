@@ -1,7 +1,7 @@
 // SSID schedules: weekly on-air plans, each a list of day entries (a day, a
 // range of days or a group) holding its timers or the all-day mark. Served
-// by the family engine; the location family checks the schedule an SSID
-// entry names through rpc_scheduler_ssid_get_one.
+// by the family engine; the location family and the per-AP SSID overrides
+// check the schedule they name through schedule_named.
 #pragma once
 
 #include <string>
@@ -25,11 +25,14 @@ bool get_all_schedulers(json& out, std::string const& mode);
 bool get_days_for_scheduler(json& out, std::string const& mode, std::string const& id);
 bool get_timers_for_day(json& out, std::string const& mode, std::string const& id, std::string const& day);
 
+// Whether the schedule `id` that a change of another family names exists in
+// datastore `mode`, looked up as get_one looks it up. False: `error` is the
+// reply get_one gives, {"error": ...} (an id that is no text, an edit mode
+// that cannot stand in a command, "schedule not found", or the failed
+// read's error).
+bool schedule_named(json const& id, std::string const& mode, json& error);
+
 bool rpc_scheduler_ssid_get_all(json const& req, json& resp);
-// Called directly by the families that refer to a schedule with
-// {"args": {"id", "user"}}: true with {"data": schedule} when it exists in
-// that datastore, else false with the error ("schedule not found", or the
-// failed read's status 500).
 bool rpc_scheduler_ssid_get_one(json const& req, json& resp);
 bool rpc_scheduler_ssid_create(json const& req, json& resp);
 bool rpc_scheduler_ssid_set_one(json const& req, json& resp);

@@ -229,14 +229,13 @@ bool repoint_location(json const& req, json& resp) {
     json& args = request["args"];
     json const change = args[kRepoint];
     args.erase(kRepoint);
-    json lookup = {{"args", {{"id", args.value("id", json())}, {"user", args.value("user", json())}}}};
-    json current = json::object();
-    if (!rpc_wlc_configuration_ap_locations_relationship_by_id(lookup, current)) {
-        resp = std::move(current);
-        return false;
-    }
+    if (!check_contains(request, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    if (!check_mode_sendable(resp, get_value_from_args(args["user"], "edit_mode"))) return false;
+    family_desc const& locations = locations_family();
+    json data;
+    if (!family_look_up(locations, args, get_value_from_args(args, "id"), data, resp)) return false;
+    if (data.is_null()) return rpc_generic_error(resp, locations.not_found);
     json entries = json::array();
-    json const& data = current.contains("data") ? current["data"] : json();
     if (data.is_object() && data.contains("ssids") && data["ssids"].is_array())
         for (auto const& entry : data["ssids"]) {
             json e = {{"ssid_profile", entry.value("ssid_profile", json(""))},
@@ -251,7 +250,7 @@ bool repoint_location(json const& req, json& resp) {
 family_relationship const& locations_relationship() {
     static family_relationship const r = [] {
         family_relationship r;
-        r.referrers_get_all = rpc_wlc_configuration_ap_locations_relationship_all;
+        r.referrers = [](json& out, std::string const& mode) { return get_all_locations(out, mode, true); };
         r.match = location_lists;
         r.project = location_relationship_entry;
         r.set_reference = [](json& args, json const& related, char const* from, char const* to) {
@@ -326,6 +325,10 @@ json ssid_profile2json(QIVconfig_wlc_ssid_s const& r, json bands) {
 family_desc const& ssid_profiles_family() {
     static family_desc const family = make_family();
     return family;
+}
+
+bool read_ssid_profiles(json& out, std::string const& mode) {
+    return family_read(ssid_profiles_family(), mode, json::object(), out);
 }
 
 bool rpc_ssid_profiles_get_all(json const& req, json& resp) {

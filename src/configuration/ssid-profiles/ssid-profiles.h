@@ -2,7 +2,7 @@
 // "wlc|ssids", each with its inner list "bands". AP locations refer to a
 // profile by its id in their SSID entries; the RADIUS-client, portal and
 // policy families list the profiles that refer to their objects through
-// get_all.
+// read_ssid_profiles.
 #pragma once
 
 #include <string>
@@ -14,6 +14,10 @@
 
 // The family as the engine serves it.
 family_desc const& ssid_profiles_family();
+
+// The profiles of datastore `mode`, each with its bands, as get_all reads
+// them. False: out is the error object of the read.
+bool read_ssid_profiles(json& out, std::string const& mode);
 
 // The JSON object of one profile record with its bands (38 members; the
 // WPA key in its stored form with the input mode "ascii-text encrypted").
@@ -42,8 +46,8 @@ json object_group_mac2json(QIVconfig_object_group_mac_s const& record);
 // when no reply came).
 bool get_all_object_group_mac(json& out, std::string const& mode);
 
-// Handlers that other families call directly. set_one rewrites req's args
-// in place (its scalars become text) and answers with get_one.
-bool rpc_ssid_profiles_get_all(json const& req, json& resp);
+// The handlers a relationships.edit re-points a profile through. set_one
+// rewrites req's args in place (its scalars become text) and answers with
+// get_one.
 bool rpc_ssid_profile_get_one(json const& req, json& resp);
 bool rpc_ssid_profile_set_one(json const& req, json& resp);

@@ -25,7 +25,7 @@ json get_relationships_profiles_ssids(json const& profiles, json const& ssids, s
 
 family_relationship ssids_naming(std::string const& member) {
     family_relationship r;
-    r.referrers_get_all = rpc_ssid_profiles_get_all;
+    r.referrers = read_ssid_profiles;
     r.match = names_profile(member);
     r.project = ssid_relationship_entry;
     r.set_reference = [member](json& args, json const& related, char const*, char const* to) {

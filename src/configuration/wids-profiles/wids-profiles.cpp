@@ -101,7 +101,7 @@ char const* id_of(json const& profile) {
 family_relationship const& locations_relationship() {
     static family_relationship const r = [] {
         family_relationship r;
-        r.referrers_get_all = rpc_wlc_configuration_ap_locations_relationship_all;
+        r.referrers = [](json& out, std::string const& mode) { return get_all_locations(out, mode, true); };
         r.match = names_profile;
         r.project = location_entry;
         r.set_reference = [](json& args, json const& related, char const*, char const* to) {
@@ -119,7 +119,9 @@ family_relationship const& locations_relationship() {
 family_relationship const& aps_relationship() {
     static family_relationship const r = [] {
         family_relationship r;
-        r.referrers_get_all = rpc_ap_personal_settings_get_all;
+        r.referrers = [](json& out, std::string const& mode) {
+            return family_read_as_get_all(aps_family(), mode, json::object(), out);
+        };
         r.match = names_profile;
         r.project = ap_entry;
         r.reads_reversed = true;
@@ -214,20 +216,18 @@ bool rpc_wids_profile_relationships_profile_edit(json const& req, json& resp) {
 // Whether the common settings name the profile; a failed read of either
 // ends the request with that read's reply.
 bool rpc_wids_profile_relationship_common_settings(json const& req, json& resp) {
-    if (!check_contains(req, resp, {{"args.id", ""}})) return false;
-    json profile = json::object();
-    if (!rpc_wids_profile_get_one(req, profile)) {
-        resp = std::move(profile);
-        return false;
-    }
-    json settings = json::object();
-    if (!rpc_common_settings_get(req, settings)) {
-        resp = std::move(settings);
-        return false;
-    }
-    json const& data = settings.contains("data") ? settings["data"] : json::object();
+    if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
+    json const& args = req["args"];
+    std::string const mode = get_value_from_args(args["user"], "edit_mode");
+    if (!check_mode_sendable(resp, mode)) return false;
+    family_desc const& profiles = wids_profiles_family();
+    json profile;
+    if (!family_look_up(profiles, args, get_value_from_args(args, "id"), profile, resp)) return false;
+    if (profile.is_null()) return rpc_generic_error(resp, profiles.not_found);
+    json data, error;
+    if (!singleton_read(common_settings_object(), mode, data, error)) return rpc_read_error(resp, error);
     std::string const named = data.is_object() && data.contains("wids") ? text_at(data["wids"], "wids_profile") : "";
-    std::string const id = profile.contains("data") ? text_at(profile["data"], "id") : "";
+    std::string const id = text_at(profile, "id");
     resp = json{{"data", {{"is_used_in_common_settings", named == id}}}};
     return true;
 }

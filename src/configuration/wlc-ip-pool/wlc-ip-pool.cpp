@@ -116,10 +116,12 @@ bool rpc_wlc_configuration_ip_pool_create(json const& req, json& resp) {
         for (auto const& pool : pools)
             if (pool["id"] == args["id"]) found = pool;
         if (!found.is_null()) return true;
-        json lookup = {{"args", {{"id", get_value_from_args(args, "locationId")}, {"user", {{"edit_mode", mode}}}}}};
-        if (!rpc_wlc_configuration_ap_locations_get_one(lookup, resp)) return false;
-        resp = json::object();  // the location's reply is no part of the create's
-        return true;
+        family_desc const& locations = locations_family();
+        json location;
+        if (!family_look_up(locations, json{{"user", {{"edit_mode", mode}}}}, get_value_from_args(args, "locationId"),
+                            location, resp))
+            return false;
+        return !location.is_null() || rpc_generic_error(resp, locations.not_found);
     };
     r.present = "ip-pool already created";
     // The pool and its location stand or fall together: a pool without a

@@ -3,7 +3,7 @@
 // the family engine, except where a pool differs from the family rule: the
 // list is read per location, get_one answers "" for an unknown pool, and a
 // pool is created into an AP location that must exist. Deleting a location
-// lists its pools through rpc_wlc_configuration_ip_pool_get_all.
+// lists its pools through get_all_pools_from_location.
 #pragma once
 
 #include <string>
@@ -24,7 +24,3 @@ json item2json(QIVconfig_wlc_ippool_s const& record);
 // the failed read's error object (status 500, no reply included).
 bool get_all_pools(json& out, std::string const& mode);
 bool get_all_pools_from_location(json& out, std::string const& mode, std::string const& location);
-
-// {"args": {"locationId", "user": {"edit_mode"}}}: true with {"data": [the
-// location's pools]}, false with the error.
-bool rpc_wlc_configuration_ip_pool_get_all(json const& req, json& resp);

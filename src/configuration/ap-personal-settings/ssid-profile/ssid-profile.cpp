@@ -36,14 +36,14 @@ member_check number_nullable(std::string type) {
 }
 
 // A schedule given must exist in the caller's datastore: the schedule
-// handler's whole reply joins the errors when it does not.
+// lookup's reply (schedule_named) joins the errors when it does not.
 void check_scheduler(json& errors, json const& args, std::string const& name) {
     // "" (how a read shows an override without one) names no schedule.
     if (!args.contains(name) || args[name] == "") return;
     web_validate_string(errors, args, name, "TYPE_RESTRICTED_NAME_NO_ANY");
-    json const lookup = {{"args", {{"id", args[name]}, {"user", args["user"]}}}};
-    json found = json::object();
-    if (!rpc_scheduler_ssid_get_one(lookup, found)) errors.push_back(std::move(found));
+    json found;
+    if (!schedule_named(args[name], get_value_from_args(args["user"], "edit_mode"), found))
+        errors.push_back(std::move(found));
 }
 
 // The schedule goes with a create of the override (which exists: a create

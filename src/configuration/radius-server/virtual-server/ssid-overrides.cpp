@@ -11,11 +11,11 @@
 #include <utility>
 
 #include "configuration/radius-server/virtual-server/virtual-server.h"
+#include "configuration/ssid-profiles/ssid-profiles.h"
 #include "core/checks.h"
 #include "core/log.h"
+#include "core/object-family.h"
 #include "core/reply.h"
-
-bool rpc_ssid_profiles_get_all(json const& req, json& resp);
 
 namespace {
 
@@ -48,11 +48,6 @@ family_desc make_overrides() {
 family_desc const& overrides_family() {
     static family_desc const family = make_overrides();
     return family;
-}
-
-json const& data_of(json const& reply) {
-    static json const none = json::array();
-    return reply.is_object() && reply.contains("data") && reply["data"].is_array() ? reply["data"] : none;
 }
 
 std::string text_of_member(json const& object, char const* name) {
@@ -90,24 +85,27 @@ bool rpc_configuration_vserver_get_not_overrided_ssids(json const& req, json& re
     if (!check_edit_mode(resp, req["args"]["user"]["edit_mode"].get<std::string>())) return false;
     json request = req;
     stringify_nodes(request["args"]);
+    json const& args = request["args"];
+    std::string const mode = args["user"]["edit_mode"].get<std::string>();
+    if (!check_mode_sendable(resp, mode)) return false;
+    json errors = json::array();
+    if (!check_slot_text(errors, args, "vserver_id")) return rpc_errors_array(resp, errors);
 
-    json overrides = json::object();
-    if (!rpc_configuration_radius_vserver_ssid_profiles_get_all(request, overrides)) {
+    json overrides;
+    if (!family_read_as_get_all(overrides_family(), mode, args, overrides)) {
         WEB_LOG_ERROR("failed to get overrided ssids");
-        resp = std::move(overrides);
-        return false;
+        return rpc_read_error(resp, overrides);
     }
-    json profiles = json::object();
-    if (!rpc_ssid_profiles_get_all(request, profiles)) {
+    json profiles;
+    if (!read_ssid_profiles(profiles, mode)) {
         WEB_LOG_ERROR("failed to get ssids");
-        resp = std::move(profiles);
-        return false;
+        return rpc_read_error(resp, profiles);
     }
 
     std::unordered_set<std::string> overridden;
-    for (auto const& o : data_of(overrides)) overridden.insert(text_of_member(o, "id"));
+    for (auto const& o : overrides) overridden.insert(text_of_member(o, "id"));
     json offered = json::array();
-    for (auto const& profile : data_of(profiles)) {
+    for (auto const& profile : profiles) {
         std::string const id = text_of_member(profile, "id");
         if (!profile.is_object() || overridden.count(id) != 0) continue;
         offered.push_back(json{{"id", id}, {"ssid", text_of_member(profile, "ssid")}});

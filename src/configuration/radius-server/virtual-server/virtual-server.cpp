@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "configuration/radius-server/radius-server.h"
+#include "configuration/ssid-profiles/ssid-profiles.h"
 #include "core/checks.h"
 #include "core/log.h"
 #include "core/records.h"
@@ -21,9 +23,6 @@
 #include "core/validation.h"
 #include "lh.h"
 #include "utils/conversions.h"
-
-bool rpc_ssid_profiles_get_all(json const& req, json& resp);
-bool rpc_configuration_radius_userver_pool_get_all(json const& req, json& resp);
 
 namespace {
 
@@ -52,14 +51,14 @@ void resolve_group_address(json& object, std::string const& mode) {
     object["displayed_nas_ip_address"] = displayed;
 }
 
-// id -> member of every object of a handler's get_all answer (nothing when
-// the handler fails).
-std::unordered_map<std::string, std::string> name_map(bool (*get_all)(json const&, json&), json const& req,
+// id -> member of every object a family's reader gives (nothing when the
+// read fails).
+std::unordered_map<std::string, std::string> name_map(bool (*read)(json&, std::string const&), std::string const& mode,
                                                       char const* member) {
     std::unordered_map<std::string, std::string> names;
-    json reply = json::object();
-    if (!get_all(req, reply) || !reply.contains("data") || !reply["data"].is_array()) return names;
-    for (auto const& object : reply["data"])
+    json list;
+    if (!read(list, mode) || !list.is_array()) return names;
+    for (auto const& object : list)
         if (object.is_object() && object.contains("id") && object["id"].is_string() && object.contains(member) &&
             object[member].is_string())
             names[object["id"].get<std::string>()] = object[member].get<std::string>();
@@ -176,9 +175,8 @@ json ssid2json(QIVconfig_radius_vserver_ssid_profile_s const& r, std::string con
 }
 
 bool get_all_ssid_profiles(json& out, std::string const& mode, std::string const& vserver_id) {
-    json const req = {{"args", {{"user", {{"edit_mode", mode}}}}}};
-    auto const ssids = name_map(rpc_ssid_profiles_get_all, req, "ssid");
-    auto const pool_types = name_map(rpc_configuration_radius_userver_pool_get_all, req, "server_type");
+    auto const ssids = name_map(read_ssid_profiles, mode, "ssid");
+    auto const pool_types = name_map(get_all_uservers_pool, mode, "server_type");
 
     // The records are kept until the reply is done with; the group lookups
     // of the conversion are queries of their own.
