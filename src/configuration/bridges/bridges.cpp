@@ -275,6 +275,8 @@ namespace {
 
 std::vector<family_member> bridge_members();
 
+}  // namespace
+
 // The bridge family as the configuration-family engine serves it: the list,
 // its whole reader, its member table and its deletion. get_one, create and
 // set_one are the family's own (get_one confirms the bridge with a second
@@ -296,6 +298,8 @@ family_desc const& bridge_family() {
     }();
     return f;
 }
+
+namespace {
 
 // The bridge `id` as the list shows it (null when there is none); false
 // with resp holding the read's error.
@@ -322,8 +326,6 @@ bool rpc_bridge_get_one(json const& req, json& resp) {
         return rpc_generic_error(resp, bridge_family().not_found);
     return rpc_success(resp, bridge);
 }
-
-bool rpc_bridge_max_count(json const& req, json& resp) { return family_max_count(bridge_family(), req, resp); }
 
 bool rpc_bridge_security_zones_get_all(json const& req, json& resp) {
     return answer_names(req, resp, get_security_zones);
@@ -620,8 +622,4 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
         audit_unread_change(bridge_family().members, q["args"], before);
     };
     return run_change(r, req, resp);
-}
-
-bool rpc_bridge_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(bridge_family(), req, resp);
 }

@@ -199,11 +199,15 @@ family_desc const* band_family(std::string const& band) {
     return nullptr;
 }
 
+}  // namespace
+
 // The three bands' lists as one family.
 family_group const& radio_profiles() {
     static family_group const g{{band_family("2g"), band_family("5g"), band_family("6g")}};
     return g;
 }
+
+namespace {
 
 json const* find_in(json const& list, std::string const& id) {
     for (auto const& o : list)
@@ -333,10 +337,6 @@ bool rpc_radio_profile_set_one(json const& req, json& resp) {
         return family_set_one(*band_family(profile["band"].get<std::string>()), req, out);
     };
     return run_change(r, req, resp);
-}
-
-bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {
-    return group_delete_by_ids_list(radio_profiles(), req, resp);
 }
 
 bool rpc_radio_profile_max_count(json const& /*req*/, json& resp) {

@@ -133,48 +133,7 @@ bool get_radius_server_info(json& data, std::string const& mode) {
     return singleton_read(radius_server_object(), mode, data);
 }
 
-// The global object.
-bool rpc_radius_server_get(json const& req, json& resp) { return singleton_get_one(radius_server_object(), req, resp); }
-bool rpc_radius_server_set(json const& req, json& resp) { return singleton_set_one(radius_server_object(), req, resp); }
-
-// NAS clients.
-bool rpc_wlc_configuration_radius_nas_get_all(json const& req, json& resp) {
-    return family_get_all(radius_nases_family(), req, resp);
-}
-bool rpc_wlc_configuration_radius_nas_get_one(json const& req, json& resp) {
-    return family_get_one(radius_nases_family(), req, resp);
-}
-bool rpc_wlc_configuration_radius_nas_create(json const& req, json& resp) {
-    return family_create(radius_nases_family(), req, resp);
-}
-bool rpc_wlc_configuration_radius_nas_set_one(json const& req, json& resp) {
-    return family_set_one(radius_nases_family(), req, resp);
-}
-bool rpc_wlc_configuration_radius_nas_max_count(json const& req, json& resp) {
-    return family_max_count(radius_nases_family(), req, resp);
-}
-
 // Upstream servers.
-bool rpc_configuration_radius_userver_get_all(json const& req, json& resp) {
-    return family_get_all(radius_upstream_servers_family(), req, resp);
-}
 bool rpc_configuration_radius_userver_get_one(json const& req, json& resp) {
     return family_get_one(radius_upstream_servers_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_create(json const& req, json& resp) {
-    return family_create(radius_upstream_servers_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_set_one(json const& req, json& resp) {
-    return family_set_one(radius_upstream_servers_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_max_count(json const& req, json& resp) {
-    return family_max_count(radius_upstream_servers_family(), req, resp);
-}
-
-bool rpc_wlc_configuration_radius_nas_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(radius_nases_family(), req, resp);
-}
-
-bool rpc_configuration_radius_userver_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(radius_upstream_servers_family(), req, resp);
 }

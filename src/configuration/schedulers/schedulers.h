@@ -25,14 +25,9 @@ bool get_all_schedulers(json& out, std::string const& mode);
 bool get_days_for_scheduler(json& out, std::string const& mode, std::string const& id);
 bool get_timers_for_day(json& out, std::string const& mode, std::string const& id, std::string const& day);
 
-bool rpc_scheduler_ssid_get_all(json const& req, json& resp);
 // Called directly by the families that refer to a schedule with
 // {"args": {"id", "user"}}: true with {"data": schedule} when it exists in
 // that datastore, else false with the error ("schedule not found", or the
 // failed read's status 500).
 bool rpc_scheduler_ssid_get_one(json const& req, json& resp);
-bool rpc_scheduler_ssid_create(json const& req, json& resp);
-bool rpc_scheduler_ssid_set_one(json const& req, json& resp);
 bool rpc_scheduler_ssid_copy(json const& req, json& resp);
-bool rpc_scheduler_ssid_delete_by_ids_list(json const& req, json& resp);
-bool rpc_scheduler_ssid_max_count(json const& req, json& resp);

@@ -14,6 +14,8 @@
 
 // The family as the engine serves it.
 family_desc const& ssid_profiles_family();
+// The locations that name a profile, as the relationship methods serve them.
+family_relationship const& ssid_profiles_locations();
 
 // The JSON object of one profile record with its bands (38 members; the
 // WPA key in its stored form with the input mode "ascii-text encrypted").

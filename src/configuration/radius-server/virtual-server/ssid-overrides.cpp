@@ -45,10 +45,14 @@ family_desc make_overrides() {
     return f;
 }
 
-family_desc const& overrides_family() {
+}  // namespace
+
+family_desc const& vserver_overrides_family() {
     static family_desc const family = make_overrides();
     return family;
 }
+
+namespace {
 
 json const& data_of(json const& reply) {
     static json const none = json::array();
@@ -63,22 +67,7 @@ std::string text_of_member(json const& object, char const* name) {
 }  // namespace
 
 bool rpc_configuration_radius_vserver_ssid_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profiles_get_one(json const& req, json& resp) {
-    return family_get_one(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profile_create(json const& req, json& resp) {
-    return family_create(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profile_set_one(json const& req, json& resp) {
-    return family_set_one(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profiles_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profiles_max_count(json const& req, json& resp) {
-    return family_max_count(overrides_family(), req, resp);
+    return family_get_all(vserver_overrides_family(), req, resp);
 }
 
 // The WLAN SSID profiles without an override in the virtual server, in the
