@@ -313,8 +313,6 @@ bool look_up_bridge(std::string const& id, std::string const& mode, json& found,
 
 }  // namespace
 
-bool rpc_bridges_get_all(json const& req, json& resp) { return family_get_all(bridge_family(), req, resp); }
-
 bool rpc_bridge_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string id = req["args"]["id"].get<std::string>();

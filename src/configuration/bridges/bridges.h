@@ -90,7 +90,6 @@ family_desc const& bridge_family();
 // Handlers.
 bool rpc_bridge_create(json const& req, json& resp);
 bool rpc_bridge_set_one(json const& req, json& resp);
-bool rpc_bridges_get_all(json const& req, json& resp);
 bool rpc_bridge_get_one(json const& req, json& resp);
 bool rpc_bridge_security_zones_get_all(json const& req, json& resp);
 bool rpc_bridge_applications_object_group_get_all(json const& req, json& resp);

@@ -220,7 +220,3 @@ void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
     };
     j = nweb::utils::text_of_value(kActions, action);
 }
-
-bool rpc_dhcp_get_one(json const& req, json& resp) { return singleton_get_one(dhcp_options(), req, resp); }
-
-bool rpc_dhcp_set_one(json const& req, json& resp) { return singleton_set_one(dhcp_options(), req, resp); }

@@ -25,7 +25,3 @@ void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action);
 
 // The DHCP relay of a bridge interface as the engine serves it.
 singleton_desc const& dhcp_options();
-
-// Handlers.
-bool rpc_dhcp_get_one(json const& req, json& resp);
-bool rpc_dhcp_set_one(json const& req, json& resp);

@@ -68,7 +68,3 @@ singleton_desc const& vrrp_switches_object() {
     }();
     return switches;
 }
-
-bool rpc_vrrp_common_get_one(json const& req, json& resp) {
-    return singleton_get_one(vrrp_switches_object(), req, resp);
-}
