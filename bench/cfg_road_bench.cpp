@@ -200,7 +200,7 @@ void HubSmallRead(benchmark::State& state) {
 void DirectSmallRead(benchmark::State& state) {
     static method_table const table = bench_table();
     json req = request("bench.settings.get");
-    rpc_handler const& handler = table.at("bench.settings.get");
+    rpc_handler const& handler = table.at("bench.settings.get").handler;
     std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
     for (auto _ : state) {
         json resp;

@@ -2,8 +2,8 @@
 // every list of named configuration objects shares (get_all, get_one, create,
 // set_one, copy, delete_by_ids_list, max_count and the relationship methods).
 // A family is a `family_desc` (where its list is, how a record becomes JSON,
-// its member table and texts) plus one-line handlers that hand the request
-// to the engine. Keys of several parts (`key_of`) and lists read in part
+// its member table and texts) plus the rows of its methods (methods.inc in
+// its directory), which name the engine's operations on it. Keys of several parts (`key_of`) and lists read in part
 // (`args_read`) are described in family_desc, families over several lists
 // by family_group, and objects that are no list element, keyed or not, by
 // singleton_desc. src/configuration/radius-profiles/radius-profiles.cpp is the

@@ -3,7 +3,6 @@
 #include "core/hub-rpc2.h"
 
 #include <exception>
-#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -49,24 +48,6 @@ bool nested_deeper_than(json const& value, size_t limit) {
 // Read and written without a lock: the host calls from one thread.
 bool g_initialised = false;
 
-// The nine object-group set_one methods share one get_one.
-std::map<std::string, std::string> const& object_group_get_one_table() {
-    static std::map<std::string, std::string> const table = [] {
-        std::map<std::string, std::string> t;
-        for (char const* kind : {"urls", "services", "networks", "domain-names", "content-filters", "macs",
-                                 "applications", "address-ports", "ap-board-types"})
-            t.emplace(std::string("configuration.object_groups.") + kind + ".set_one",
-                      "configuration.object_groups.get_one");
-        return t;
-    }();
-    return table;
-}
-
-bool is_singleton_set_one(std::string const& method) {
-    return method == "configuration.wlc.update_manager.set_one" ||
-           method == "configuration.wlc.common_settings.set_one" || method == "configuration.aaa.radius_server.set_one";
-}
-
 // Present and neither null nor an empty array nor an empty object.
 bool not_empty_member(json const& args, char const* name) {
     return args.is_object() && args.contains(name) && !args[name].empty();
@@ -88,20 +69,18 @@ void log_reboot_notice(json const& req) {
     write_tacacs_log(name, host, "initiated system reboot on page " + page);
 }
 
-// Reads the old value of the object a set_one request is about to change.
-void pre_read(method_table const& table, std::string const& method, json const& pre_request, json& old_value) {
+// Reads the old value of the object a change is about to make: the reply of
+// the get_one its facts name, from the candidate configuration.
+void pre_read(method_table const& table, std::string const& method, method_facts const& facts, json const& pre_request,
+              json& old_value) {
     json const& args = pre_request["args"];
-    if (!not_empty_member(args, "id") && !not_empty_member(args, "mac") && !is_singleton_set_one(method)) return;
-    auto const& groups = object_group_get_one_table();
-    auto group = groups.find(method);
-    std::string get_method =
-        group != groups.end() ? group->second : prepare_get_method_string(method, "set_one", "get_one");
-    auto it = table.find(get_method);
+    if (!not_empty_member(args, "id") && !not_empty_member(args, "mac") && !facts.before_unkeyed) return;
+    auto it = table.find(facts.before);
     if (it == table.end()) {
         WEB_LOG_ERROR("can't find get_one method variant for method %s", method.c_str());
         return;
     }
-    rpc_handler get_one = it->second;
+    rpc_handler get_one = it->second.handler;
     get_one(pre_request, old_value);
 }
 
@@ -118,12 +97,6 @@ void hubrpc2_init() {
 }
 
 bool hubrpc2_initialised() { return g_initialised; }
-
-std::string prepare_get_method_string(std::string method, std::string const& from, std::string const& to) {
-    auto pos = method.find(from);
-    if (pos != std::string::npos) method.replace(pos, from.size(), to);
-    return method;
-}
 
 extern "C" bool hubrpc2_rpc_query(json const* request, json* response) {
     return hubrpc2_dispatch(request, response, g_method_table);
@@ -159,14 +132,15 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
 
     std::string failure;
     try {
-        rpc_handler handler = it->second;
+        rpc_handler handler = it->second.handler;
+        method_facts const& facts = it->second.facts;
         // The request as handlers and the audit log see it: the dispatcher's
         // own copy, which change handlers may rewrite in place (their
         // arguments turned into text); the host's value is never touched.
         json req = *request;
         json pre_request;
         json old_value;
-        if (method.find("set_one") != std::string::npos) {
+        if (facts.before != nullptr) {
             pre_request = req;
             pre_request["args"]["user"]["edit_mode"] = "CA";
         }
@@ -176,7 +150,7 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
         // this request runs is answered from the request's memo (core.h).
         read_memo_scope read_memo;
         if (method == "system.reload") log_reboot_notice(req);
-        if (!pre_request.is_null()) pre_read(table, method, pre_request, old_value);
+        if (!pre_request.is_null()) pre_read(table, method, facts, pre_request, old_value);
         bool ok = handler(req, resp);
         // A refused command text is answered as a validation error on its field.
         if (command_guard_report(req, resp)) ok = false;
@@ -184,7 +158,7 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
             WEB_LOG_ERROR("executing failed");
             rpc_internal_error(resp, "executing failed");
         }
-        log_web(req, resp, method, table, old_value);
+        log_web(req, resp, method, facts, old_value);
         return ok;
     } catch (std::exception const& e) {
         failure = e.what();

@@ -17,8 +17,5 @@ extern "C" bool hubrpc2_rpc_query(json const* request, json* response);
 // process-wide one in production; tests hand it tables of their own).
 bool hubrpc2_dispatch(json const* request, json* response, method_table const& table);
 
-// The method text with its first occurrence of `from` replaced by `to`.
-std::string prepare_get_method_string(std::string method, std::string const& from, std::string const& to);
-
 // Whether the process's first request has run hubrpc2_init (for tests).
 bool hubrpc2_initialised();

@@ -8,7 +8,6 @@
 #include "core/core.h"
 #include "core/log-escape.h"
 #include "core/log.h"
-#include "web-log/web-log-rows.h"
 #include "web-log/web-log-text.h"
 
 namespace weblog_audit {
@@ -260,14 +259,13 @@ rpc_handler audited_set_one(json const& outer_req, rpc_handler set_one, rpc_hand
     };
 }
 
-void log_web(json const& req, json const& resp, std::string const& method, method_table const& /*table*/,
+void log_web(json const& req, json const& resp, std::string const& method, method_facts const& facts,
              json const& before) {
     try {
-        weblog_audit::audit_row const* row = weblog_audit::find_row(method);
-        if (row == nullptr || row->write == nullptr) return;
+        if (facts.audit == nullptr) return;
         bool failed = resp.is_object() && resp.contains("error");
-        if (failed && !row->partial) return;
-        row->write(req, resp, before);
+        if (failed && !facts.audit_partial) return;
+        facts.audit(req, resp, before);
     } catch (std::exception const& e) {
         WEB_LOG_ERROR("audit log of %s failed: %s", escape_controls(method).c_str(), e.what());
     } catch (...) {

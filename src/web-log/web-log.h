@@ -15,11 +15,12 @@
 #include "core/method-table.h"
 
 // Called by the dispatcher once per request, after the handler, whatever its
-// result; decides from the reply and the method what is written. `before` is
-// the get_one reply read before a set_one change (null when none was read).
-// Never throws: a failure of the audit itself is logged and does not change
-// the request's result.
-void log_web(json const& req, json const& resp, std::string const& method, method_table const& table,
+// result; writes what the method's facts name (facts.audit), on success, or
+// also on a partial success where the facts say so. `before` is the get_one
+// reply read before the change (null when none was read). Never throws: a
+// failure of the audit itself is logged and does not change the request's
+// result.
+void log_web(json const& req, json const& resp, std::string const& method, method_facts const& facts,
              json const& before);
 
 // The audit identity: args.user.name, args.user.hostname and args.breadcrumbs

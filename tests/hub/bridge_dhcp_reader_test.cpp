@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "configuration/bridges/advanced/dhcp/dhcp.h"
+#include "core/method-table.h"
 #include "core/sock-wrapper.h"
 #include "support/keyed_hub.h"
 #include "support/record_bytes.h"
@@ -23,6 +24,10 @@ using testing_support::noise;
 using testing_support::put;
 
 namespace {
+
+// The handlers the method table binds to the methods read here.
+auto const dhcp_get_one = find_method_entry("configuration.bridges.dhcp.get_one")->handler;
+auto const dhcp_set_one = find_method_entry("configuration.bridges.dhcp.set_one")->handler;
 
 constexpr size_t kIface = 12576;
 constexpr size_t kHelper = 49;
@@ -112,7 +117,7 @@ TEST_F(bridge_dhcp_reader, interface_record_fields) {
         {"timeout", 30},
         {"vendor_class_id", std::string(31, 'v')},
     };
-    EXPECT_EQ(call(rpc_dhcp_get_one), (json{{"data", expected}}));
+    EXPECT_EQ(call(dhcp_get_one), (json{{"data", expected}}));
     EXPECT_EQ(sent(), (std::vector<std::string>{kIfaceQuery, kHelpersQuery}));
 
     // Fields one at a time; the record's valid flag is not consulted.
@@ -144,7 +149,7 @@ TEST_F(bridge_dhcp_reader, interface_record_fields) {
     answer(kHelpersQuery, "");
     for (auto const& r : rows) {
         answer(kIfaceQuery, iface_record(r.fields));
-        json resp = call(rpc_dhcp_get_one);
+        json resp = call(dhcp_get_one);
         EXPECT_EQ(resp["data"][r.member], r.shown) << r.name << ": " << resp.dump();
         EXPECT_EQ(resp["data"]["helper_addrs"], json::array()) << r.name;
     }
@@ -169,7 +174,7 @@ TEST_F(bridge_dhcp_reader, reply_length_rules) {
     for (auto const& r : rows) {
         answer(kIfaceQuery, r.iface);
         answer(kHelpersQuery, r.helpers);
-        json resp = call(rpc_dhcp_get_one);
+        json resp = call(dhcp_get_one);
         if (r.expected.is_null()) {
             EXPECT_EQ(resp["data"]["helper_addrs"].size(), 6u) << r.name << ": " << resp.dump();
         } else {
@@ -180,12 +185,12 @@ TEST_F(bridge_dhcp_reader, reply_length_rules) {
 
 // A read that brings no answer is an error, never an empty object.
 TEST_F(bridge_dhcp_reader, no_answer_is_an_error) {
-    json resp = call(rpc_dhcp_get_one);
+    json resp = call(dhcp_get_one);
     EXPECT_EQ(resp["error"]["status"], 500) << resp.dump();
     EXPECT_FALSE(resp.contains("data"));
 
     answer(kIfaceQuery, iface_record({}));
-    resp = call(rpc_dhcp_get_one);
+    resp = call(dhcp_get_one);
     EXPECT_EQ(resp["error"]["status"], 500) << resp.dump();
     EXPECT_FALSE(resp.contains("data"));
 }
@@ -196,7 +201,7 @@ TEST_F(bridge_dhcp_reader, set_one_stops_when_the_helper_addresses_cannot_be_rea
     answer(kIfaceQuery, iface_record({}));
     hub_.push_ok(iface_record({}));
     hub_.push_ok(helper_record(ipv4(10, 0, 0, 53)) + "x");  // the addresses to remove, of a wrong length
-    json resp = call(rpc_dhcp_set_one, {{"helper_addrs", {{{"addr", "10.0.0.9"}}}}});
+    json resp = call(dhcp_set_one, {{"helper_addrs", {{{"addr", "10.0.0.9"}}}}});
     EXPECT_EQ(resp, kBadLength);
     EXPECT_EQ(sent(), (std::vector<std::string>{kIfaceQuery, kHelpersQuery}));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "configuration/bridges/bridges.h"
+#include "core/method-table.h"
 #include "core/sock-wrapper.h"
 #include "support/keyed_hub.h"
 #include "support/record_bytes.h"
@@ -21,6 +22,9 @@ using testing_support::noise;
 using testing_support::put;
 
 namespace {
+
+// The handlers the method table binds to the methods read here.
+auto const bridges_get_all = find_method_entry("configuration.bridges.get_all")->handler;
 
 constexpr size_t kBridge = 2183;
 constexpr size_t kIface = 12576;
@@ -122,7 +126,7 @@ std::string addrs_query(int n) {
 class bridges_reader : public testing_support::keyed_hub {
 protected:
     bridges_reader() { accounting = false; }
-    json get_all() { return call(rpc_bridges_get_all, json::object()); }
+    json get_all() { return call(bridges_get_all, json::object()); }
     size_t sent(std::string const& query) const { return received(query); }
 };
 

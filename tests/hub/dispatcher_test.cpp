@@ -37,6 +37,12 @@ rpc_handler recorder(std::string name, bool result) {
     };
 }
 
+// A set_one and its get_one, the set_one with the given facts.
+void add_pair(method_table& t, std::string const& family, method_facts facts) {
+    t[family + ".set_one"] = method_binding(recorder(family + ".set_one", true), facts);
+    t[family + ".get_one"] = recorder(family + ".get_one", true);
+}
+
 method_table test_table() {
     method_table t;
     t["test.ok"] = recorder("test.ok", true);
@@ -50,15 +56,20 @@ method_table test_table() {
         throw std::runtime_error("boom");
     };
     t["test.throw_other"] = [](json const&, json&) -> bool { throw 42; };
-    for (char const* family :
-         {"configuration.wlc.ssid_profiles", "configuration.wlc.common_settings", "configuration.bridges"}) {
-        t[std::string(family) + ".set_one"] = recorder(std::string(family) + ".set_one", true);
-        t[std::string(family) + ".get_one"] = recorder(std::string(family) + ".get_one", true);
-    }
-    t["configuration.object_groups.macs.set_one"] = recorder("macs.set_one", true);
+    // The get_one read before a change is the one its facts name, when the
+    // request names an id or a MAC, or whatever it names (singletons).
+    add_pair(t, "configuration.wlc.ssid_profiles", changes().read_before("configuration.wlc.ssid_profiles.get_one"));
+    add_pair(t, "configuration.wlc.common_settings",
+             changes().read_before_unkeyed("configuration.wlc.common_settings.get_one"));
+    add_pair(t, "configuration.bridges", changes().read_before("configuration.bridges.get_one"));
+    // A change whose facts name no get_one reads nothing before, whatever its name.
+    add_pair(t, "test.no_before", changes());
+    t["configuration.object_groups.macs.set_one"] =
+        method_binding(recorder("macs.set_one", true), changes().read_before("configuration.object_groups.get_one"));
     t["configuration.object_groups.get_one"] = recorder("object_groups.get_one", true);
-    t["lonely.set_one"] = recorder("lonely.set_one", true);
-    t["test.pre_read_throws.set_one"] = recorder("pre_read_throws.set_one", true);
+    t["lonely.set_one"] = method_binding(recorder("lonely.set_one", true), changes().read_before("lonely.get_one"));
+    t["test.pre_read_throws.set_one"] = method_binding(recorder("pre_read_throws.set_one", true),
+                                                       changes().read_before("test.pre_read_throws.get_one"));
     t["test.pre_read_throws.get_one"] = [](json const&, json&) -> bool { throw std::logic_error("pre"); };
     t["system.reload"] = recorder("system.reload", true);
     return t;
@@ -214,7 +225,9 @@ TEST_F(Dispatcher, PreReadRules) {
          req("configuration.object_groups.macs.set_one", {{"id", "g"}}),
          {"object_groups.get_one:CA", "macs.set_one:-"}},
         {"missing get_one variant", req("lonely.set_one", {{"id", "x"}}), {"lonely.set_one:-"}},
-        {"no set_one, no pre-read", req("test.ok", {{"id", "x"}}), {"test.ok:-"}},
+        {"no get_one named, no pre-read", req("test.ok", {{"id", "x"}}), {"test.ok:-"}},
+        {"a set_one whose facts name no get_one", req("test.no_before.set_one", {{"id", "x"}}),
+         {"test.no_before.set_one:-"}},
     };
     for (auto const& r : rows) {
         g_seen.calls.clear();

@@ -14,6 +14,7 @@
 #include "core/family-engine.h"
 #include "core/hub-rpc2.h"
 #include "core/reply.h"
+#include "web-log/audit-writers.h"
 #include "support/keyed_hub.h"
 #include "syslog_lib.h"
 
@@ -91,7 +92,9 @@ protected:
             return relation_.referrer_get_one(req, resp);
         };
 
-        table_["tests.widgets.create"] = [this](json const& q, json& s) { return family_create(family_, q, s); };
+        table_["tests.widgets.create"] =
+            method_binding([this](json const& q, json& s) { return family_create(family_, q, s); },
+                           ::changes(audit_by<log_created_object>));
         table_["tests.widgets.get_all"] = [this](json const& q, json& s) { return family_get_all(family_, q, s); };
         table_["tests.widgets.get_one"] = [this](json const& q, json& s) { return family_get_one(family_, q, s); };
         table_["tests.widgets.relationship_gadgets"] = [this](json const& q, json& s) {

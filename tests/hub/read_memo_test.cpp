@@ -99,14 +99,17 @@ method_table memo_table() {
     t["test.steps"] = run_steps;
     // A set_one whose get_one (the dispatcher's pre-read) reads what set_one reads.
     t["test.memo.get_one"] = [](json const&, json& resp) { return rpc_success(resp, read_step("read", kA)); };
-    t["test.memo.set_one"] = [](json const& req, json& resp) {
-        json inner = {{"args", {{"steps", json::array({step("read", kA), step("read", kB)})}}}};
-        // A handler that calls another shares the request's memo.
-        json nested;
-        run_steps(inner, nested);
-        return rpc_success(resp,
-                           json{{"own", read_step("read", kB)}, {"nested", nested["data"]}, {"id", req["args"]["id"]}});
-    };
+    t["test.memo.set_one"] = method_binding(
+        [](json const& req, json& resp) {
+            json inner = {{"args", {{"steps", json::array({step("read", kA), step("read", kB)})}}}};
+            // A handler that calls another shares the request's memo.
+            json nested;
+            run_steps(inner, nested);
+            return rpc_success(resp, json{{"own", read_step("read", kB)},
+                                          {"nested", nested["data"]},
+                                          {"id", req["args"]["id"]}});
+        },
+        changes().read_before("test.memo.get_one"));
     return t;
 }
 

@@ -170,7 +170,7 @@ TEST_F(schedulers_hub, reads_without_answer) {
         json resp = json::object(), error;
         {
             std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-            EXPECT_FALSE(rpc_scheduler_ssid_get_one(req, resp));
+            EXPECT_FALSE(family_get_one(schedulers_family(), req, resp));
             EXPECT_FALSE(schedule_named("night", "CA", error));
         }
         EXPECT_EQ(resp, no_reply);
@@ -194,7 +194,7 @@ TEST_F(schedulers_hub, a_named_schedule_answers_as_get_one) {
         json req = {{"args", {{"id", c.id}, {"user", {{"name", "alice"}, {"edit_mode", c.mode}}}}}};
         json resp = json::object(), error;
         std::lock_guard<std::mutex> lock(get_sock_wrapper().mutex);
-        bool const found = rpc_scheduler_ssid_get_one(req, resp);
+        bool const found = family_get_one(schedulers_family(), req, resp);
         EXPECT_EQ(schedule_named(c.id, c.mode, error), c.exists);
         EXPECT_EQ(found, c.exists);
         if (!c.exists) {

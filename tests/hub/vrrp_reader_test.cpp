@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "configuration/bridges/advanced/vrrp/vrrp.h"
+#include "core/method-table.h"
 #include "core/sock-wrapper.h"
 #include "support/keyed_hub.h"
 #include "support/record_bytes.h"
@@ -23,6 +24,10 @@ using testing_support::noise;
 using testing_support::put;
 
 namespace {
+
+// The handlers the method table binds to the methods read here.
+auto const vrrp_get_all = find_method_entry("configuration.bridges.vrrp.get_all")->handler;
+auto const vrrp_common_get_one = find_method_entry("configuration.bridges.vrrp.common.get_one")->handler;
 
 constexpr size_t kVrrp = 1378;
 constexpr size_t kPriority = 21;
@@ -190,7 +195,7 @@ TEST_F(vrrp_reader, instances_of_the_bridge_with_their_lists) {
         {"authentication_key_input_mode", "ascii-text encrypted"},
         {"authentication_algorithm", "md5"},
     };
-    EXPECT_EQ(call(rpc_vrrp_get_all, {{"id", "bridge 2"}}), (json{{"data", {seven, nine}}}));
+    EXPECT_EQ(call(vrrp_get_all, {{"id", "bridge 2"}}), (json{{"data", {seven, nine}}}));
     // One list read, then three reads per instance of the bridge: the
     // cluster record is read again for each.
     EXPECT_EQ(hub_.requests().size(), 1u + 3u * 2u);
@@ -281,7 +286,7 @@ TEST_F(vrrp_reader, list_length_rule) {
     };
     for (auto const& r : rows) {
         answer(kVrrps, r.payload);
-        EXPECT_EQ(call(rpc_vrrp_get_all, {{"id", "bridge 2"}}), r.expected) << r.name;
+        EXPECT_EQ(call(vrrp_get_all, {{"id", "bridge 2"}}), r.expected) << r.name;
     }
     answer(kVrrps, testing_support::repeat_record(record, 256));
     EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), kBadLength);
@@ -291,7 +296,7 @@ TEST_F(vrrp_reader, list_length_rule) {
 TEST_F(vrrp_reader, no_reply_to_the_list) {
     drop(kVrrps);
     json const no_reply = {{"error", {{"status", 500}, {"message", "no reply from the configuration manager"}}}};
-    EXPECT_EQ(call(rpc_vrrp_get_all, {{"id", "bridge 2"}}), no_reply);
+    EXPECT_EQ(call(vrrp_get_all, {{"id", "bridge 2"}}), no_reply);
     EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), no_reply);
 }
 
@@ -315,7 +320,7 @@ TEST_F(vrrp_reader, bridge_number_of_the_id) {
     answer(kVrrps, vrrp_record(seven));
     for (auto const& r : rows) {
         size_t before = hub_.requests().size();
-        json reply = call(rpc_vrrp_get_all, {{"id", r.id}});
+        json reply = call(vrrp_get_all, {{"id", r.id}});
         if (r.error == nullptr) {
             ASSERT_EQ(reply["data"].size(), 1u) << r.id;
             EXPECT_EQ(reply["data"][0]["id"], 7) << r.id;
@@ -362,7 +367,7 @@ TEST_F(vrrp_reader, bridge_switches_from_the_bridge_record) {
     };
     for (auto const& r : rows) {
         answer(query, r.payload, r.status);
-        EXPECT_EQ(call(rpc_vrrp_common_get_one, {{"id", "bridge 2"}}), r.expected) << r.name;
+        EXPECT_EQ(call(vrrp_common_get_one, {{"id", "bridge 2"}}), r.expected) << r.name;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "support/scripted_hub.h"
 #include "support/temp_root.h"
 #include "syslog_lib.h"
+#include "web-log/audit-writers.h"
 #include "web-log/web-log.h"
 
 using testing_support::hub_reply;
@@ -105,9 +106,15 @@ captured capture(std::function<void()> const& write, bool gates_open = true, boo
     return out;
 }
 
+// The facts of a method of the library's table (none for a name it lacks).
+method_facts facts_of(std::string const& method) {
+    method_entry const* row = find_method_entry(method);
+    return row != nullptr ? row->facts : method_facts{};
+}
+
 captured capture_log_web(json const& req, json const& resp, json const& before = json()) {
-    method_table table;
-    return capture([&] { log_web(req, resp, req.value("method", ""), table, before); });
+    std::string method = req.value("method", "");
+    return capture([&] { log_web(req, resp, method, facts_of(method), before); });
 }
 
 // ------------------------------------------------------------------ rows
@@ -398,9 +405,8 @@ TEST(Weblog, ConfigurationCycleClassesAndGates) {
     for (bool open : {true, false}) {
         for (auto const& c : cases) {
             SCOPED_TRACE(std::string(c.method) + (open ? " gates open" : " gates closed"));
-            method_table table;
             json req = request(c.method, {});
-            captured got = capture([&] { log_web(req, ok(), c.method, table, json()); }, open);
+            captured got = capture([&] { log_web(req, ok(), c.method, facts_of(c.method), json()); }, open);
             std::string text = "user 'admin' with IP '192.0.2.10' on page 'SSID' " + c.text;
             texts expected_syslog;
             if (open) expected_syslog.push_back((c.critical ? "7 %WEB-D-CRIT: " : "6 %WEB-I-CMD: ") + text);
@@ -689,13 +695,13 @@ TEST(Weblog, ActiveFirmwareSelection) {
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         json req = request("administration.firmware.put", c.args);
-        method_table table;
+        method_facts const facts = facts_of("administration.firmware.put");
         captured got = capture([&] {
-            log_web(req, ok(c.data), "administration.firmware.put", table, json());
+            log_web(req, ok(c.data), "administration.firmware.put", facts, json());
             // Without args, or without data, nothing is written.
-            log_web(json{{"method", "administration.firmware.put"}}, ok(c.data), "administration.firmware.put", table,
+            log_web(json{{"method", "administration.firmware.put"}}, ok(c.data), "administration.firmware.put", facts,
                     json());
-            log_web(req, json::object(), "administration.firmware.put", table, json());
+            log_web(req, json::object(), "administration.firmware.put", facts, json());
         });
         EXPECT_EQ(got.command, c.lines);
         EXPECT_EQ(got.records.size(), c.lines.size());
@@ -888,8 +894,9 @@ TEST(Weblog, DispatcherAuditsTheSetOneChange) {
     std::string const who = "user admin with IP 192.0.2.10 from page SSID set attr ";
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
+        // The library's own facts of the method: its audit and the get_one it names.
         method_table table;
-        table[c.set_method] = test_set_one;
+        table[c.set_method] = method_binding(test_set_one, facts_of(c.set_method));
         table[c.get_method] = test_get_one;
         g_stored = {{"channel", 1}, {"name", "guest"}, {"radio", {{"power", 10}, {"band", {{"width", 20}}}}}};
         json args = c.args;
@@ -908,7 +915,9 @@ TEST(Weblog, DispatcherAuditsTheSetOneChange) {
 
 TEST(Weblog, DispatcherAuditsNothingWhenTheChangeFails) {
     method_table table;
-    table["configuration.test.set_one"] = [](json const&, json& resp) { return rpc_generic_error(resp, "refused"); };
+    table["configuration.test.set_one"] =
+        method_binding([](json const&, json& resp) { return rpc_generic_error(resp, "refused"); },
+                       changes(audit_changed_attributes).read_before("configuration.test.get_one"));
     table["configuration.test.get_one"] = test_get_one;
     g_stored = {{"channel", 1}};
     json req = request("configuration.test.set_one", {{"id", "guest"}});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/method-table.h"
+#include "web-log/audit-writers.h"
 
 namespace {
 
@@ -48,17 +49,30 @@ TEST(MethodTable, LookupIsExact) {
     EXPECT_EQ(table.count("core.generate_name_with_prefix "), 0u);
 }
 
-// Every set_one method has its get_one variant, so the dispatcher's pre-read finds it.
+// Every change whose audit compares before and after names the get_one the
+// dispatcher reads before it, and that get_one is a read of the table. Only
+// changes read anything before.
 TEST(MethodTable, EverySetOneHasItsGetOne) {
     auto const& table = get_method_table();
-    for (auto const& [method, handler] : table) {
-        auto pos = method.find("set_one");
-        if (pos == std::string::npos) continue;
-        std::string get_one = method.rfind("configuration.object_groups.", 0) == 0
-                                  ? std::string("configuration.object_groups.get_one")
-                                  : std::string(method).replace(pos, 7, "get_one");
-        EXPECT_EQ(table.count(get_one), 1u) << method;
+    for (auto const& entry : method_entries()) {
+        method_facts const& facts = entry.facts;
+        if (facts.audit == audit_changed_attributes) {
+            EXPECT_EQ(facts.kind, method_kind::change) << entry.method;
+            ASSERT_NE(facts.before, nullptr) << entry.method;
+        }
+        if (facts.before == nullptr) continue;
+        EXPECT_EQ(facts.kind, method_kind::change) << entry.method;
+        method_entry const* get_one = find_method_entry(facts.before);
+        ASSERT_NE(get_one, nullptr) << entry.method << " names " << facts.before;
+        EXPECT_EQ(get_one->facts.kind, method_kind::read) << facts.before;
+        EXPECT_EQ(table.count(facts.before), 1u) << facts.before;
     }
+}
+
+// A method's row is found by its string alone.
+TEST(MethodTable, EveryEntryIsFoundByItsMethod) {
+    for (auto const& entry : method_entries()) EXPECT_EQ(find_method_entry(entry.method), &entry) << entry.method;
+    EXPECT_EQ(find_method_entry("configuration.wlc.ssid_profiles.set_on"), nullptr);
 }
 
 }  // namespace

@@ -35,10 +35,19 @@ family_desc make_family(char const* list, bool rules) {
     return f;
 }
 
-family_desc const& family(bool rules) {
-    static family_desc const families[] = {make_family(kLists, false), make_family(kRules, true)};
-    return families[rules ? 1 : 0];
+}  // namespace
+
+family_desc const& acl_lists_family() {
+    static family_desc const family = make_family(kLists, false);
+    return family;
 }
+
+family_desc const& acl_rules_family() {
+    static family_desc const family = make_family(kRules, true);
+    return family;
+}
+
+namespace {
 
 // ------------------------------------------------------------ rule checks
 
@@ -114,7 +123,7 @@ void set_member(std::vector<std::string>& commands, json const& rule, attr_param
 }
 
 void rule_commands(std::vector<std::string>& commands, json rule, json const& args) {
-    attr_params const entry = family_path(family(true), "", args, text(rule, "index"));
+    attr_params const entry = family_path(acl_rules_family(), "", args, text(rule, "index"));
     attr_params match = entry;
     match.included_obj = "match";
     condition_texts(rule);
@@ -163,7 +172,7 @@ void check_list(json const& args, json& errors) {
 void list_commands(json const& args, json const&, std::vector<std::string>& commands, json&) {
     std::string const id = text(args, "id");
     if (has_text(args, "description")) {
-        attr_params p = family_path(family(false), "", args, id);
+        attr_params p = family_path(acl_lists_family(), "", args, id);
         p.name = "description";
         p.value2 = string_to_hex(text(args, "description"));
         set_string_params(commands, args, p);
@@ -203,9 +212,9 @@ bool rpc_acl_rule_create(json const& req, json& resp) {
     // The rule and its action in one transaction: a refused create leaves
     // no rule behind and no action is sent for it.
     r.build = [](json const& args, json const&, std::vector<std::string>& commands, json&) {
-        attr_params create = family_path(family(true), "", args, "");
-        create.value2 = family_key(family(true), args, text(args, "rule_id"));
-        attr_params action = family_path(family(true), "", args, text(args, "rule_id"));
+        attr_params create = family_path(acl_rules_family(), "", args, "");
+        create.value2 = family_key(acl_rules_family(), args, text(args, "rule_id"));
+        attr_params action = family_path(acl_rules_family(), "", args, text(args, "rule_id"));
         action.attribute = "action";
         action.value2 = "deny";
         commands = {create.perform_operation(OBJ_CREATE), action.perform_operation(ATTR_SET)};
@@ -226,10 +235,4 @@ bool rpc_acl_set_one(json const& req, json& resp) {
     r.build = list_commands;
     r.read_back = rpc_acl_get_one;
     return run_change(r, req, resp);
-}
-
-bool rpc_acl_delete_by_ids(json const& req, json& resp) { return family_delete_by_ids_list(family(false), req, resp); }
-
-bool rpc_acl_rules_delete_by_ids(json const& req, json& resp) {
-    return family_delete_by_ids_list(family(true), req, resp);
 }

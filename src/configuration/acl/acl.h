@@ -9,6 +9,8 @@
 #include "ipchub.h"
 #include "qivconfig_acl.h"
 
+struct family_desc;
+
 // Reads the rule table of the datastore `mode`. True: `out` is an object with
 // one member per list that has at least one rule, holding that list's rule
 // objects in table order. False: the read failed and out["error"] holds the
@@ -58,5 +60,7 @@ bool rpc_acl_max_count(json const& req, json& resp);
 bool rpc_acl_create(json const& req, json& resp);
 bool rpc_acl_rule_create(json const& req, json& resp);
 bool rpc_acl_set_one(json const& req, json& resp);
-bool rpc_acl_delete_by_ids(json const& req, json& resp);
-bool rpc_acl_rules_delete_by_ids(json const& req, json& resp);
+
+// The lists and their rules as the engine deletes them.
+family_desc const& acl_lists_family();
+family_desc const& acl_rules_family();

@@ -286,18 +286,8 @@ json get_relationships_profile_locations(json const& locations, std::string cons
     return json{{profile, names}};
 }
 
-bool rpc_wlc_configuration_ap_locations_get_all(json const& req, json& resp) {
-    return family_get_all(locations_family(), req, resp);
-}
 bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp) {
     return family_get_one(locations_family(), req, resp);
-}
-bool rpc_wlc_configuration_ap_locations_create(json const& req, json& resp) {
-    return family_create(locations_family(), req, resp);
-}
-bool rpc_ap_locations_copy(json const& req, json& resp) { return family_copy(locations_family(), req, resp); }
-bool rpc_wlc_configuration_ap_location_profile_max_count(json const& req, json& resp) {
-    return family_max_count(locations_family(), req, resp);
 }
 bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp) {
     return with_relationships_form(req, resp) && family_get_all(locations_family(), req, resp);

@@ -168,5 +168,3 @@ void describe_ap_settings_changes(family_desc& f) {
     };
     f.commands = override_and_wids_commands;
 }
-
-bool rpc_ap_personal_settings_set_one(json const& req, json& resp) { return family_set_one(aps_family(), req, resp); }

@@ -227,13 +227,7 @@ bool is_ap_personal_settings_exists(std::string const& mac, bool& exists, json& 
     return true;
 }
 
-bool rpc_ap_personal_settings_get_all(json const& req, json& resp) { return family_get_all(aps_family(), req, resp); }
-bool rpc_ap_personal_settings_get_one(json const& req, json& resp) { return family_get_one(aps_family(), req, resp); }
 bool rpc_ap_personal_settings_create(json const& req, json& resp) { return family_create(aps_family(), req, resp); }
-bool rpc_ap_personal_settings_copy(json const& req, json& resp) { return family_copy(aps_family(), req, resp); }
-bool rpc_ap_personal_settings_max_count(json const& req, json& resp) {
-    return family_max_count(aps_family(), req, resp);
-}
 
 // The list deleted from is this family's whatever list the request names.
 bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp) {

@@ -55,12 +55,8 @@ std::string get_rate_list_type(std::string const& band);
 // when the list cannot be read (a failed read is not an absence).
 bool is_ap_personal_settings_exists(std::string const& mac, bool& exists, json& error);
 
-bool rpc_ap_personal_settings_get_all(json const& req, json& resp);
-bool rpc_ap_personal_settings_get_one(json const& req, json& resp);
 bool rpc_ap_personal_settings_create(json const& req, json& resp);
-bool rpc_ap_personal_settings_copy(json const& req, json& resp);
 bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp);
-bool rpc_ap_personal_settings_max_count(json const& req, json& resp);
 bool rpc_ap_personal_settings_get_macs(json const& req, json& resp);
 
 // ------------------------------------------------------------------ changes
@@ -78,7 +74,6 @@ void radio_override_validate(json const& override_object, json& errors, std::str
 // that resets the whole override.
 void radio_override_commands(std::vector<std::string>& commands, json const& override_object, std::string const& mac,
                              std::string const& band);
-bool rpc_ap_personal_settings_set_one(json const& req, json& resp);
 
 // ------------------------------------------------------------------ board types
 

@@ -278,5 +278,3 @@ std::vector<family_member> ap_profile_members() {
                }),
     });
 }
-
-bool rpc_ap_profile_set_one(json const& req, json& resp) { return family_set_one(ap_profiles_family(), req, resp); }

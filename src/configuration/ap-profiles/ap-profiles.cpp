@@ -92,12 +92,12 @@ family_desc make_family() {
     return f;
 }
 
-family_relationship const& locations_relationship() {
+}  // namespace
+
+family_relationship const& ap_profiles_locations() {
     static family_relationship const r = locations_naming("ap_profile");
     return r;
 }
-
-}  // namespace
 
 json approfile2json(QIVconfig_wlc_approfile_s const& r) {
     json traces = json::object();
@@ -195,23 +195,4 @@ std::vector<ap_trace_daemon> const& ap_trace_daemons() {
 family_desc const& ap_profiles_family() {
     static family_desc const family = make_family();
     return family;
-}
-
-bool rpc_ap_profiles_get_all(json const& req, json& resp) { return family_get_all(ap_profiles_family(), req, resp); }
-bool rpc_ap_profile_get_one(json const& req, json& resp) { return family_get_one(ap_profiles_family(), req, resp); }
-bool rpc_ap_profile_create(json const& req, json& resp) { return family_create(ap_profiles_family(), req, resp); }
-bool rpc_ap_profile_copy(json const& req, json& resp) { return family_copy(ap_profiles_family(), req, resp); }
-bool rpc_ap_profile_max_count(json const& req, json& resp) { return family_max_count(ap_profiles_family(), req, resp); }
-bool rpc_ap_profile_relationship_locations(json const& req, json& resp) {
-    return family_relationship_one(ap_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_ap_profile_relationship_locations_all(json const& req, json& resp) {
-    return family_relationship_all(ap_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_ap_profile_relationships_profile_edit(json const& req, json& resp) {
-    return family_relationships_edit(ap_profiles_family(), locations_relationship(), req, resp);
-}
-
-bool rpc_ap_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(ap_profiles_family(), req, resp);
 }

@@ -11,6 +11,8 @@
 
 // The family as the engine serves it.
 family_desc const& ap_profiles_family();
+// The locations that name a profile, as the relationship methods serve them.
+family_relationship const& ap_profiles_locations();
 
 // The JSON object of one profile record: id and the sections
 // common_settings, syslog, traces, services, captive_portal and

@@ -275,6 +275,8 @@ namespace {
 
 std::vector<family_member> bridge_members();
 
+}  // namespace
+
 // The bridge family as the configuration-family engine serves it: the list,
 // its whole reader, its member table and its deletion. get_one, create and
 // set_one are the family's own (get_one confirms the bridge with a second
@@ -297,6 +299,8 @@ family_desc const& bridge_family() {
     return f;
 }
 
+namespace {
+
 // The bridge `id` as the list shows it (null when there is none); false
 // with resp holding the read's error.
 bool look_up_bridge(std::string const& id, std::string const& mode, json& found, json& resp) {
@@ -309,8 +313,6 @@ bool look_up_bridge(std::string const& id, std::string const& mode, json& found,
 
 }  // namespace
 
-bool rpc_bridges_get_all(json const& req, json& resp) { return family_get_all(bridge_family(), req, resp); }
-
 bool rpc_bridge_get_one(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.id", ""}, {"args.user.edit_mode", ""}})) return false;
     std::string id = req["args"]["id"].get<std::string>();
@@ -322,8 +324,6 @@ bool rpc_bridge_get_one(json const& req, json& resp) {
         return rpc_generic_error(resp, bridge_family().not_found);
     return rpc_success(resp, bridge);
 }
-
-bool rpc_bridge_max_count(json const& req, json& resp) { return family_max_count(bridge_family(), req, resp); }
 
 bool rpc_bridge_security_zones_get_all(json const& req, json& resp) {
     return answer_names(req, resp, get_security_zones);
@@ -620,8 +620,4 @@ bool rpc_bridge_set_one(json const& req, json& resp) {
         audit_unread_change(bridge_family().members, q["args"], before);
     };
     return run_change(r, req, resp);
-}
-
-bool rpc_bridge_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(bridge_family(), req, resp);
 }

@@ -20,6 +20,8 @@
 #include "qivconfig_bridge.h"
 #include "qivconfig_ip_iface.h"
 
+struct family_desc;
+
 constexpr int kBridgesMaxCount = 250;
 
 // Every bridge of datastore `mode` ("CA" or "RU") with its interface, in the
@@ -82,13 +84,13 @@ bool get_enabled_vrrps_by_bridge_number(json& out, int const& number, std::strin
 // Checks one entry of static_addrs.primary (secondary false) or .secondary.
 void check_bridge_static_addr(json& errors, json const& entry, bool secondary);
 
+// The family as the engine serves it.
+family_desc const& bridge_family();
+
 // Handlers.
 bool rpc_bridge_create(json const& req, json& resp);
 bool rpc_bridge_set_one(json const& req, json& resp);
-bool rpc_bridge_delete_by_ids_list(json const& req, json& resp);
-bool rpc_bridges_get_all(json const& req, json& resp);
 bool rpc_bridge_get_one(json const& req, json& resp);
-bool rpc_bridge_max_count(json const& req, json& resp);
 bool rpc_bridge_security_zones_get_all(json const& req, json& resp);
 bool rpc_bridge_applications_object_group_get_all(json const& req, json& resp);
 bool rpc_bridge_is_jumbo_frames_enabled(json const& req, json& resp);

@@ -230,14 +230,6 @@ singleton_desc const& update_manager_object() {
     return object;
 }
 
-bool rpc_common_settings_get(json const& req, json& resp) {
-    return singleton_get_one(common_settings_object(), req, resp);
-}
-
-bool rpc_common_settings_set(json const& req, json& resp) {
-    return singleton_set_one(common_settings_object(), req, resp);
-}
-
 // A reply of the wrong length is 400; without a reply nothing is written.
 bool rpc_update_manager_get(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
@@ -250,10 +242,6 @@ bool rpc_update_manager_get(json const& req, json& resp) {
         return false;
     }
     return rpc_success(resp, object);
-}
-
-bool rpc_update_manager_set(json const& req, json& resp) {
-    return singleton_set_one(update_manager_object(), req, resp);
 }
 
 // The virtual addresses of the router's VRRP instances, one text per valid

@@ -97,7 +97,9 @@ struct band_match {
     }
 };
 
-family_relationship const& ssids_relationship() {
+}  // namespace
+
+family_relationship const& policy_profiles_ssids() {
     static family_relationship const r = [] {
         band_match const bands;
         family_relationship out;
@@ -108,8 +110,6 @@ family_relationship const& ssids_relationship() {
     }();
     return r;
 }
-
-}  // namespace
 
 // The numbers of the packed record are copied out, never bound by reference.
 json policy_profile2json(QIVconfig_wlc_policy_profile_ap_s const& r) {
@@ -137,31 +137,4 @@ family_desc const& policy_profiles_family() {
 json get_relationships_policy_profiles_ssid_profiles(json const& profiles, json const& ssids) {
     band_match const bands;
     return get_relationships(profiles, ssids, bands.match(), bands.project(), relationship_profile_id);
-}
-
-bool rpc_policy_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(policy_profiles_family(), req, resp);
-}
-bool rpc_policy_profile_get_one(json const& req, json& resp) {
-    return family_get_one(policy_profiles_family(), req, resp);
-}
-bool rpc_policy_profile_create(json const& req, json& resp) {
-    return family_create(policy_profiles_family(), req, resp);
-}
-bool rpc_policy_profile_set_one(json const& req, json& resp) {
-    return family_set_one(policy_profiles_family(), req, resp);
-}
-bool rpc_policy_profile_copy(json const& req, json& resp) { return family_copy(policy_profiles_family(), req, resp); }
-bool rpc_policy_profile_max_count(json const& req, json& resp) {
-    return family_max_count(policy_profiles_family(), req, resp);
-}
-bool rpc_policy_relationships_profile_ssids(json const& req, json& resp) {
-    return family_relationship_one(policy_profiles_family(), ssids_relationship(), req, resp);
-}
-bool rpc_policy_relationships_profile_ssids_all(json const& req, json& resp) {
-    return family_relationship_all(policy_profiles_family(), ssids_relationship(), req, resp);
-}
-
-bool rpc_policy_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(policy_profiles_family(), req, resp);
 }

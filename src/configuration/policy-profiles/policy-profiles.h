@@ -10,6 +10,8 @@
 
 // The family as the engine serves it.
 family_desc const& policy_profiles_family();
+// The SSID profiles that name a profile, as the relationship methods serve them.
+family_relationship const& policy_profiles_ssids();
 
 // The JSON object of one profile record (29 members: for each direction its
 // mode, whether it is on, and its rate as text, "" when the mode is "off").

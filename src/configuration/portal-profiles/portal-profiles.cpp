@@ -68,7 +68,9 @@ bool edit_mode_not_running(json& resp, std::string const& mode) {
     return false;
 }
 
-family_relationship const& ssids_relationship() {
+}  // namespace
+
+family_relationship const& portal_profiles_ssids() {
     static family_relationship const r = [] {
         family_relationship out = ssids_naming("portal_profile");
         out.edit_mode_check = edit_mode_not_running;
@@ -76,8 +78,6 @@ family_relationship const& ssids_relationship() {
     }();
     return r;
 }
-
-}  // namespace
 
 // The numbers of the packed record are copied out, never bound by reference.
 json portal_profile2json(QIVconfig_wlc_portal_profile_s const& r) {
@@ -105,34 +105,4 @@ family_desc const& portal_profiles_family() {
 
 json get_relationships_portal_profiles_ssid_profiles(json const& profiles, json const& ssids) {
     return get_relationships_profiles_ssids(profiles, ssids, "portal_profile");
-}
-
-bool rpc_portal_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(portal_profiles_family(), req, resp);
-}
-bool rpc_portal_profile_get_one(json const& req, json& resp) {
-    return family_get_one(portal_profiles_family(), req, resp);
-}
-bool rpc_portal_profile_create(json const& req, json& resp) {
-    return family_create(portal_profiles_family(), req, resp);
-}
-bool rpc_portal_profile_set_one(json const& req, json& resp) {
-    return family_set_one(portal_profiles_family(), req, resp);
-}
-bool rpc_portal_profile_copy(json const& req, json& resp) { return family_copy(portal_profiles_family(), req, resp); }
-bool rpc_portal_profile_max_count(json const& req, json& resp) {
-    return family_max_count(portal_profiles_family(), req, resp);
-}
-bool rpc_portal_relationships_profile_ssids(json const& req, json& resp) {
-    return family_relationship_one(portal_profiles_family(), ssids_relationship(), req, resp);
-}
-bool rpc_portal_relationships_profile_ssids_all(json const& req, json& resp) {
-    return family_relationship_all(portal_profiles_family(), ssids_relationship(), req, resp);
-}
-bool rpc_portal_relationships_profile_edit(json const& req, json& resp) {
-    return family_relationships_edit(portal_profiles_family(), ssids_relationship(), req, resp);
-}
-
-bool rpc_portal_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(portal_profiles_family(), req, resp);
 }

@@ -9,6 +9,8 @@
 
 // The family as the engine serves it.
 family_desc const& portal_profiles_family();
+// The SSID profiles that name a profile, as the relationship methods serve them.
+family_relationship const& portal_profiles_ssids();
 
 // The JSON object of one profile record (11 members).
 json portal_profile2json(QIVconfig_wlc_portal_profile_s const& record);

@@ -200,11 +200,15 @@ family_desc const* band_family(std::string const& band) {
     return nullptr;
 }
 
+}  // namespace
+
 // The three bands' lists as one family.
 family_group const& radio_profiles() {
     static family_group const g{{band_family("2g"), band_family("5g"), band_family("6g")}};
     return g;
 }
+
+namespace {
 
 // The profile named args.id of any band (found stays null when none holds
 // it); false with resp the failed read's error.
@@ -286,8 +290,6 @@ json get_relationships_radio_profiles_locations(json const& profiles, json const
 
 bool rpc_radio_profiles_get_all(json const& req, json& resp) { return group_get_all(radio_profiles(), req, resp); }
 
-bool rpc_radio_profile_get_one(json const& req, json& resp) { return group_get_one(radio_profiles(), req, resp); }
-
 bool rpc_radio_profile_create(json const& req, json& resp) {
     change_recipe r = band_change("create", {{"args.id", ""}, {"args.radio_band", ""}}, {"id"});
     r.look_up = look_up_profile;
@@ -328,10 +330,6 @@ bool rpc_radio_profile_set_one(json const& req, json& resp) {
         return family_set_one(*band_family(profile["band"].get<std::string>()), req, out);
     };
     return run_change(r, req, resp);
-}
-
-bool rpc_radio_profile_delete_by_ids_list(json const& req, json& resp) {
-    return group_delete_by_ids_list(radio_profiles(), req, resp);
 }
 
 bool rpc_radio_profile_max_count(json const& /*req*/, json& resp) {

@@ -10,6 +10,8 @@
 #include "core/json.h"
 #include "qivconfig_wlc_radio_profile.h"
 
+struct family_group;
+
 // "2g" -> "radio-2g-profiles", "5g", "6g" likewise; any other text "".
 std::string radio_profile_list_name(std::string const& band);
 // The words of text: maximal runs of characters that are not white space.
@@ -22,5 +24,7 @@ json radio_6g_profile2json(QIVconfig_wlc_radio_6g_profile_s const& record);
 // in its member radio_<band>_profile]} for every profile.
 json get_relationships_radio_profiles_locations(json const& profiles, json const& locations);
 
+// The three bands' lists as the engine serves them.
+family_group const& radio_profiles();
+
 bool rpc_radio_profiles_get_all(json const& req, json& resp);
-bool rpc_radio_profile_get_one(json const& req, json& resp);

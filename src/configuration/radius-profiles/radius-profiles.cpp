@@ -90,12 +90,12 @@ family_desc make_family() {
     return f;
 }
 
-family_relationship const& ssids_relationship() {
+}  // namespace
+
+family_relationship const& radius_profiles_ssids() {
     static family_relationship const r = ssids_naming("radius_profile");
     return r;
 }
-
-}  // namespace
 
 // The numbers of the packed record are copied out (uint32_t{...}), never bound by reference.
 json radius_profile2json(QIVconfig_wlc_radius_profile_s const& r) {
@@ -131,36 +131,6 @@ family_desc const& radius_profiles_family() {
     return family;
 }
 
-bool rpc_radius_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(radius_profiles_family(), req, resp);
-}
-bool rpc_radius_profile_get_one(json const& req, json& resp) {
-    return family_get_one(radius_profiles_family(), req, resp);
-}
-bool rpc_radius_profile_create(json const& req, json& resp) {
-    return family_create(radius_profiles_family(), req, resp);
-}
-bool rpc_radius_profile_set_one(json const& req, json& resp) {
-    return family_set_one(radius_profiles_family(), req, resp);
-}
-bool rpc_radius_profile_copy(json const& req, json& resp) { return family_copy(radius_profiles_family(), req, resp); }
-bool rpc_radius_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(radius_profiles_family(), req, resp);
-}
-bool rpc_radius_profile_max_count(json const& req, json& resp) {
-    return family_max_count(radius_profiles_family(), req, resp);
-}
-
 json get_relationships_radius_profiles_ssid_profiles(json const& profiles, json const& ssids) {
     return get_relationships_profiles_ssids(profiles, ssids, "radius_profile");
-}
-
-bool rpc_radius_relationships_profile_ssids(json const& req, json& resp) {
-    return family_relationship_one(radius_profiles_family(), ssids_relationship(), req, resp);
-}
-bool rpc_radius_relationships_profile_ssids_all(json const& req, json& resp) {
-    return family_relationship_all(radius_profiles_family(), ssids_relationship(), req, resp);
-}
-bool rpc_radius_relationships_profile_edit(json const& req, json& resp) {
-    return family_relationships_edit(radius_profiles_family(), ssids_relationship(), req, resp);
 }

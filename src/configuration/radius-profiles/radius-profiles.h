@@ -9,6 +9,8 @@
 
 // The family as the engine serves it.
 family_desc const& radius_profiles_family();
+// The SSID profiles that name a profile, as the relationship methods serve them.
+family_relationship const& radius_profiles_ssids();
 
 // The JSON object of one profile record (19 members; both secrets in their
 // stored form with the input mode "ascii-text encrypted").

@@ -49,20 +49,3 @@ family_desc const& radius_domains_family() {
     static family_desc const family = make_domains();
     return family;
 }
-
-bool rpc_configuration_radius_server_domains_get_all(json const& req, json& resp) {
-    return family_get_all(radius_domains_family(), req, resp);
-}
-bool rpc_configuration_radius_server_domain_create(json const& req, json& resp) {
-    return family_create(radius_domains_family(), req, resp);
-}
-bool rpc_configuration_radius_server_domain_set_one(json const& req, json& resp) {
-    return family_set_one(radius_domains_family(), req, resp);
-}
-bool rpc_configuration_radius_server_domain_max_count(json const& req, json& resp) {
-    return family_max_count(radius_domains_family(), req, resp);
-}
-
-bool rpc_configuration_radius_server_domain_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(radius_domains_family(), req, resp);
-}

@@ -147,22 +147,6 @@ bool get_all_uservers_pool(json& out, std::string const& mode) {
     return family_read(radius_pools_family(), mode, json::object(), out);
 }
 
-bool rpc_configuration_radius_userver_pool_get_all(json const& req, json& resp) {
-    return family_get_all(radius_pools_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_pool_get_one(json const& req, json& resp) {
-    return family_get_one(radius_pools_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_pool_create(json const& req, json& resp) {
-    return family_create(radius_pools_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_pool_set_one(json const& req, json& resp) {
-    return family_set_one(radius_pools_family(), req, resp);
-}
-bool rpc_configuration_radius_userver_pool_max_count(json const& req, json& resp) {
-    return family_max_count(radius_pools_family(), req, resp);
-}
-
 // The ids of the pools of server type args.type, in list order.
 bool rpc_configuration_radius_userver_pool_get_by_type(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.type", ""}, {"args.user.edit_mode", ""}})) return false;
@@ -173,8 +157,4 @@ bool rpc_configuration_radius_userver_pool_get_by_type(json const& req, json& re
     for (auto const& pool : pools)
         if (pool["server_type"] == args["type"]) ids.push_back(pool["id"]);
     return rpc_success(resp, ids);
-}
-
-bool rpc_configuration_radius_userver_pool_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(radius_pools_family(), req, resp);
 }

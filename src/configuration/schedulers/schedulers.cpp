@@ -225,17 +225,7 @@ bool get_timers_for_day(json& out, std::string const& mode, std::string const& i
                                                             QIVCONFIG_WLC_SCHEDULER_TIMERS_MAX, out, timer2json);
 }
 
-bool rpc_scheduler_ssid_get_all(json const& req, json& resp) { return family_get_all(schedulers_family(), req, resp); }
-bool rpc_scheduler_ssid_get_one(json const& req, json& resp) { return family_get_one(schedulers_family(), req, resp); }
-bool rpc_scheduler_ssid_create(json const& req, json& resp) { return family_create(schedulers_family(), req, resp); }
-bool rpc_scheduler_ssid_set_one(json const& req, json& resp) { return family_set_one(schedulers_family(), req, resp); }
 bool rpc_scheduler_ssid_copy(json const& req, json& resp) {
     static family_desc const family = make_copy_family();
     return family_copy(family, req, resp);
-}
-bool rpc_scheduler_ssid_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(schedulers_family(), req, resp);
-}
-bool rpc_scheduler_ssid_max_count(json const& req, json& resp) {
-    return family_max_count(schedulers_family(), req, resp);
 }

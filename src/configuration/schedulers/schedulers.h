@@ -32,10 +32,4 @@ bool get_timers_for_day(json& out, std::string const& mode, std::string const& i
 // read's error).
 bool schedule_named(json const& id, std::string const& mode, json& error);
 
-bool rpc_scheduler_ssid_get_all(json const& req, json& resp);
-bool rpc_scheduler_ssid_get_one(json const& req, json& resp);
-bool rpc_scheduler_ssid_create(json const& req, json& resp);
-bool rpc_scheduler_ssid_set_one(json const& req, json& resp);
 bool rpc_scheduler_ssid_copy(json const& req, json& resp);
-bool rpc_scheduler_ssid_delete_by_ids_list(json const& req, json& resp);
-bool rpc_scheduler_ssid_max_count(json const& req, json& resp);

@@ -117,12 +117,12 @@ family_desc make_family() {
     return f;
 }
 
-family_relationship const& locations_relationship() {
+}  // namespace
+
+family_relationship const& skyloom_profiles_locations() {
     static family_relationship const r = locations_naming("skyloom_profile");
     return r;
 }
-
-}  // namespace
 
 // The numbers of the packed record are copied out (int32_t{...}), never bound by reference.
 json skyloom_profile2json(QIVconfig_wlc_skyloom_profile_s const& r) {
@@ -174,35 +174,4 @@ json get_relationships_skyloom_profiles_locations(json const& profiles, json con
 family_desc const& skyloom_profiles_family() {
     static family_desc const family = make_family();
     return family;
-}
-
-bool rpc_skyloom_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profile_get_one(json const& req, json& resp) {
-    return family_get_one(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profile_create(json const& req, json& resp) {
-    return family_create(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profile_set_one(json const& req, json& resp) {
-    return family_set_one(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profiles_copy(json const& req, json& resp) {
-    return family_copy(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profile_max_count(json const& req, json& resp) {
-    return family_max_count(skyloom_profiles_family(), req, resp);
-}
-bool rpc_skyloom_profile_relationship_locations(json const& req, json& resp) {
-    return family_relationship_one(skyloom_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_skyloom_profile_relationship_locations_all(json const& req, json& resp) {
-    return family_relationship_all(skyloom_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_skyloom_profile_relationships_profile_edit(json const& req, json& resp) {
-    return family_relationships_edit(skyloom_profiles_family(), locations_relationship(), req, resp);
 }

@@ -10,6 +10,8 @@
 
 // The family as the engine serves it.
 family_desc const& skyloom_profiles_family();
+// The locations that name a profile, as the relationship methods serve them.
+family_relationship const& skyloom_profiles_locations();
 
 // The JSON object of one profile record (35 members).
 json skyloom_profile2json(QIVconfig_wlc_skyloom_profile_s const& record);

@@ -247,7 +247,9 @@ bool repoint_location(json const& req, json& resp) {
     return rpc_wlc_configuration_ap_locations_set_one(request, resp);
 }
 
-family_relationship const& locations_relationship() {
+}  // namespace
+
+family_relationship const& ssid_profiles_locations() {
     static family_relationship const r = [] {
         family_relationship r;
         r.referrers = [](json& out, std::string const& mode) { return get_all_locations(out, mode, true); };
@@ -263,8 +265,6 @@ family_relationship const& locations_relationship() {
     }();
     return r;
 }
-
-}  // namespace
 
 json ssid_band2json(QIVconfig_wlc_ssid_band_s const& r) { return json(record_text(r.name)); }
 
@@ -331,13 +331,7 @@ bool read_ssid_profiles(json& out, std::string const& mode) {
     return family_read(ssid_profiles_family(), mode, json::object(), out);
 }
 
-bool rpc_ssid_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(ssid_profiles_family(), req, resp);
-}
 bool rpc_ssid_profile_get_one(json const& req, json& resp) { return family_get_one(ssid_profiles_family(), req, resp); }
-bool rpc_ssid_profile_max_count(json const& req, json& resp) {
-    return family_max_count(ssid_profiles_family(), req, resp);
-}
 
 std::string key_wpa_type_for_mode(std::string const& mode) {
     return mode == "ascii-text none" ? "TYPE_KEY_WPA" : "TYPE_KEY_WPA_SECRET";
@@ -358,18 +352,7 @@ bool get_all_object_group_mac(json& out, std::string const& mode) {
                                                          QIVCONFIG_OBJECT_GROUP_MACS_MAX, out, object_group_mac2json);
 }
 
-bool rpc_ssid_profile_create(json const& req, json& resp) { return family_create(ssid_profiles_family(), req, resp); }
 bool rpc_ssid_profile_set_one(json const& req, json& resp) { return family_set_one(ssid_profiles_family(), req, resp); }
-bool rpc_ssid_profile_copy(json const& req, json& resp) { return family_copy(ssid_profiles_family(), req, resp); }
-bool rpc_ssid_profile_relationship_locations(json const& req, json& resp) {
-    return family_relationship_one(ssid_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_ssid_profile_relationship_locations_all(json const& req, json& resp) {
-    return family_relationship_all(ssid_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_ssid_profile_relationships_profile_edit(json const& req, json& resp) {
-    return family_relationships_edit(ssid_profiles_family(), locations_relationship(), req, resp);
-}
 
 bool rpc_object_group_mac_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;
@@ -377,8 +360,4 @@ bool rpc_object_group_mac_get_all(json const& req, json& resp) {
     if (!get_all_object_group_mac(groups, req["args"]["user"]["edit_mode"].get<std::string>()))
         return rpc_read_error(resp, groups);
     return rpc_success(resp, groups);
-}
-
-bool rpc_ssid_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(ssid_profiles_family(), req, resp);
 }

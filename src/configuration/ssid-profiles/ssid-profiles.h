@@ -14,6 +14,8 @@
 
 // The family as the engine serves it.
 family_desc const& ssid_profiles_family();
+// The locations that name a profile, as the relationship methods serve them.
+family_relationship const& ssid_profiles_locations();
 
 // The profiles of datastore `mode`, each with its bands, as get_all reads
 // them. False: out is the error object of the read.

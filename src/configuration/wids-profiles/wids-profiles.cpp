@@ -98,7 +98,9 @@ char const* id_of(json const& profile) {
                                                                : "";
 }
 
-family_relationship const& locations_relationship() {
+}  // namespace
+
+family_relationship const& wids_profiles_locations() {
     static family_relationship const r = [] {
         family_relationship r;
         r.referrers = [](json& out, std::string const& mode) { return get_all_locations(out, mode, true); };
@@ -116,7 +118,7 @@ family_relationship const& locations_relationship() {
     return r;
 }
 
-family_relationship const& aps_relationship() {
+family_relationship const& wids_profiles_aps() {
     static family_relationship const r = [] {
         family_relationship r;
         r.referrers = [](json& out, std::string const& mode) {
@@ -129,6 +131,8 @@ family_relationship const& aps_relationship() {
     }();
     return r;
 }
+
+namespace {
 
 std::string text_at(json const& obj, char const* name) {
     return obj.is_object() && obj.contains(name) && obj[name].is_string() ? obj[name].get<std::string>()
@@ -187,32 +191,6 @@ family_desc const& wids_profiles_family() {
     return family;
 }
 
-bool rpc_wids_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(wids_profiles_family(), req, resp);
-}
-bool rpc_wids_profile_get_one(json const& req, json& resp) { return family_get_one(wids_profiles_family(), req, resp); }
-bool rpc_wids_profile_create(json const& req, json& resp) { return family_create(wids_profiles_family(), req, resp); }
-bool rpc_wids_profile_set_one(json const& req, json& resp) { return family_set_one(wids_profiles_family(), req, resp); }
-bool rpc_wids_profile_copy(json const& req, json& resp) { return family_copy(wids_profiles_family(), req, resp); }
-bool rpc_wids_profile_max_count(json const& req, json& resp) {
-    return family_max_count(wids_profiles_family(), req, resp);
-}
-bool rpc_wids_profile_relationship_locations(json const& req, json& resp) {
-    return family_relationship_one(wids_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_wids_profile_relationship_locations_all(json const& req, json& resp) {
-    return family_relationship_all(wids_profiles_family(), locations_relationship(), req, resp);
-}
-bool rpc_wids_profile_relationship_ap_personal_settings(json const& req, json& resp) {
-    return family_relationship_one(wids_profiles_family(), aps_relationship(), req, resp);
-}
-bool rpc_wids_profile_relationship_ap_personal_settings_all(json const& req, json& resp) {
-    return family_relationship_all(wids_profiles_family(), aps_relationship(), req, resp);
-}
-bool rpc_wids_profile_relationships_profile_edit(json const& req, json& resp) {
-    return family_relationships_edit(wids_profiles_family(), locations_relationship(), req, resp);
-}
-
 // Whether the common settings name the profile; a failed read of either
 // ends the request with that read's reply.
 bool rpc_wids_profile_relationship_common_settings(json const& req, json& resp) {
@@ -230,8 +208,4 @@ bool rpc_wids_profile_relationship_common_settings(json const& req, json& resp) 
     std::string const id = text_at(profile, "id");
     resp = json{{"data", {{"is_used_in_common_settings", named == id}}}};
     return true;
-}
-
-bool rpc_wids_profile_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(wids_profiles_family(), req, resp);
 }

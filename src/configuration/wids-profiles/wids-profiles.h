@@ -11,6 +11,10 @@
 
 // The family as the engine serves it.
 family_desc const& wids_profiles_family();
+// The locations that name a profile, as the relationship methods serve them.
+family_relationship const& wids_profiles_locations();
+// The per-AP settings that name a profile, as the relationship methods serve them.
+family_relationship const& wids_profiles_aps();
 
 // The member table of the WIDS settings that a location, an access point or
 // the controller holds in its "wids" object, in command order: the black

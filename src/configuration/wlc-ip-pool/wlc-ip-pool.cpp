@@ -137,15 +137,3 @@ bool rpc_wlc_configuration_ip_pool_create(json const& req, json& resp) {
     };
     return run_change(r, req, resp);
 }
-
-bool rpc_wlc_configuration_ip_pool_set_one(json const& req, json& resp) {
-    return family_set_one(ip_pools_family(), req, resp);
-}
-
-bool rpc_wlc_configuration_ip_pool_max_count(json const& req, json& resp) {
-    return family_max_count(ip_pools_family(), req, resp);
-}
-
-bool rpc_wlc_configuration_ip_pool_delete_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(ip_pools_family(), req, resp);
-}

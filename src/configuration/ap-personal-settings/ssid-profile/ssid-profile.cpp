@@ -196,22 +196,3 @@ bool get_bands_for_ssid_profile(json& out, std::string const& mode, std::string 
     out = std::move(bands);
     return ok;
 }
-
-bool rpc_ap_personal_settings_ssid_profiles_override_get_all(json const& req, json& resp) {
-    return family_get_all(ssid_override_family(), req, resp);
-}
-bool rpc_ap_personal_settings_ssid_profiles_override_get_one(json const& req, json& resp) {
-    return family_get_one(ssid_override_family(), req, resp);
-}
-bool rpc_ap_personal_settings_ssid_profiles_override_create(json const& req, json& resp) {
-    return family_create(ssid_override_family(), req, resp);
-}
-bool rpc_ap_personal_settings_ssid_profiles_override_set_one(json const& req, json& resp) {
-    return family_set_one(ssid_override_family(), req, resp);
-}
-bool rpc_ap_personal_settings_ssid_profiles_override_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(ssid_override_family(), req, resp);
-}
-bool rpc_ap_personal_settings_ssid_profiles_override_max_count(json const& req, json& resp) {
-    return family_max_count(ssid_override_family(), req, resp);
-}

@@ -28,10 +28,3 @@ json override_band2json(QIVconfig_wlc_ap_ssid_profile_override_band_s const& rec
 // Reads the band names of override `id` of access point `mac` into out, in
 // reply order. False: out is the error object (left null when no reply came).
 bool get_bands_for_ssid_profile(json& out, std::string const& mode, std::string const& mac, std::string const& id);
-
-bool rpc_ap_personal_settings_ssid_profiles_override_get_all(json const& req, json& resp);
-bool rpc_ap_personal_settings_ssid_profiles_override_get_one(json const& req, json& resp);
-bool rpc_ap_personal_settings_ssid_profiles_override_create(json const& req, json& resp);
-bool rpc_ap_personal_settings_ssid_profiles_override_set_one(json const& req, json& resp);
-bool rpc_ap_personal_settings_ssid_profiles_override_delete_by_ids_list(json const& req, json& resp);
-bool rpc_ap_personal_settings_ssid_profiles_override_max_count(json const& req, json& resp);

@@ -76,25 +76,10 @@ bool get_all_connections(json& out, std::string const& mode, std::string const& 
     return family_read(wlc_connections_family(), mode, json{{"profile_id", profile_id}}, out);
 }
 
-bool rpc_ap_profile_wlc_connections_get_all(json const& req, json& resp) {
-    return family_get_all(wlc_connections_family(), req, resp);
-}
-bool rpc_ap_profile_wlc_connections_get_one(json const& req, json& resp) {
-    return family_get_one(wlc_connections_family(), req, resp);
-}
-bool rpc_ap_profile_wlc_connections_create(json const& req, json& resp) {
-    return family_create(wlc_connections_family(), req, resp);
-}
-bool rpc_ap_profile_wlc_connections_set_one(json const& req, json& resp) {
-    return family_set_one(wlc_connections_family(), req, resp);
-}
 // The request names no list; the deletions go to the candidate configuration
 // whatever the edit mode.
 bool rpc_ap_profile_wlc_connections_delete_by_ids(json const& req, json& resp) {
     json const& args = req.is_object() && req.contains("args") ? req["args"] : json::object();
     attr_params const list = family_path(wlc_connections_family(), "", args, "");
     return delete_inner_objects_by_ids_list(req, resp, list, "profile_id", kList, "CA");
-}
-bool rpc_ap_profile_wlc_connections_max_count(json const& req, json& resp) {
-    return family_max_count(wlc_connections_family(), req, resp);
 }

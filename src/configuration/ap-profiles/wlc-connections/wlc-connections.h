@@ -24,9 +24,4 @@ json wlc_connection2json(QIVconfig_wlc_approfile_wlc_connections_address_s const
 // "invalid header len", no reply the engine's no-reply message; status 500).
 bool get_all_connections(json& out, std::string const& mode, std::string const& profile_id);
 
-bool rpc_ap_profile_wlc_connections_get_all(json const& req, json& resp);
-bool rpc_ap_profile_wlc_connections_get_one(json const& req, json& resp);
-bool rpc_ap_profile_wlc_connections_create(json const& req, json& resp);
-bool rpc_ap_profile_wlc_connections_set_one(json const& req, json& resp);
 bool rpc_ap_profile_wlc_connections_delete_by_ids(json const& req, json& resp);
-bool rpc_ap_profile_wlc_connections_max_count(json const& req, json& resp);

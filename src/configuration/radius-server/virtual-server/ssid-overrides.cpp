@@ -45,10 +45,14 @@ family_desc make_overrides() {
     return f;
 }
 
-family_desc const& overrides_family() {
+}  // namespace
+
+family_desc const& vserver_overrides_family() {
     static family_desc const family = make_overrides();
     return family;
 }
+
+namespace {
 
 std::string text_of_member(json const& object, char const* name) {
     return object.is_object() && object.contains(name) && object[name].is_string() ? object[name].get<std::string>()
@@ -56,25 +60,6 @@ std::string text_of_member(json const& object, char const* name) {
 }
 
 }  // namespace
-
-bool rpc_configuration_radius_vserver_ssid_profiles_get_all(json const& req, json& resp) {
-    return family_get_all(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profiles_get_one(json const& req, json& resp) {
-    return family_get_one(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profile_create(json const& req, json& resp) {
-    return family_create(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profile_set_one(json const& req, json& resp) {
-    return family_set_one(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profiles_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(overrides_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_ssid_profiles_max_count(json const& req, json& resp) {
-    return family_max_count(overrides_family(), req, resp);
-}
 
 // The WLAN SSID profiles without an override in the virtual server, in the
 // order of the profile list, as [{"id", "ssid"}]. Either list that cannot be
@@ -92,7 +77,7 @@ bool rpc_configuration_vserver_get_not_overrided_ssids(json const& req, json& re
     if (!check_slot_text(errors, args, "vserver_id")) return rpc_errors_array(resp, errors);
 
     json overrides;
-    if (!family_read_as_get_all(overrides_family(), mode, args, overrides)) {
+    if (!family_read_as_get_all(vserver_overrides_family(), mode, args, overrides)) {
         WEB_LOG_ERROR("failed to get overrided ssids");
         return rpc_read_error(resp, overrides);
     }

@@ -266,22 +266,3 @@ std::vector<refusal_rule> const& nas_object_group_refusals() {
 
 void check_validation_errors(json& resp) { rewrite_refusal(resp, nas_object_group_refusals()); }
 
-bool rpc_configuration_radius_vserver_get_all(json const& req, json& resp) {
-    return family_get_all(radius_vservers_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_get_one(json const& req, json& resp) {
-    return family_get_one(radius_vservers_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_create(json const& req, json& resp) {
-    return family_create(radius_vservers_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_set_one(json const& req, json& resp) {
-    return family_set_one(radius_vservers_family(), req, resp);
-}
-bool rpc_configuration_radius_vserver_max_count(json const& req, json& resp) {
-    return family_max_count(radius_vservers_family(), req, resp);
-}
-
-bool rpc_configuration_radius_vserver_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(radius_vservers_family(), req, resp);
-}

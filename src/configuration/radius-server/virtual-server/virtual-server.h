@@ -24,6 +24,8 @@
 // The virtual servers as the engine serves them (get_all, get_one, create,
 // set_one, max_count).
 family_desc const& radius_vservers_family();
+// The SSID overrides of a virtual server as the engine serves them.
+family_desc const& vserver_overrides_family();
 
 // The virtual servers of datastore `mode`, each completed (13 members).
 // False: out is the error object of the read.

@@ -189,9 +189,11 @@ void add_commands(std::vector<std::string>& commands, json const& args, json con
         replace_address_list(commands, iface, "helper-addrs", before["helper_addrs"], args["helper_addrs"]);
 }
 
+}  // namespace
+
 // The device refuses the read of an interface it does not have: only then
 // is the list of interfaces asked whether it names the interface.
-singleton_desc const& options() {
+singleton_desc const& dhcp_options() {
     static singleton_desc const options = [] {
         singleton_desc s;
         s.prefix = "configuration.bridges.dhcp";
@@ -210,8 +212,6 @@ singleton_desc const& options() {
     return options;
 }
 
-}  // namespace
-
 void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
     static nweb::utils::value_text<QIVconfig_ip_iface_relay_action_e> const kActions[] = {
         {QIVCONFIG_IP_IFACE_RELAY_ACTION_REPLACE, "replace"},
@@ -220,7 +220,3 @@ void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action) {
     };
     j = nweb::utils::text_of_value(kActions, action);
 }
-
-bool rpc_dhcp_get_one(json const& req, json& resp) { return singleton_get_one(options(), req, resp); }
-
-bool rpc_dhcp_set_one(json const& req, json& resp) { return singleton_set_one(options(), req, resp); }

@@ -19,8 +19,9 @@
 #include "core/json.h"
 #include "qivconfig_ip_iface.h"
 
+struct singleton_desc;
+
 void to_json(json& j, QIVconfig_ip_iface_relay_action_e const& action);
 
-// Handlers.
-bool rpc_dhcp_get_one(json const& req, json& resp);
-bool rpc_dhcp_set_one(json const& req, json& resp);
+// The DHCP relay of a bridge interface as the engine serves it.
+singleton_desc const& dhcp_options();

@@ -205,7 +205,3 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
     r.read_back = rpc_vrrp_get_one;
     return run_change(r, req, resp);
 }
-
-bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp) {
-    return family_delete_by_ids_list(vrrp_instances(), req, resp);
-}

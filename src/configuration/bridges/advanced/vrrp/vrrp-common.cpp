@@ -37,9 +37,11 @@ void switch_commands(std::vector<std::string>& commands, json const& args, json 
     }
 }
 
+}  // namespace
+
 // The switches of the bridge args.id; a change looks the bridge up on one
 // read of the list first.
-singleton_desc const& switches() {
+singleton_desc const& vrrp_switches_object() {
     static singleton_desc const switches = [] {
         singleton_desc s;
         s.prefix = "configuration.bridges.vrrp.common";
@@ -66,9 +68,3 @@ singleton_desc const& switches() {
     }();
     return switches;
 }
-
-}  // namespace
-
-bool rpc_vrrp_common_get_one(json const& req, json& resp) { return singleton_get_one(switches(), req, resp); }
-
-bool rpc_vrrp_common_set_one(json const& req, json& resp) { return singleton_set_one(switches(), req, resp); }

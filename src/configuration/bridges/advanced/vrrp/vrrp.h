@@ -62,13 +62,11 @@ void to_json(json& j, QIVconfig_vrrp_authentication_algorithm_e const& algorithm
 // The instances as the family engine knows them: one list read in part,
 // the instances of bridge args.id, each keyed by its id within the bridge.
 family_desc const& vrrp_instances();
+// The VRRP switches of a bridge as the engine serves them.
+singleton_desc const& vrrp_switches_object();
 
 // Handlers.
-bool rpc_vrrp_get_all(json const& req, json& resp);
 bool rpc_vrrp_get_one(json const& req, json& resp);
 bool rpc_vrrp_max_count(json const& req, json& resp);
 bool rpc_vrrp_create(json const& req, json& resp);
 bool rpc_vrrp_set_one(json const& req, json& resp);
-bool rpc_vrrp_delete_by_ids_list(json const& req, json& resp);
-bool rpc_vrrp_common_get_one(json const& req, json& resp);
-bool rpc_vrrp_common_set_one(json const& req, json& resp);
