@@ -38,16 +38,6 @@ struct relationship_of<bool (*)(D const&, R const&, A...)> {
     using type = R;
 };
 
-// An engine operation as a handler: a plain function per (descriptor, operation).
-template <auto Descriptor, auto Operation>
-bool engine_method(json const& req, json& resp) {
-    return Operation(Descriptor(), req, resp);
-}
-template <auto Descriptor, auto Relationship, auto Operation>
-bool relation_method(json const& req, json& resp) {
-    return Operation(Descriptor(), Relationship(), req, resp);
-}
-
 }  // namespace
 
 #define METHOD(method, handler, facts) bool handler(json const&, json&);

@@ -458,3 +458,17 @@ bool family_relationship_all(family_desc const& f, family_relationship const& r,
 // "from" is re-pointed to "to" by its own set_one, audited one by one. The
 // failures are gathered; the rest goes on.
 bool family_relationships_edit(family_desc const& f, family_relationship const& r, json const& req, json& resp);
+
+// ------------------------------------------------------------------ as handlers
+// An engine operation on one family as a plain handler: the method table
+// binds these (ENGINE_METHOD, RELATION_METHOD), and code that hands another
+// family's operation on as a handler (a read back, a referrer's set_one)
+// names it the same way, e.g. engine_method<&vrrp_instances, &family_get_one>.
+template <auto Descriptor, auto Operation>
+bool engine_method(json const& req, json& resp) {
+    return Operation(Descriptor(), req, resp);
+}
+template <auto Descriptor, auto Relationship, auto Operation>
+bool relation_method(json const& req, json& resp) {
+    return Operation(Descriptor(), Relationship(), req, resp);
+}

@@ -28,6 +28,7 @@ namespace {
 // The handlers the method table binds to the methods read here.
 auto const vrrp_get_all = find_method_entry("configuration.bridges.vrrp.get_all")->handler;
 auto const vrrp_common_get_one = find_method_entry("configuration.bridges.vrrp.common.get_one")->handler;
+auto const vrrp_get_one = find_method_entry("configuration.bridges.vrrp.get_one")->handler;
 
 constexpr size_t kVrrp = 1378;
 constexpr size_t kPriority = 21;
@@ -217,7 +218,7 @@ TEST_F(vrrp_reader, instances_of_the_bridge_with_their_lists) {
         {"8", testing_support::error_400("vrrp not found")},  // its record is not valid
     };
     for (auto const& r : rows)
-        EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", r.vrrp_id}}), r.expected) << r.vrrp_id;
+        EXPECT_EQ(call(vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", r.vrrp_id}}), r.expected) << r.vrrp_id;
 }
 
 // The priority that applies to this device (unit 1), and what a sub-list or
@@ -257,7 +258,7 @@ TEST_F(vrrp_reader, priority_of_this_device) {
     for (auto const& r : rows) {
         answer(inner(7, 2, "priorities"), r.priorities);
         answer(kClusterQuery, r.cluster);
-        json vrrp = call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}})["data"];
+        json vrrp = call(vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}})["data"];
         EXPECT_EQ(vrrp["priority"], r.priority) << r.name;
         EXPECT_EQ(vrrp["priorities"], r.listed) << r.name;
         if (r.log != nullptr) {
@@ -266,7 +267,7 @@ TEST_F(vrrp_reader, priority_of_this_device) {
     }
 
     answer(inner(7, 2, "virtual-ips"), virtual_ip_record(ipv4(10, 0, 0, 10), 24) + "x");
-    EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}})["data"]["virtual_ips"], json::array());
+    EXPECT_EQ(call(vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}})["data"]["virtual_ips"], json::array());
     EXPECT_TRUE(logged("failed to get vrrp 7 virtual ips"));
 }
 
@@ -289,7 +290,7 @@ TEST_F(vrrp_reader, list_length_rule) {
         EXPECT_EQ(call(vrrp_get_all, {{"id", "bridge 2"}}), r.expected) << r.name;
     }
     answer(kVrrps, testing_support::repeat_record(record, 256));
-    EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), kBadLength);
+    EXPECT_EQ(call(vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), kBadLength);
 }
 
 // A list read that gets no reply at all answers as every family's read does.
@@ -297,7 +298,7 @@ TEST_F(vrrp_reader, no_reply_to_the_list) {
     drop(kVrrps);
     json const no_reply = {{"error", {{"status", 500}, {"message", "no reply from the configuration manager"}}}};
     EXPECT_EQ(call(vrrp_get_all, {{"id", "bridge 2"}}), no_reply);
-    EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), no_reply);
+    EXPECT_EQ(call(vrrp_get_one, {{"id", "bridge 2"}, {"vrrp_id", "7"}}), no_reply);
 }
 
 // The bridge number is the leading integer after "bridge "; an id without
@@ -330,7 +331,7 @@ TEST_F(vrrp_reader, bridge_number_of_the_id) {
             {"error",
              {{"status", 400}, {"errors", {{{"name", "id"}, {"desc", {{"msg", r.error}, {"type", "TYPE_BRIDGE"}}}}}}}}};
         EXPECT_EQ(reply, refused) << r.id;
-        EXPECT_EQ(call(rpc_vrrp_get_one, {{"id", r.id}, {"vrrp_id", "7"}}), refused) << r.id;
+        EXPECT_EQ(call(vrrp_get_one, {{"id", r.id}, {"vrrp_id", "7"}}), refused) << r.id;
         EXPECT_EQ(hub_.requests().size(), before) << r.id << ": nothing is read";
     }
 }

@@ -286,17 +286,11 @@ json get_relationships_profile_locations(json const& locations, std::string cons
     return json{{profile, names}};
 }
 
-bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp) {
-    return family_get_one(locations_family(), req, resp);
-}
 bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp) {
     return with_relationships_form(req, resp) && family_get_all(locations_family(), req, resp);
 }
 bool rpc_wlc_configuration_ap_locations_relationship_by_id(json const& req, json& resp) {
     return with_relationships_form(req, resp) && family_get_one(locations_family(), req, resp);
-}
-bool rpc_wlc_configuration_ap_locations_set_one(json const& req, json& resp) {
-    return family_set_one(locations_family(), req, resp);
 }
 
 // Each location goes with its pools in one transaction: a location the

@@ -57,20 +57,17 @@ void location_ssids_commands(std::string const& location, json const& entries, s
 // member given as an array or an object is refused ("must be a text").
 void check_wids_settings(json& errors, json const& args);
 
-// The handlers the relationships.edit methods re-point a location through
-// (get_one reads it for the audit). relationships.all answers {"data":
-// [every location in the relationships form]} and sets
-// args.only_relationships in the request it is given.
-bool rpc_wlc_configuration_ap_locations_get_one(json const& req, json& resp);
+// The relationships.edit methods re-point a location through the family's
+// set_one (family_set_one on locations_family: the location's settings, SSID
+// entries, replaced as a whole, whose schedules must exist, and WIDS
+// settings in one transaction, answered as get_one; req's scalars become
+// text), with {"args": {"id", "user", <the member that names the profile>}};
+// its get_one reads the location for the audit.
+// relationships.all answers {"data": [every location in the relationships
+// form]} and sets args.only_relationships in the request it is given.
 bool rpc_wlc_configuration_ap_locations_relationship_all(json const& req, json& resp);
 // One location (args.id) in the relationships form.
 bool rpc_wlc_configuration_ap_locations_relationship_by_id(json const& req, json& resp);
-// The location's settings, SSID entries (replaced as a whole; the schedules
-// they name must exist) and WIDS settings in one transaction; the reply is
-// get_one's. Rewrites req's args in place (its scalars become text). The
-// relationships.edit methods re-point locations through it with
-// {"args": {"id", "user", <the member that names the profile>}}.
-bool rpc_wlc_configuration_ap_locations_set_one(json const& req, json& resp);
 
 // Lookups over a list of locations. A member that is missing or not a
 // string is skipped.

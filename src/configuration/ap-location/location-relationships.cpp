@@ -38,7 +38,7 @@ family_relationship locations_naming(std::string const& member) {
         args["id"] = related.value("location", json());
         args[member] = to;
     };
-    r.referrer_set_one = rpc_wlc_configuration_ap_locations_set_one;
-    r.referrer_get_one = rpc_wlc_configuration_ap_locations_get_one;
+    r.referrer_set_one = engine_method<&locations_family, &family_set_one>;
+    r.referrer_get_one = engine_method<&locations_family, &family_get_one>;
     return r;
 }

@@ -227,7 +227,6 @@ bool is_ap_personal_settings_exists(std::string const& mac, bool& exists, json& 
     return true;
 }
 
-bool rpc_ap_personal_settings_create(json const& req, json& resp) { return family_create(aps_family(), req, resp); }
 
 // The list deleted from is this family's whatever list the request names.
 bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp) {

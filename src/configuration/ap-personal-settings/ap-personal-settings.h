@@ -55,7 +55,6 @@ std::string get_rate_list_type(std::string const& band);
 // when the list cannot be read (a failed read is not an absence).
 bool is_ap_personal_settings_exists(std::string const& mac, bool& exists, json& error);
 
-bool rpc_ap_personal_settings_create(json const& req, json& resp);
 bool rpc_ap_personal_settings_delete_by_macs_list(json const& req, json& resp);
 bool rpc_ap_personal_settings_get_macs(json const& req, json& resp);
 

@@ -288,7 +288,6 @@ json get_relationships_radio_profiles_locations(json const& profiles, json const
         [](json const& profile) { return profile["id"].get_ref<std::string const&>().c_str(); });
 }
 
-bool rpc_radio_profiles_get_all(json const& req, json& resp) { return group_get_all(radio_profiles(), req, resp); }
 
 bool rpc_radio_profile_create(json const& req, json& resp) {
     change_recipe r = band_change("create", {{"args.id", ""}, {"args.radio_band", ""}}, {"id"});
@@ -315,7 +314,7 @@ bool rpc_radio_profile_copy(json const& req, json& resp) {
         return copy_profiles(req, out, radio_profile_list_name(get_value_from_args(args, "radio_band")), "wlc", lookup,
                              {"profile already created", "profile being copied does not exist"});
     };
-    r.read_back = rpc_radio_profiles_get_all;
+    r.read_back = engine_method<&radio_profiles, &group_get_all>;
     r.audit = [](json const& q, json const&) { log_copied_object(q); };
     return run_change(r, req, resp);
 }
@@ -373,7 +372,8 @@ bool rpc_radio_profile_relationships_profile_edit(json const& req, json& resp) {
     if (!group_read(radio_profiles(), mode, profiles)) return rpc_read_error(resp, profiles);
 
     rpc_handler const audited =
-        audited_set_one(req, rpc_wlc_configuration_ap_locations_set_one, rpc_wlc_configuration_ap_locations_get_one);
+        audited_set_one(req, engine_method<&locations_family, &family_set_one>,
+                        engine_method<&locations_family, &family_get_one>);
     for (auto const& change : args["relationships"]) {
         std::string const from = change["from"].get<std::string>();
         std::string const to = change["to"].get<std::string>();

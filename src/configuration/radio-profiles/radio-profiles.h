@@ -27,4 +27,3 @@ json get_relationships_radio_profiles_locations(json const& profiles, json const
 // The three bands' lists as the engine serves them.
 family_group const& radio_profiles();
 
-bool rpc_radio_profiles_get_all(json const& req, json& resp);

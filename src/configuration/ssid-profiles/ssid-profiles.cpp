@@ -244,7 +244,7 @@ bool repoint_location(json const& req, json& resp) {
             entries.push_back(std::move(e));
         }
     args["ssids"] = std::move(entries);
-    return rpc_wlc_configuration_ap_locations_set_one(request, resp);
+    return family_set_one(locations_family(), request, resp);
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ family_relationship const& ssid_profiles_locations() {
             args[kRepoint] = {{"from", from}, {"to", to}};
         };
         r.referrer_set_one = repoint_location;
-        r.referrer_get_one = rpc_wlc_configuration_ap_locations_get_one;
+        r.referrer_get_one = engine_method<&locations_family, &family_get_one>;
         return r;
     }();
     return r;
@@ -331,7 +331,6 @@ bool read_ssid_profiles(json& out, std::string const& mode) {
     return family_read(ssid_profiles_family(), mode, json::object(), out);
 }
 
-bool rpc_ssid_profile_get_one(json const& req, json& resp) { return family_get_one(ssid_profiles_family(), req, resp); }
 
 std::string key_wpa_type_for_mode(std::string const& mode) {
     return mode == "ascii-text none" ? "TYPE_KEY_WPA" : "TYPE_KEY_WPA_SECRET";
@@ -352,7 +351,6 @@ bool get_all_object_group_mac(json& out, std::string const& mode) {
                                                          QIVCONFIG_OBJECT_GROUP_MACS_MAX, out, object_group_mac2json);
 }
 
-bool rpc_ssid_profile_set_one(json const& req, json& resp) { return family_set_one(ssid_profiles_family(), req, resp); }
 
 bool rpc_object_group_mac_get_all(json const& req, json& resp) {
     if (!check_contains(req, resp, {{"args.user.edit_mode", ""}})) return false;

@@ -48,8 +48,3 @@ json object_group_mac2json(QIVconfig_object_group_mac_s const& record);
 // when no reply came).
 bool get_all_object_group_mac(json& out, std::string const& mode);
 
-// The handlers a relationships.edit re-points a profile through. set_one
-// rewrites req's args in place (its scalars become text) and answers with
-// get_one.
-bool rpc_ssid_profile_get_one(json const& req, json& resp);
-bool rpc_ssid_profile_set_one(json const& req, json& resp);

@@ -32,7 +32,7 @@ family_relationship ssids_naming(std::string const& member) {
         args["id"] = related.value("ssid", json());
         args[member] = to;
     };
-    r.referrer_set_one = rpc_ssid_profile_set_one;
-    r.referrer_get_one = rpc_ssid_profile_get_one;
+    r.referrer_set_one = engine_method<&ssid_profiles_family, &family_set_one>;
+    r.referrer_get_one = engine_method<&ssid_profiles_family, &family_get_one>;
     return r;
 }

@@ -110,8 +110,8 @@ family_relationship const& wids_profiles_locations() {
             args["id"] = related.value("location", json());
             args["wids"] = json{{"wids_profile", to}};
         };
-        r.referrer_set_one = rpc_wlc_configuration_ap_locations_set_one;
-        r.referrer_get_one = rpc_wlc_configuration_ap_locations_get_one;
+        r.referrer_set_one = engine_method<&locations_family, &family_set_one>;
+        r.referrer_get_one = engine_method<&locations_family, &family_get_one>;
         r.reads_reversed = true;
         return r;
     }();

@@ -115,7 +115,7 @@ bool rpc_change_access_points_location(json const& req, json& resp) {
         if (present.count(mac) == 0) {
             create_req["args"]["mac"] = mac;
             json create_resp = resp;
-            bool created = rpc_ap_personal_settings_create(create_req, create_resp);
+            bool created = family_create(aps_family(), create_req, create_resp);
             if (!created || (create_resp.is_object() && create_resp.contains("error"))) {
                 WEB_LOG_ERROR("failed to create ap %s", mac.c_str());
                 json const& error =

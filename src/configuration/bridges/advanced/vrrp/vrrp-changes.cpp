@@ -202,6 +202,6 @@ bool rpc_vrrp_set_one(json const& req, json& resp) {
     r.absent = "vrrp not found";
     r.check = [](json const& args, json& errors) { validate_instance(errors, args); };
     r.build = add_instance_commands;
-    r.read_back = rpc_vrrp_get_one;
+    r.read_back = engine_method<&vrrp_instances, &family_get_one>;
     return run_change(r, req, resp);
 }

@@ -197,6 +197,5 @@ family_desc const& vrrp_instances() {
     return instances;
 }
 
-bool rpc_vrrp_get_one(json const& req, json& resp) { return family_get_one(vrrp_instances(), req, resp); }
 
 bool rpc_vrrp_max_count(json const&, json& resp) { return rpc_success(resp, {{"max_count", kVrrpMaxCount}}); }

@@ -66,7 +66,6 @@ family_desc const& vrrp_instances();
 singleton_desc const& vrrp_switches_object();
 
 // Handlers.
-bool rpc_vrrp_get_one(json const& req, json& resp);
 bool rpc_vrrp_max_count(json const& req, json& resp);
 bool rpc_vrrp_create(json const& req, json& resp);
 bool rpc_vrrp_set_one(json const& req, json& resp);
