@@ -19,12 +19,22 @@ fi
 command -v clang-tidy >/dev/null || { echo "clang-tidy is not installed" >&2; exit 2; }
 
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+db=$(mktemp -d)
+trap 'rm -rf "$out" "$db"' EXIT
+# The build's precompiled headers are GCC's, which clang cannot read: the
+# check runs on a copy of the compile database without them.
+python3 - "$build_dir/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    e["command"] = re.sub(r" -include \S*cmake_pch\.hxx| -Winvalid-pch", "", e["command"])
+json.dump(entries, open(sys.argv[2], "w"))
+PY
 # The compile database is GCC's: clang's own warnings (GCC-only warning
 # options in pragmas, under -Werror) are silenced so that only the check
 # speaks; a file clang cannot compile fails the run.
 if ! find src -name '*.cpp' -print0 | sort -z |
-     xargs -0 -P "$jobs" -n 4 clang-tidy -p "$build_dir" --quiet \
+     xargs -0 -P "$jobs" -n 4 clang-tidy -p "$db" --quiet \
        --checks='-*,readability-function-size' \
        --config="{CheckOptions: [{key: readability-function-size.LineThreshold, value: $limit}]}" \
        --header-filter="^$PWD/src/" --extra-arg=-Wno-everything >"$out" 2>/dev/null; then
