@@ -7,8 +7,8 @@
 # thread or a process of its own) under ThreadSanitizer (build-tsan).
 #   SANITIZERS=0 skips both sanitizer runs (the fuzz targets then build in
 #   build-fuzz, as scripts/fuzz.sh does on its own), FUZZ=0 the fuzz targets.
-# The test code builds at -O0 -g1 in every tree; the code under test keeps
-# its tree's build type.
+# The test code builds at -O0 -g1 in every tree, the unit and end-to-end
+# tests eight files to a unit; the code under test keeps its tree's build type.
 # The stages overlap so that the cores stay busy: the ASan tree builds beside
 # the plain one from the start, the TSan tree once the plain one is built,
 # each at a lower priority than the one before; each tree's tests start as
@@ -20,14 +20,16 @@ sanitizers=${SANITIZERS:-1}
 if [ "$fuzz" != "0" ] || [ "$sanitizers" != "0" ]; then scripts/deps.sh fuzz; else scripts/deps.sh; fi
 jobs=$(nproc)
 
-test_flags=(-DWLC_TEST_FLAGS="-O0 -g1")
+# The test code: -O0 -g1 (the ASan tree's build type already is), the unit
+# and end-to-end tests as unity builds.
+test_flags=(-DWLC_TEST_FLAGS="-O0 -g1" -DWLC_TEST_UNITY=ON)
 configure() { cmake -S . -B "$1" -G Ninja "${@:2}" >/dev/null; }
 configure build -DWLC_BUILD_BENCH=ON "${test_flags[@]}"
 if [ "$sanitizers" != "0" ]; then
   # Line tables (-g1) are all a sanitizer's report needs. The ASan + UBSan
   # tree is the fuzz targets' tree too: clang, the code under test also
   # instrumented for libFuzzer's coverage.
-  configure build-asan -DWLC_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+  configure build-asan -DWLC_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DWLC_TEST_UNITY=ON \
     -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
   configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWLC_SANITIZE=thread "${test_flags[@]}" \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
