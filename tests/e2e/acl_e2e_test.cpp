@@ -15,7 +15,7 @@ namespace {
 using testing_support::error_400;
 using texts = std::vector<std::string>;
 
-texts const kConfiguration = {
+texts const kAclConfiguration = {
     "access-lists|#|OBJ_CREATE|web",
     "access-lists|web|#|ATTR_SET|description|5765622073657276657273",  // "Web servers"
     "access-lists|#|OBJ_CREATE|empty",
@@ -70,7 +70,7 @@ class acl_e2e : public testing_support::plugin_device {
 protected:
     void SetUp() override {
         plugin_device::SetUp();
-        seed("both", kConfiguration);
+        seed("both", kAclConfiguration);
     }
     void seed(std::string const& store, texts const& lines) {
         control({{"cmd", "cfg_seed"}, {"datastore", store}, {"lines", lines}});

@@ -20,7 +20,7 @@ using texts = std::vector<std::string>;
 std::string const kAp = "e0:d9:e3:10:00:01";
 std::string const kOther = "e0:d9:e3:10:00:02";
 
-texts const kSeed = {
+texts const kPersonalSettingsSeed = {
     "wlc|locations|#|OBJ_CREATE|hall",
     "wlc|approfiles|#|OBJ_CREATE|outdoor",
     "wlc|aps|#|OBJ_CREATE|" + kAp,
@@ -46,7 +46,7 @@ protected:
     ap_settings_e2e() { breadcrumbs = "AP settings"; }
     void SetUp() override {
         plugin_device::SetUp();
-        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kSeed}});
+        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kPersonalSettingsSeed}});
         configuration_texts();
     }
     json ap(std::string const& method, json args = json::object()) {

@@ -153,7 +153,7 @@ TEST_F(wlc_connections_e2e, deleted_one_by_one_in_the_candidate) {
     ASSERT_TRUE(bad.contains("error")) << bad.dump();
     EXPECT_EQ(bad["error"]["errors"][0]["name"], "ids.1");
     EXPECT_EQ(configuration_texts(), texts{});
-    EXPECT_EQ(connections("get_all")["data"], json{entry("192.0.2.10", 0, 0, false, "")});
+    EXPECT_EQ(connections("get_all")["data"], json::array({entry("192.0.2.10", 0, 0, false, "")}));
 }
 
 TEST_F(wlc_connections_e2e, refusals_before_anything_is_sent) {

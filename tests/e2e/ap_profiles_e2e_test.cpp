@@ -14,7 +14,7 @@ namespace {
 
 using texts = std::vector<std::string>;
 
-std::string const kPrefix = "configuration.wlc.ap_profiles.";
+std::string const kApProfilesPrefix = "configuration.wlc.ap_profiles.";
 
 class ap_profiles_e2e : public testing_support::plugin_device {
 protected:
@@ -31,7 +31,7 @@ protected:
         ASSERT_FALSE(r.contains("error")) << r.dump();
         device.control({{"cmd", "cfg_log_clear"}});
     }
-    json op(std::string const& name, json args = json::object()) { return call(kPrefix + name, std::move(args)); }
+    json op(std::string const& name, json args = json::object()) { return call(kApProfilesPrefix + name, std::move(args)); }
     texts actions() { return testing_support::accounting_actions(device); }
     std::string location_profile(std::string const& id) {
         json r = call("configuration.wlc.ap_locations.get_one", {{"id", id}});
@@ -135,7 +135,7 @@ json new_profile(std::string const& id) {
 TEST_F(ap_profiles_e2e, create_copy_and_read) {
     json const ok = {{"data", {{"message", "ok"}, {"status", 200}}}};
     EXPECT_EQ(op("get_all"), (json{{"data", json::array()}}));
-    EXPECT_EQ(call_as(in_mode("RU"), kPrefix + "create", {{"id", "p1"}}),
+    EXPECT_EQ(call_as(in_mode("RU"), kApProfilesPrefix + "create", {{"id", "p1"}}),
               (json{{"error", {{"message", "Edit Mode not enabled"}, {"status", 400}}}}));
     ASSERT_EQ(op("create", {{"id", "p1"}}), ok);
     EXPECT_EQ(op("create", {{"id", "p1"}}),
@@ -148,7 +148,7 @@ TEST_F(ap_profiles_e2e, create_copy_and_read) {
               (json{{"error", {{"message", "profile being copied does not exist"}, {"status", 400}}}}));
     EXPECT_EQ(op("max_count"), (json{{"data", {{"max_count", 100}}}}));
     // The candidate is not the running configuration.
-    EXPECT_EQ(call_as(in_mode("RU"), kPrefix + "get_all"), (json{{"data", json::array()}}));
+    EXPECT_EQ(call_as(in_mode("RU"), kApProfilesPrefix + "get_all"), (json{{"data", json::array()}}));
 }
 
 // Every attribute set on the device under its own name shows in its place:
@@ -296,7 +296,7 @@ TEST_F(ap_profiles_e2e, locations_of_a_profile_are_listed_moved_and_cleared) {
     EXPECT_EQ(op("relationship_locations", {{"id", "nope"}}),
               (json{{"error", {{"message", "profile not found"}, {"status", 400}}}}));
     EXPECT_EQ(
-        call_as(in_mode("RU"), kPrefix + "relationships.edit", {{"relationships", {{{"from", "p1"}, {"to", "p2"}}}}}),
+        call_as(in_mode("RU"), kApProfilesPrefix + "relationships.edit", {{"relationships", {{{"from", "p1"}, {"to", "p2"}}}}}),
         (json{{"error", {{"message", "Edit Mode not enabled"}, {"status", 400}}}}));
     EXPECT_EQ(location_profile("l1"), "p1");
 

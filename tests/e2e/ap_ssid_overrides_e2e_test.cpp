@@ -13,12 +13,12 @@ namespace {
 using json = nlohmann::json;
 using texts = std::vector<std::string>;
 
-std::string const kAp = "e0:d9:e3:10:00:01";
-std::string const kList = "wlc|aps|" + kAp + "|ssid-profiles-override";
+std::string const kOverrideAp = "e0:d9:e3:10:00:01";
+std::string const kOverrideList = "wlc|aps|" + kOverrideAp + "|ssid-profiles-override";
 
-texts const kSeed = {
+texts const kOverrideSeed = {
     "schedulers|#|OBJ_CREATE|night",
-    "wlc|aps|#|OBJ_CREATE|" + kAp,
+    "wlc|aps|#|OBJ_CREATE|" + kOverrideAp,
 };
 
 class ssid_overrides_e2e : public testing_support::plugin_device {
@@ -26,11 +26,11 @@ protected:
     ssid_overrides_e2e() { breadcrumbs = "AP settings"; }
     void SetUp() override {
         plugin_device::SetUp();
-        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kSeed}});
+        control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kOverrideSeed}});
         configuration_texts();
     }
     json overrides(std::string const& method, json args = json::object()) {
-        if (!args.contains("mac")) args["mac"] = kAp;
+        if (!args.contains("mac")) args["mac"] = kOverrideAp;
         return call("configuration.wlc.ap_personal_settings.ssid_override." + method, std::move(args));
     }
     // What the device's configuration manager makes of a change it is sent.
@@ -51,7 +51,7 @@ TEST_F(ssid_overrides_e2e, created_changed_and_read_back) {
     EXPECT_EQ(overrides("get_one", {{"id", "corp"}}), (json{{"data", kFresh}}));
     configuration_texts();
     EXPECT_EQ(overrides("create", {{"id", "corp"}}), error("WEB_SSID_ALREADY_CREATED_FOR_AP"));
-    EXPECT_EQ(configuration_texts(), texts{"CA|" + kList + "|#|OBJ_GET_BY_FILTER|all"});
+    EXPECT_EQ(configuration_texts(), texts{"CA|" + kOverrideList + "|#|OBJ_GET_BY_FILTER|all"});
 
     size_t const before = logged("set attr");
     json const changed = overrides("set_one", {{"id", "corp"},
@@ -80,14 +80,14 @@ TEST_F(ssid_overrides_e2e, created_changed_and_read_back) {
 
     // The device keeps its own rules: a schedule named exists (and stays),
     // at most three bands of the three names, signals in their ranges.
-    std::string const at = "CA|" + kList + "|corp|#|";
+    std::string const at = "CA|" + kOverrideList + "|corp|#|";
     struct row {
         std::string text;
         bool accepted;
     } const rows[] = {
         {"CA|schedulers|night|#|OBJ_DEFAULT", false},
-        {"@A|CA|" + kList + "|#|OBJ_CREATE|corp|ATTR_SET|scheduler|day", false},
-        {"CA|" + kList + "|corp|bands|#|OBJ_CREATE|7g", false},
+        {"@A|CA|" + kOverrideList + "|#|OBJ_CREATE|corp|ATTR_SET|scheduler|day", false},
+        {"CA|" + kOverrideList + "|corp|bands|#|OBJ_CREATE|7g", false},
         {at + "ATTR_SET|minimal-signal|-101", false},
         {at + "ATTR_SET|check-signal-timeout|301", false},
         {at + "ATTR_SET|w802-11r|maybe", false},
@@ -99,7 +99,7 @@ TEST_F(ssid_overrides_e2e, created_changed_and_read_back) {
 
 TEST_F(ssid_overrides_e2e, deletions_one_by_one) {
     for (char const* id : {"a", "b", "c"}) ASSERT_TRUE(overrides("create", {{"id", id}}).contains("data"));
-    control({{"cmd", "cfg_refuse"}, {"pattern", "CA|" + kList + "|a|#|OBJ_DEFAULT"}, {"text", "in use"}});
+    control({{"cmd", "cfg_refuse"}, {"pattern", "CA|" + kOverrideList + "|a|#|OBJ_DEFAULT"}, {"text", "in use"}});
     size_t const before = logged("deleted object");
     json const resp = overrides("delete_by_ids_list", {{"ids", {"a", "b"}}, {"qiv_profiles_name", "overrides"}});
     EXPECT_EQ(resp["data"], (json{{"overrides", {"b"}}})) << resp.dump();
@@ -128,7 +128,7 @@ TEST_F(ssid_overrides_e2e, refusals_and_failed_reads) {
     configuration_texts();
     for (char const* op : {"get_all", "get_one", "create", "set_one", "delete_by_ids_list"}) {
         json const resp =
-            overrides(op, {{"mac", kAp + "|x"}, {"id", "corp"}, {"ids", {"corp"}}, {"qiv_profiles_name", "o"}});
+            overrides(op, {{"mac", kOverrideAp + "|x"}, {"id", "corp"}, {"ids", {"corp"}}, {"qiv_profiles_name", "o"}});
         ASSERT_TRUE(resp.contains("error")) << op;
         EXPECT_EQ(resp["error"]["errors"][0]["name"], "mac") << op << resp.dump();
     }
@@ -139,7 +139,7 @@ TEST_F(ssid_overrides_e2e, refusals_and_failed_reads) {
     EXPECT_EQ(none["error"]["status"], 500) << none.dump();
 
     control({{"cmd", "cfg_refuse"},
-             {"pattern", "CA|" + kList + "|corp|bands|#|OBJ_GET_BY_FILTER|all"},
+             {"pattern", "CA|" + kOverrideList + "|corp|bands|#|OBJ_GET_BY_FILTER|all"},
              {"text", "no such list"}});
     EXPECT_EQ(overrides("get_all"), error("invalid response from qiv ref mgr: no such list"));
     EXPECT_EQ(overrides("get_one", {{"id", "corp"}}), error("invalid response from qiv ref mgr: no such list", 500));

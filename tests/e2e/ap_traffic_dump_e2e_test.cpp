@@ -10,6 +10,7 @@
 #include "device_root.h"
 #include "support/devsim.h"
 #include "support/plugin_device.h"
+#include "support/replies.h"
 #include "support/temp_root.h"
 #include "support/webd_device.h"
 
@@ -41,7 +42,7 @@ protected:
     }
 };
 
-json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
+using testing_support::kOk;
 
 TEST_F(ap_traffic_dump_e2e, a_tech_support_task_runs_then_finishes_with_its_bundle) {
     ASSERT_FALSE(device.control({{"cmd", "oi_backgrounds"}, {"task_ms", 600000}}).contains("error"));

@@ -17,7 +17,7 @@ using testing_support::devsim_process;
 using testing_support::temp_root;
 using texts = std::vector<std::string>;
 
-texts const kConfiguration = {
+texts const kBridgeChangeConfiguration = {
     "bridges|#|OBJ_CREATE|bridge 1",
     "bridges|#|OBJ_CREATE|bridge 2",
     "bridges|bridge 2|#|ATTR_SET|vlan|10",
@@ -42,7 +42,7 @@ protected:
         seed();
     }
     void seed() {
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
+        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kBridgeChangeConfiguration}});
         ASSERT_FALSE(r.contains("error")) << r.dump();
         device.control({{"cmd", "cfg_log_clear"}});
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> const kConfiguration = {
+std::vector<std::string> const kBridgesConfiguration = {
     "bridges|#|OBJ_CREATE|bridge 1",
     "bridges|bridge 1|#|ATTR_SET|description|4c414e",  // "LAN"
     "bridges|bridge 1|#|ATTR_SET|enable|true",
@@ -90,7 +90,7 @@ protected:
     bridges_e2e() { as = testing_support::caller{"alice", "198.51.100.7", "CA", 7}; }
     void SetUp() override {
         plugin_device::SetUp();
-        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kConfiguration}});
+        json r = device.control({{"cmd", "cfg_seed"}, {"datastore", "both"}, {"lines", kBridgesConfiguration}});
         ASSERT_FALSE(r.contains("error")) << r.dump();
         r = device.control({{"cmd", "cfg_apply"}, {"text", "system|#|ATTR_SET|jumbo-frames|true"}});
         ASSERT_EQ(r["ok"], true) << r.dump();

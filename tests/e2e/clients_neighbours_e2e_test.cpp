@@ -44,7 +44,7 @@ protected:
                     {{"mac", "e0:d9:e3:10:00:02"}, {"hostname", "ap-2"}, {"location", "lab"}}};
         aps[0]["neighbours"] = {neighbour("3c:84:6a:01:00:01", false, 1000),
                                 neighbour("e0:d9:e3:10:02:02", true, 5000)};
-        aps[1]["neighbours"] = {neighbour("3c:84:6a:01:00:03", false, 9000)};
+        aps[1]["neighbours"] = json::array({neighbour("3c:84:6a:01:00:03", false, 9000)});
         json clients = {client("a4:83:e7:00:00:01", "e0:d9:e3:10:00:01", "2g", -50),
                         client("a4:83:e7:00:00:02", "e0:d9:e3:10:00:01", "5g", -70),
                         client("a4:83:e7:00:00:03", "e0:d9:e3:10:00:02", "5g", -40),

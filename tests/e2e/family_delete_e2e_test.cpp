@@ -207,8 +207,6 @@ TEST_F(family_delete_e2e, copy_checks_the_new_name_before_the_source) {
     EXPECT_EQ(all[2]["ssids"], all[1]["ssids"]);
 }
 
-}  // namespace
-
 // The simulated device's location records, read back through the plug-in's reader.
 class locations_e2e : public family_delete_e2e {};
 
@@ -252,3 +250,5 @@ TEST_F(locations_e2e, every_field_of_the_simulated_records) {
                          {"blacklist_objgroup", "black"},
                          {"shared_key_input_mode", "ascii-text encrypted"}}}}));
 }
+
+}  // namespace

@@ -97,8 +97,8 @@ TEST_F(monitoring_wlc_e2e, warnings_by_filter) {
         {json::object(), "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|all", all},
         {{{"filter", ""}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content ", all},
         {{{"filter", 7}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content ", all},
-        {{{"filter", "guest"}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content guest", {all[1]}},
-        {{{"filter", "101"}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content 101", {all[0]}},
+        {{{"filter", "guest"}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content guest", json::array({all[1]})},
+        {{{"filter", "101"}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content 101", json::array({all[0]})},
         {{{"filter", "personal"}}, "@UPRE|wlc|wlc-conf-warns|#|OBJ_GET_BY_FILTER|content personal", json::array()},
     };
     for (auto const& c : cases) {

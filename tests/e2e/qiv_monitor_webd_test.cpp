@@ -18,7 +18,7 @@ using testing_support::devsim_process;
 using testing_support::temp_root;
 using testing_support::webd_process;
 
-bool wait_for(std::function<bool()> const& condition, int timeout_ms = 10000) {
+bool wait_until_true(std::function<bool()> const& condition, int timeout_ms = 10000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
@@ -67,12 +67,12 @@ TEST_F(qiv_monitor_webd, capture_pushes_reach_the_server_and_cancel_keeps_it_run
                     {{"interface", "gigabitethernet 1/0/1"}, {"file", "cap.pcap"}, {"packets", 20}});
     ASSERT_TRUE(done.contains("data")) << done.dump();
     unsigned long id = done["data"]["id"].get<unsigned long>();
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(wait_until_true([&] {
         auto p = pushes_of(id);
         return !p.empty() && p.back()["type"] == "result";
     }));
     EXPECT_EQ(pushes_of(id).front()["type"], "progress");
-    ASSERT_TRUE(wait_for([&] { return listed().empty(); }));
+    ASSERT_TRUE(wait_until_true([&] { return listed().empty(); }));
 
     device.control({{"cmd", "rexd_speed"}, {"step", 10}, {"delay_ms", 200}});
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +82,7 @@ TEST_F(qiv_monitor_webd, capture_pushes_reach_the_server_and_cancel_keeps_it_run
         std::string sid = std::to_string(started["data"]["id"].get<unsigned long>());
         json cancel = rpc("administration.diagnostics.background_operation.cancel", {{"ids", {sid}}});
         EXPECT_EQ(cancel["data"]["success"], json({sid})) << cancel.dump();
-        ASSERT_TRUE(wait_for([&] { return listed().empty(); }));
+        ASSERT_TRUE(wait_until_true([&] { return listed().empty(); }));
     }
     EXPECT_TRUE(web.ready());
     EXPECT_TRUE(rpc("administration.diagnostics.qiv_monitor.interfaces.get_all").contains("data"));

@@ -78,7 +78,7 @@ protected:
     json frames() { return device.control({{"cmd", "frames"}})["frames"]; }
 };
 
-json const kExecutingFailed = {{"message", "executing failed"}, {"status", 500}};
+json const kSessionExecutingFailed = {{"message", "executing failed"}, {"status", 500}};
 
 TEST_F(sessions, two_logins_give_two_sessions_with_their_records) {
     int a = login("admin", 1, "192.0.2.10");
@@ -152,7 +152,7 @@ TEST_F(sessions, refused_login_leaves_no_live_record) {
     fault("init");
     json r = call("auth.login", {{"username", "admin"}, {"pid", 1}, {"session_id", 5}});
     EXPECT_FALSE(last_result);
-    EXPECT_EQ(r["error"], kExecutingFailed);
+    EXPECT_EQ(r["error"], kSessionExecutingFailed);
     for (auto const& rec : read_login_records()) EXPECT_NE(rec.type, USER_PROCESS) << rec.line;
 }
 
@@ -195,7 +195,7 @@ TEST_F(sessions, logout_closes_the_session_and_marks_the_record_dead) {
     ASSERT_GT(login("bob", 7), 0);
     r = call("auth.logout", {{"sid", sid}, {"session_id", 7}});
     EXPECT_FALSE(last_result);
-    EXPECT_EQ(r["error"], kExecutingFailed);
+    EXPECT_EQ(r["error"], kSessionExecutingFailed);
     EXPECT_EQ(record_of(read_login_records(), "web7")->type, USER_PROCESS);
 }
 
@@ -266,7 +266,7 @@ TEST_F(sessions, session_list_fault_gives_executing_failed) {
     fault("list");
     json r = call("auth.get_sessions", json::object());
     EXPECT_FALSE(last_result);
-    EXPECT_EQ(r["error"], kExecutingFailed);
+    EXPECT_EQ(r["error"], kSessionExecutingFailed);
     EXPECT_EQ(call("auth.get_sessions", json::object())["data"], json::array());
 }
 
@@ -368,7 +368,7 @@ TEST_F(edit_mode, manager_failure_gives_executing_failed) {
     fault("config");
     json r = call("configuration.edit_mode.enable", {{"sid", a}});
     EXPECT_FALSE(last_result);
-    EXPECT_EQ(r["error"], kExecutingFailed);
+    EXPECT_EQ(r["error"], kSessionExecutingFailed);
 }
 
 class auth_password : public sessions {
@@ -493,7 +493,7 @@ TEST_F(auth_password, password_length_bounds) {
         if (r.accepted) {
             EXPECT_EQ(texts(), std::vector<std::string>{command("bob", password)});
         } else {
-            EXPECT_EQ(reply["error"], kExecutingFailed);
+            EXPECT_EQ(reply["error"], kSessionExecutingFailed);
             EXPECT_TRUE(frames().empty());
         }
     }
@@ -545,7 +545,7 @@ TEST_F(auth_password, refused_commit_is_not_confirmed) {
     ASSERT_EQ(r.value("ok", false), true) << r.dump();
     r = change("bob", bob, "bob", "never-confirmed");
     EXPECT_FALSE(last_result);
-    EXPECT_EQ(r["error"], kExecutingFailed);
+    EXPECT_EQ(r["error"], kSessionExecutingFailed);
     EXPECT_EQ(codes(), (std::vector<int>{0x1400, 0x1241}));
     bool logged = false;
     for (auto const& l : testing_support::local_log_lines())

@@ -14,7 +14,7 @@ namespace {
 
 using texts = std::vector<std::string>;
 
-std::string const kPrefix = "configuration.wlc.skyloom_profiles.";
+std::string const kSkyloomProfilesPrefix = "configuration.wlc.skyloom_profiles.";
 
 class skyloom_profiles_e2e : public testing_support::plugin_device {
 protected:
@@ -26,7 +26,7 @@ protected:
         plugin_device::SetUp();
         syslog_flags_set(93, 8, true);
     }
-    json op(std::string const& name, json args = json::object()) { return call(kPrefix + name, std::move(args)); }
+    json op(std::string const& name, json args = json::object()) { return call(kSkyloomProfilesPrefix + name, std::move(args)); }
     texts sent_transactions() {
         texts out;
         for (auto const& c : received())

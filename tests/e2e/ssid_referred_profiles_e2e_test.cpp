@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "core/method-table.h"
 #include "support/plugin_device.h"
+#include "support/replies.h"
 #include "support/temp_root.h"
 #include "syslog_lib.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using texts = std::vector<std::string>;
 
-json const kOk = {{"data", {{"message", "ok"}, {"status", 200}}}};
+using testing_support::kOk;
 
 class ssid_referred_profiles_e2e : public testing_support::plugin_device {
 protected:

@@ -139,7 +139,7 @@ TEST_F(vlans_e2e, edit_sets_or_resets_the_settings) {
     EXPECT_EQ(resp["error"]["status"], 500) << resp.dump();
     EXPECT_NE(resp["error"]["message"].get<std::string>().find("'vlan 11' not found"), std::string::npos)
         << resp.dump();
-    EXPECT_EQ(call("configuration.network.vlans.get")["data"], (json{vlan(10, "", false)}));
+    EXPECT_EQ(call("configuration.network.vlans.get")["data"], json::array({vlan(10, "", false)}));
 }
 
 // An edit the device accepted whose read back (its last query) is refused:
@@ -211,7 +211,7 @@ TEST_F(vlans_e2e, running_configuration_is_not_changed) {
                   testing_support::error_400("Edit Mode not enabled"))
             << method;
     EXPECT_EQ(sent(), texts{});
-    EXPECT_EQ(call_as(in_mode("RU"), "configuration.network.vlans.get")["data"], (json{vlan(10, "old", false)}));
+    EXPECT_EQ(call_as(in_mode("RU"), "configuration.network.vlans.get")["data"], json::array({vlan(10, "old", false)}));
 }
 
 TEST_F(vlans_e2e, create_through_the_harness) {

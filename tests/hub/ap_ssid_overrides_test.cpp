@@ -236,7 +236,7 @@ TEST_F(ssid_overrides_hub, set_one_errors_send_nothing) {
         {{{"bands", "2g"}},
          {{{"message", "invalid type of field `args.bands`. Type should be [string, ...]"}, {"status", 400}}},
          {}},
-        {{{"scheduler", "nope"}}, {not_found}, {}},
+        {{{"scheduler", "nope"}}, json::array({not_found}), {}},
         {{{"enable", "yes"}, {"check_signal", "no"}, {"check_signal_timeout", "301"}, {"minimal_signal", "-101"}},
          nullptr,
          {"enable", "check_signal", "check_signal_timeout", "minimal_signal"}},

@@ -147,7 +147,7 @@ TEST_F(ap_traffic_dump, task_list_shows_whole_valid_records_with_their_words) {
         {"", json::array()},
         {record(odd).substr(0, kSize - 1), json::array()},
         {record(odd) + record(dump) + record(odd).substr(0, kSize - 1), {odd_json, dump_json}},
-        {record(invalid) + record(odd), {odd_json}},
+        {record(invalid) + record(odd), json::array({odd_json})},
         {times(record(odd), 45), std::vector<json>(45, odd_json)},
     };
     for (auto const& c : cases) {

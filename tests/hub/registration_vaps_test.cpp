@@ -209,10 +209,10 @@ TEST_F(registration_vaps, vap_replies_are_walked_by_whole_records) {
     vap_case const cases[] = {
         {"", json::array()},
         {vap_record().substr(0, 1201), json::array()},
-        {vap_record(), {kVapLine}},
+        {vap_record(), json::array({kVapLine})},
         {vap_record(false), json::array()},
         {vap_record() + vap_record() + std::string(96, 'x'), {kVapLine, kVapLine}},
-        {vap_record(false) + vap_record() + vap_record().substr(0, 96), {kVapLine}},
+        {vap_record(false) + vap_record() + vap_record().substr(0, 96), json::array({kVapLine})},
     };
     for (auto const& c : cases) {
         hub_.push_ok(c.payload);

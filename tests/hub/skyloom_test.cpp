@@ -158,7 +158,7 @@ protected:
 TEST_F(skyloom, rrm_statistics_band_filter_and_records) {
     std::string const block = rrm_block();
     json const two_4 = {rrm_object("2.4", "Up", 1, ""), rrm_object("2.4", "Down", 6)};
-    json const five = {rrm_object("5", "Up", 44)};
+    json const five = json::array({rrm_object("5", "Up", 44)});
     struct filter_case {
         json band;  // null: absent
         json expected;
@@ -188,7 +188,7 @@ TEST_F(skyloom, rrm_statistics_band_filter_and_records) {
     put(other, kRrmBands[2] + 13, text_field("7g"));
     hub_.push_ok(other);
     json resp = call("monitoring.wlc.skyloom.rrm_statistics", {{"ap_location", "x"}, {"band", "7g"}});
-    EXPECT_EQ(resp["data"], json({rrm_object("", "Up", 44)}));
+    EXPECT_EQ(resp["data"], json::array({rrm_object("", "Up", 44)}));
 }
 
 TEST_F(skyloom, rrm_statistics_reads_the_first_of_whole_blocks) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "configuration/schedulers/schedule-checks.h"
 #include "configuration/schedulers/schedulers.h"
@@ -18,6 +20,9 @@ json day(json name, json timers) {
     if (!name.is_null()) entry["day_name"] = std::move(name);
     return entry;
 }
+
+// A braced list of timers is always an array, one timer as well.
+json day(json name, std::initializer_list<json> timers) { return day(std::move(name), json::array_t(timers)); }
 
 json with_all_day(json entry, json all_day) {
     entry["all_day"] = std::move(all_day);
@@ -48,16 +53,16 @@ json const crossing = json::array({timer("08:00:00", "12:00:00"), timer("11:00:0
 TEST(schedule_checks, validate_overlaps) {
     struct check_case {
         char const* name;
-        json days;  // args.days
-        json errors;
+        std::vector<json> days;  // args.days
+        std::vector<json> errors;
     };
     check_case const cases[] = {
         {"equal times", {day("monday", {timer("08:00:00", "08:00:00")})}, {equal_error}},
         {"reversed times", {day("monday", {timer("22:00:00", "02:00:00")})}, {before_error}},
-        {"the longest timer", {day("monday", {timer("00:00:00", "23:59:59")})}, json::array()},
+        {"the longest timer", {day("monday", {timer("00:00:00", "23:59:59")})}, {}},
         {"touching timers",
          {day("monday", {timer("08:00:00", "12:00:00"), timer("12:00:00", "16:00:00")})},
-         json::array()},
+         {}},
         {"one inside the first, one crossing it: both paired with the first",
          {day("monday", {timer("08:00:00", "12:00:00"), timer("09:00:00", "10:00:00"), timer("11:00:00", "13:00:00")})},
          {overlap(0, "monday", "08:00:00-12:00:00", "09:00:00-10:00:00", 0, 1),
@@ -68,15 +73,15 @@ TEST(schedule_checks, validate_overlaps) {
         {"a timer written twice",
          {day("monday", {timer("08:00:00", "12:00:00"), timer("08:00:00", "12:00:00")})},
          {overlap(0, "monday", "08:00:00-12:00:00", "08:00:00-12:00:00", 0, 1)}},
-        {"all day true: timers not looked at", {with_all_day(day("monday", crossing), true)}, json::array()},
-        {"all day \"1\" reads true", {with_all_day(day("monday", crossing), "1")}, json::array()},
-        {"all day 1 reads true", {with_all_day(day("monday", crossing), 1)}, json::array()},
+        {"all day true: timers not looked at", {with_all_day(day("monday", crossing), true)}, {}},
+        {"all day \"1\" reads true", {with_all_day(day("monday", crossing), "1")}, {}},
+        {"all day 1 reads true", {with_all_day(day("monday", crossing), 1)}, {}},
         {"all day \" false \" reads false", {with_all_day(day("monday", crossing), " false ")}, {a_overlap_b}},
         {"all day 1.0: refused, the timers still swept",
          {with_all_day(day("monday", crossing), 1.0)},
          {not_bool, a_overlap_b}},
         {"all day null: refused", {with_all_day(day("monday", crossing), nullptr)}, {not_bool, a_overlap_b}},
-        {"timers null is no timers", {day("monday", nullptr)}, json::array()},
+        {"timers null is no timers", {day("monday", nullptr)}, {}},
         {"a nameless entry is \"?\"",
          {day(nullptr, crossing)},
          {overlap(0, "?", "08:00:00-12:00:00", "11:00:00-13:00:00", 0, 1)}},
@@ -88,7 +93,7 @@ TEST(schedule_checks, validate_overlaps) {
          {err("days[0].day_name", "day_name must be string", "WEB_TYPE")}},
         {"entries covering the same day are not compared",
          {day("monday", {timer("08:00:00", "12:00:00")}), day("monday-friday", {timer("09:00:00", "10:00:00")})},
-         json::array()},
+         {}},
         {"the second entry's index",
          {day("monday", json::array()), day("sunday", crossing)},
          {overlap(1, "sunday", "08:00:00-12:00:00", "11:00:00-13:00:00", 0, 1)}},
@@ -110,7 +115,7 @@ TEST(schedule_checks, validate_overlaps) {
         SCOPED_TRACE(c.name);
         json errors = json::array();
         bool ok = scheduler::validateOverlaps(json{{"days", c.days}}, errors);
-        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(errors, json(c.errors));
         EXPECT_EQ(ok, c.errors.empty());
     }
 
