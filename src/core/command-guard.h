@@ -32,8 +32,8 @@ enum class command_slot {
               // ("@JSON|", "@UPRE|", "@NOENDGC|")
     request,  // a request's own text that goes into a path slot (an id, a key, a parent's key):
               // path_text_plain, no marker prefix let through
-    name,   // the name of an element to create or copy into: as a path slot
-    value,  // a value: no "|" (outside a bridge request's "<#" ... "#>") and no control character
+    name,     // the name of an element to create or copy into: as a path slot
+    value,    // a value: no "|" (outside a bridge request's "<#" ... "#>") and no control character
 };
 // A name or value that is the whole JSON text of a string (a quoted,
 // escaped text such as "\"a|b\"") may hold "|" and "#": the device takes

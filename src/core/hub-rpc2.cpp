@@ -164,11 +164,10 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
         // this request runs is answered from the request's memo (core.h).
         read_memo_scope read_memo;
         if (method == "system.reload") log_reboot_notice(req);
+        if (!pre_request.is_null()) pre_read(table, method, facts, pre_request, old_value);
         // The edit mode is the first slot of every command a handler builds:
         // one that cannot stand there as it is is refused for every method.
-        bool ok = mode_plain(req, resp);
-        if (ok && !pre_request.is_null()) pre_read(table, method, facts, pre_request, old_value);
-        if (ok) ok = handler(req, resp);
+        bool ok = mode_plain(req, resp) && handler(req, resp);
         // A refused command text is answered as a validation error on its field.
         if (command_guard_report(req, resp)) ok = false;
         if (!ok && !(resp.is_object() && resp.contains("error"))) {
