@@ -113,6 +113,7 @@ bool is_json_string_text(std::string const& text) {
 bool command_text_names_nothing(std::string const& text) { return text == "\"\""; }
 
 bool command_text_allowed(std::string const& text, command_slot slot) {
+    if (slot == command_slot::request) return path_text_plain(text);
     if (has_control(text)) return false;
     if (slot == command_slot::name && command_text_names_nothing(text)) return false;
     if (slot != command_slot::path && is_json_string_text(text)) return true;

@@ -27,9 +27,13 @@
 
 // Where a text goes in a command.
 enum class command_slot {
-    path,   // a path slot (datastore, area, list, element ids): no "|", "#" or control character
-    name,   // the name of an element to create or copy into: as a path slot
-    value,  // a value: no "|" (outside a bridge request's "<#" ... "#>") and no control character
+    path,     // a path slot built by code (datastore, area, list, element ids): no "|", "#" or
+              // control character after the marker prefixes code puts before a path part
+              // ("@JSON|", "@UPRE|", "@NOENDGC|")
+    request,  // a request's own text that goes into a path slot (an id, a key, a parent's key):
+              // path_text_plain, no marker prefix let through
+    name,     // the name of an element to create or copy into: as a path slot
+    value,    // a value: no "|" (outside a bridge request's "<#" ... "#>") and no control character
 };
 // A name or value that is the whole JSON text of a string (a quoted,
 // escaped text such as "\"a|b\"") may hold "|" and "#": the device takes
@@ -37,7 +41,9 @@ enum class command_slot {
 
 // Whether `text` may stand in a path slot as it is, unquoted: no "|", no
 // "#" and no control character (NUL included). The one rule for names that
-// go into a path.
+// go into a path, and for every request text bound for a path slot: a
+// marker prefix ("@UPRE|" ...) at its start is refused too, since the device
+// takes it off and reads the rest as the path (command_slot::request).
 bool path_text_plain(std::string const& text);
 
 // Whether `text` (a MAC address, a name, a list element) may stand as it

@@ -119,7 +119,7 @@ bool key_args_allowed(family_desc const& f, json const& req, json& resp) {
     json const& args = args_of(req);
     if (!check_edit_mode(resp, mode_of(args))) return false;
     for (auto const& name : f.key_args)
-        if (!command_guard_check(name, text_of(args, name), command_slot::path)) return false;
+        if (!command_guard_check(name, text_of(args, name), command_slot::request)) return false;
     return true;
 }
 
@@ -576,6 +576,11 @@ bool keyed_look_up(singleton_desc const& s, json const& args, std::string const&
         if (!s.listed(key, mode, listed, error)) return rpc_read_error(resp, error);
         if (!listed) return true;
     }
+    // A key that cannot stand in a path as it is names no object.
+    if (!path_text_plain(key)) {
+        found = json();
+        return true;
+    }
     if (!s.keyed_read(found, mode, key)) {
         json list_error;
         if (s.listed && s.listed_on_failed_read && s.listed(key, mode, listed, list_error) && !listed) {
@@ -592,6 +597,13 @@ bool keyed_get_one(singleton_desc const& s, json const& req, json& resp) {
     json const& args = args_of(req);
     if (!check_mode_sendable(resp, mode_of(args))) return false;
     std::string const key = text_of(args, s.key);
+    // A key that cannot stand in a path as it is is not read: a family whose
+    // listing answers a failed read gives its "not found", any other the
+    // command guard's refusal.
+    if (!path_text_plain(key)) {
+        if (s.listed_on_failed_read && !s.not_found.empty()) return rpc_generic_error(resp, s.not_found);
+        return command_guard_check(s.key, key, command_slot::request);
+    }
     json object, error;
     if (!s.keyed_read(object, mode_of(args), key)) return rpc_read_error(resp, object);
     if (s.keyed_nested_read && !s.keyed_nested_read(object, mode_of(args), key, error))

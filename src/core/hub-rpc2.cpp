@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/checks.h"
 #include "core/command-guard.h"
 #include "core/core.h"
 #include "core/log.h"
@@ -102,6 +103,19 @@ extern "C" bool hubrpc2_rpc_query(json const* request, json* response) {
     return hubrpc2_dispatch(request, response, g_method_table);
 }
 
+namespace {
+
+// A request whose edit mode is a text that cannot stand in a path slot
+// (a marker prefix, "|", "#", a control character) is answered with the
+// edit mode's 400 before anything is read; no mode, or another value, is
+// left to the handler.
+bool mode_plain(json const& req, json& resp) {
+    std::string const mode = mode_of(req.contains("args") ? req["args"] : json());
+    return mode.empty() || path_text_plain(mode) || check_mode_sendable(resp, mode);
+}
+
+}  // namespace
+
 bool hubrpc2_dispatch(json const* request, json* response, method_table const& table) {
     if (!g_initialised) {
         hubrpc2_init();
@@ -151,7 +165,9 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
         read_memo_scope read_memo;
         if (method == "system.reload") log_reboot_notice(req);
         if (!pre_request.is_null()) pre_read(table, method, facts, pre_request, old_value);
-        bool ok = handler(req, resp);
+        // The edit mode is the first slot of every command a handler builds:
+        // one that cannot stand there as it is is refused for every method.
+        bool ok = mode_plain(req, resp) && handler(req, resp);
         // A refused command text is answered as a validation error on its field.
         if (command_guard_report(req, resp)) ok = false;
         if (!ok && !(resp.is_object() && resp.contains("error"))) {

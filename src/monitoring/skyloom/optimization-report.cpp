@@ -203,7 +203,7 @@ bool rpc_monitoring_wlc_skyloom_rrm_optimization_report(json const& req, json& r
         if (!command_guard_check("band", band, command_slot::value)) return false;
         filter += " band " + band + "g";
     }
-    if (!command_guard_check("ap_location", location, command_slot::path)) return false;
+    if (!command_guard_check("ap_location", location, command_slot::request)) return false;
     if (!check_dates(args, resp)) return false;
 
     report_state st;

@@ -26,8 +26,8 @@ std::string text_of(json const& obj, char const* name) { return get_value_from_a
 // command guard: one it refuses ends the change (the guard's refusal is the
 // answer).
 void refuse_unsendable_identifiers(json const& args, json&) {
-    if (command_guard_check("vrrp_id", text_of(args, "vrrp_id"), command_slot::path))
-        command_guard_check("id", text_of(args, "id"), command_slot::path);
+    if (command_guard_check("vrrp_id", text_of(args, "vrrp_id"), command_slot::request))
+        command_guard_check("id", text_of(args, "id"), command_slot::request);
 }
 
 // The instance a change is about (null when args.id names no bridge or the
