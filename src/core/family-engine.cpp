@@ -733,8 +733,9 @@ bool group_delete_by_ids_list(family_group const& g, json const& req, json& resp
     for (auto const& element : args["ids"]) {
         std::string const& id = element.get_ref<std::string const&>();
         size_t i = 0;
-        while (i < lists.size() && find_object(lists[i], g.lists[i]->key, id) == nullptr) ++i;
-        if (i == lists.size()) {
+        json const* gone = nullptr;
+        while (i < lists.size() && (gone = find_object(lists[i], g.lists[i]->key, id)) == nullptr) ++i;
+        if (gone == nullptr) {
             failed.push_back("object '" + id + "' not found");
             continue;
         }
@@ -746,7 +747,6 @@ bool group_delete_by_ids_list(family_group const& g, json const& req, json& resp
             continue;
         }
         deleted[f.list].push_back(id);
-        json const* gone = find_object(lists[i], f.key, id);
         json kept = json::array();
         for (auto& o : lists[i])
             if (&o != gone) kept.push_back(std::move(o));

@@ -81,8 +81,7 @@ void pre_read(method_table const& table, std::string const& method, method_facts
         WEB_LOG_ERROR("can't find get_one method variant for method %s", method.c_str());
         return;
     }
-    rpc_handler get_one = it->second.handler;
-    get_one(pre_request, old_value);
+    it->second.handler(pre_request, old_value);
 }
 
 }  // namespace
@@ -111,7 +110,7 @@ namespace {
 // left to the handler.
 bool mode_plain(json const& req, json& resp) {
     std::string const mode = mode_of(req.contains("args") ? req["args"] : json());
-    return mode.empty() || path_text_plain(mode) || check_mode_sendable(resp, mode);
+    return mode.empty() || check_mode_sendable(resp, mode);
 }
 
 }  // namespace
@@ -146,7 +145,7 @@ bool hubrpc2_dispatch(json const* request, json* response, method_table const& t
 
     std::string failure;
     try {
-        rpc_handler handler = it->second.handler;
+        rpc_handler const& handler = it->second.handler;
         method_facts const& facts = it->second.facts;
         // The request as handlers and the audit log see it: the dispatcher's
         // own copy, which change handlers may rewrite in place (their
